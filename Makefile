@@ -1,0 +1,32 @@
+# Front door: `make run` and `make test` work on a fresh Debian 12 machine as root.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+
+.PHONY: all deps ui build run test test-unit test-e2e bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+# The page is built first: the executable embeds what the ui build produced.
+ui: deps
+	@if [ -f ui/package.json ]; then cd ui && npm run --silent build; fi
+
+build: ui
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/run
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@if [ -x scripts/test-e2e ]; then scripts/test-e2e $(BUILD); fi
+
+bench: build
+	@scripts/install-deps --bench
+	@scripts/bench $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,27 @@
+// Atomic replacement of a file: write a temporary beside it, flush it to disk, rename it over
+// the target. A crash or a full disk part-way leaves the previous file intact. The books file
+// and settings.json are both written through here.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ledger {
+
+// Receives the content in pieces; `write` may be called many times.
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  virtual std::expected<void, std::string> write(std::string_view bytes) = 0;
+};
+
+using ContentWriter = std::function<std::expected<void, std::string>(FileSink&)>;
+
+// Writes the content produced by `content` to `path` atomically. The error names the reason.
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
+                                                       const ContentWriter& content);
+
+}  // namespace ledger

@@ -1,0 +1,36 @@
+// The books file: one compact JSON document per set of books. Paths always come from the caller.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "ledger/books.hpp"
+#include "ledger/error.hpp"
+
+namespace ledger {
+
+// Start-up loading: a file that cannot be opened or parsed yields empty books named
+// "My Books" after a console line ("Open file failed : ..." or "Parsing file json failed : ...").
+// A file that opens but cannot be read as UTF-8 text is the one failure (its message).
+// Before falling back on an unparsable file, a copy of it is kept beside it, so no byte is
+// lost when the fallback books are later saved to the same path.
+std::expected<Books, std::string> load_books(const std::filesystem::path& path);
+
+enum class LoadFailure { CannotOpen, CannotRead, NotBooks };
+struct LoadError {
+  LoadFailure kind;
+  std::string message;  // "Open file failed : ...", the read error, or "Parsing file json failed : ..."
+};
+// For opening a file on the user's request: no fallback, every failure reported.
+std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path);
+
+// Rewrites the whole file atomically (temporary file in the same folder, flush, rename);
+// a failure leaves the previous file intact. The error is the I/O error's text.
+std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books);
+
+// Creates a new file; refuses an existing one ("A file using this name already exists"),
+// other failures "Error while creating file: " and the system's description.
+std::expected<void, BooksError> new_books(const std::filesystem::path& path, const Books& books);
+
+}  // namespace ledger

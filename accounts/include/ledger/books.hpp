@@ -1,0 +1,77 @@
+// One user's set of books in memory: accounts, transactions, schedules and settings.
+// Every change goes through the functions below; a failed operation changes nothing.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ledger/error.hpp"
+#include "ledger/records.hpp"
+
+namespace ledger {
+
+struct Settings {
+  bool require_double_entry = false;  // every transaction must have at least two entries
+
+  friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+struct Scheduler {
+  std::vector<Schedule> schedules;  // in the order added; generation walks this order
+  std::optional<Date> end_date;     // end date of the latest generation
+
+  friend bool operator==(const Scheduler&, const Scheduler&) = default;
+};
+
+struct Books {
+  Uuid id;
+  std::string name;
+  std::string version;  // "0.0.3" for new books; kept as read
+  std::unordered_map<Uuid, Account> accounts;
+  Scheduler scheduler;
+  std::vector<Transaction> transactions;  // stored order
+  Settings settings;
+
+  static Books build_empty(std::string name);
+
+  friend bool operator==(const Books&, const Books&) = default;
+};
+
+inline constexpr const char* kBooksVersion = "0.0.3";
+
+// Accounts and transactions.
+void add_account(Books& books, Account account);  // also replaces (the update operation)
+std::expected<void, BooksError> delete_account(Books& books, const Uuid& id);
+std::vector<Account> accounts(const Books& books);  // sorted by type ordinal, then name bytes
+std::expected<void, BooksError> validate_transaction(const Books& books,
+                                                     const std::vector<Entry>& entries);
+std::expected<void, BooksError> add_transaction(Books& books, Transaction transaction);
+std::expected<void, BooksError> update_transaction(Books& books, Transaction transaction);
+std::expected<void, BooksError> delete_transaction(Books& books, const Uuid& id);
+const std::vector<Transaction>& transactions(const Books& books);
+std::optional<Transaction> transaction(const Books& books, const Uuid& id);
+
+// Schedules (scheduler.cpp). A frequency below 1 is refused when saved.
+std::expected<void, BooksError> validate_schedule(const Books& books,
+                                                  const std::vector<ScheduleEntry>& entries);
+std::expected<void, BooksError> add_schedule(Books& books, Schedule schedule);
+std::expected<void, BooksError> update_schedule(Books& books, Schedule schedule);
+std::expected<void, BooksError> update_schedule(Scheduler& scheduler, Schedule schedule);
+const std::vector<Schedule>& schedules(const Books& books);
+std::optional<Date> end_date(const Books& books);
+// The generation loop: due occurrences of every schedule up to end_date, sorted stably by date.
+std::vector<Transaction> generate(Scheduler& scheduler, Date end_date);
+// Generates into the books and re-sorts the whole transaction list by first-entry date
+// (stable; transactions without entries sort last).
+void generate(Books& books, Date end_date);
+
+// Registers (register.cpp): copies with running balances, in date order.
+std::expected<std::vector<Entry>, BooksError> account_entries(const Books& books,
+                                                              const Uuid& account_id);
+std::expected<std::vector<Transaction>, BooksError> account_transactions(const Books& books,
+                                                                         const Uuid& account_id);
+
+}  // namespace ledger

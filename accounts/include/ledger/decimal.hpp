@@ -1,0 +1,69 @@
+// Exact decimal money amounts: sign, 96-bit unsigned mantissa, scale 0..28.
+// value = mantissa / 10^scale. No binary floating point anywhere; a result that
+// does not fit is an error value, never a wrap.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace ledger {
+
+enum class DecimalError : std::uint8_t {
+  Invalid,   // the text is not a number in the accepted notation
+  Overflow,  // the value does not fit 96 bits of mantissa at scale 0..28
+};
+
+std::string_view describe(DecimalError error);
+
+class Decimal {
+ public:
+  static constexpr std::uint8_t max_scale = 28;
+
+  constexpr Decimal() = default;  // zero, scale 0
+
+  // From parts; fails when the mantissa needs more than 96 bits or scale > 28.
+  static std::expected<Decimal, DecimalError> from_parts(bool negative, std::uint32_t hi,
+                                                         std::uint32_t mid, std::uint32_t lo,
+                                                         std::uint8_t scale);
+  static Decimal from_int(std::int64_t value);
+
+  // Plain decimal text: optional sign, digits, at most one point (".5" and "5." accepted).
+  static std::expected<Decimal, DecimalError> parse_plain(std::string_view text);
+  // Plain text, and failing that scientific notation ("1.5e3" reads as 1500).
+  static std::expected<Decimal, DecimalError> parse(std::string_view text);
+
+  // Plain text keeping the scale: 10.50 stays "10.50", -0.5 is "-0.5". Zero is never negative.
+  std::string to_string() const;
+  void append_to(std::string& out) const;
+
+  bool is_negative() const { return negative_; }
+  bool is_zero() const { return lo_ == 0 && mid_ == 0 && hi_ == 0; }
+  std::uint8_t scale() const { return scale_; }
+  std::uint32_t hi() const { return hi_; }
+  std::uint32_t mid() const { return mid_; }
+  std::uint32_t lo() const { return lo_; }
+
+  Decimal abs() const;
+  Decimal negated() const;
+
+  // Numeric comparison: 1.50 == 1.5.
+  friend bool operator==(const Decimal& a, const Decimal& b);
+  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+
+  // Same digits, sign and scale (10.50 is not identical to 10.5).
+  bool identical(const Decimal& other) const;
+
+ private:
+  std::uint32_t lo_ = 0, mid_ = 0, hi_ = 0;
+  std::uint8_t scale_ = 0;
+  bool negative_ = false;
+};
+
+// Exact sum and difference carrying the larger scale.
+std::expected<Decimal, DecimalError> add(const Decimal& a, const Decimal& b);
+std::expected<Decimal, DecimalError> sub(const Decimal& a, const Decimal& b);
+
+}  // namespace ledger

@@ -1,0 +1,84 @@
+// The one JSON shape of each record: written compactly with keys in a fixed order, read with
+// keys in any order (unknown keys ignored). Reading errors use the reader's own words:
+// "missing field `name`", "duplicate field `id`",
+// "unknown variant `asset`, expected one of `Asset`, `Liability`, `Revenue`, `Expense`, `Equity`".
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ledger/books.hpp"
+#include "ledger/records.hpp"
+
+namespace ledger {
+
+// A small streaming writer into one buffer; a sink may drain the buffer when it grows
+// (the books file is streamed through a reused buffer).
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out) : out_(out) {}
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  void key(std::string_view name);  // writes the separator if needed, then "name":
+  void string(std::string_view text);  // escaped as JSON requires
+  void raw(std::string_view json);     // an already-encoded value
+  void boolean(bool value);
+  void null();
+  void integer(std::int64_t value);
+  void unsigned_integer(std::uint64_t value);
+
+  std::string& buffer() { return out_; }
+
+ private:
+  void separate();
+  std::string& out_;
+  bool need_comma_ = false;
+};
+
+// Writers: one per record, the only place its shape is written.
+void write_json(JsonWriter& w, const Uuid& value);
+void write_json(JsonWriter& w, const Decimal& value);          // a string, scale kept
+void write_json(JsonWriter& w, const Date& value);              // "2023-01-05"
+void write_json_optional_date(JsonWriter& w, const std::optional<Date>& value);  // "null" string
+void write_json(JsonWriter& w, AccountType value);
+void write_json(JsonWriter& w, Side value);
+void write_json(JsonWriter& w, TransactionStatus value);
+void write_json(JsonWriter& w, ScheduleEnum value);
+void write_json(JsonWriter& w, const Account& value);
+void write_json(JsonWriter& w, const Entry& value);
+void write_json(JsonWriter& w, const Transaction& value);
+void write_json(JsonWriter& w, const ScheduleEntry& value);
+void write_json(JsonWriter& w, const Schedule& value);
+void write_json(JsonWriter& w, const Settings& value);
+void write_json(JsonWriter& w, const Scheduler& value);
+void write_json(JsonWriter& w, const Books& value);
+
+template <class T>
+void write_json(JsonWriter& w, const std::vector<T>& values) {
+  w.begin_array();
+  for (const auto& v : values) write_json(w, v);
+  w.end_array();
+}
+
+template <class T>
+std::string to_json(const T& value) {
+  std::string out;
+  JsonWriter w(out);
+  write_json(w, value);
+  return out;
+}
+
+// Readers: parse one JSON text holding exactly one value of the type. Supported for Uuid,
+// Decimal, Date, the four enumerations, Account, Entry, Transaction, ScheduleEntry, Schedule,
+// Settings, Books, and std::vector of the records. The error text describes the problem;
+// for Books it includes the line and column.
+template <class T>
+std::expected<T, std::string> from_json(std::string_view json);
+
+}  // namespace ledger

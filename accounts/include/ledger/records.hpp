@@ -1,0 +1,98 @@
+// The records every part of Quorvale exchanges: accounts, transactions of debit and credit
+// entries, and schedules (recurring transaction templates). Each has one JSON shape (json.hpp).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ledger/date.hpp"
+#include "ledger/decimal.hpp"
+#include "ledger/error.hpp"
+#include "ledger/uuid.hpp"
+
+namespace ledger {
+
+// Ordinal order matters: the account list sorts by it.
+enum class AccountType : std::uint8_t { Asset, Liability, Revenue, Expense, Equity };
+enum class Side : std::uint8_t { Debit, Credit };
+enum class TransactionStatus : std::uint8_t { Projected, Recorded };
+enum class ScheduleEnum : std::uint8_t { Days, Weeks, Months, Years };  // unit of a schedule's period
+
+Side opposite(Side side);
+
+struct Account {
+  Uuid id;                      // key of the books' account map
+  std::string name;             // display name; second sort key of the account list
+  AccountType account_type{};   // first sort key; decides the normal balance
+  Decimal balance;              // stored as given; never computed by the ledger
+  Decimal starting_balance;     // every running balance of the account starts here
+
+  friend bool operator==(const Account&, const Account&) = default;
+};
+
+// The side on which the account's balance grows: Debit for Asset and Expense, else Credit.
+Side normal_balance(const Account& account);
+
+struct Entry {
+  Uuid id;
+  Uuid transaction_id;             // not checked against the enclosing transaction
+  Date date;                       // a transaction is dated by its first entry
+  std::string description;
+  Uuid account_id;                 // the account it posts to
+  Side entry_type{};
+  Decimal amount;                  // sign not checked
+  std::optional<Decimal> balance;  // running balance; set only on register copies
+
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+// Applies the entry to a running balance: plus on the account's normal side, minus on the
+// other. Stores the result in entry.balance and returns it; overflow is an error naming the
+// account.
+std::expected<Decimal, BooksError> update_balance(Entry& entry, const Decimal& balance,
+                                                  const Account& account);
+
+struct Transaction {
+  Uuid id;
+  std::vector<Entry> entries;          // order preserved; the first entry dates the transaction
+  TransactionStatus status{};
+  std::optional<Uuid> schedule_id;     // the schedule that generated it; none when hand-entered
+
+  friend bool operator==(const Transaction&, const Transaction&) = default;
+};
+
+struct ScheduleEntry {
+  Uuid schedule_id;  // not checked
+  std::string description;
+  Uuid account_id;
+  Side entry_type{};
+  Decimal amount;
+
+  friend bool operator==(const ScheduleEntry&, const ScheduleEntry&) = default;
+};
+
+struct Schedule {
+  Uuid id;
+  std::string name;
+  ScheduleEnum period{};
+  std::int64_t frequency = 1;         // units between occurrences
+  Date start_date;                    // first occurrence; reference day of month
+  std::optional<Date> end_date;       // no occurrence after it; none = open-ended
+  std::optional<Date> last_date;      // latest generated occurrence; none = nothing yet
+  std::vector<ScheduleEntry> entries; // template of each occurrence
+
+  friend bool operator==(const Schedule&, const Schedule&) = default;
+};
+
+// Date of the next occurrence; an error when it would leave the calendar range.
+std::expected<Date, std::string> get_next_date(const Schedule& schedule);
+
+// The next occurrence if due by end_date (and by the schedule's own end_date), advancing
+// last_date; none otherwise (also when the next date leaves the calendar range or the
+// frequency is below 1, so generation always ends).
+std::optional<Transaction> schedule_next(Schedule& schedule, Date end_date);
+
+}  // namespace ledger

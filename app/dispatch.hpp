@@ -1,0 +1,33 @@
+// The one door from the page (desktop window, browser bridge, command line) to the backend:
+// a command name and a JSON object of named arguments in, a JSON answer or an error string out.
+#pragma once
+
+#include <expected>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "money_repo.hpp"
+
+namespace quorvale {
+
+// The shared state: the one Repo behind the one lock. Each command except `about` holds the
+// lock for its whole run, file writes included.
+struct BooksState {
+  std::mutex mutex;
+  Repo repo;
+};
+
+// Success: the compact JSON answer ("null" for an empty success). Failure: the error string.
+using CommandResult = std::expected<std::string, std::string>;
+
+CommandResult dispatch(BooksState& state, std::string_view command, std::string_view args_json);
+
+struct CommandInfo {
+  std::string_view name;
+  std::span<const std::string_view> argument_keys;  // in decoding order
+};
+std::span<const CommandInfo> commands();  // the 23 commands in table order
+
+}  // namespace quorvale
