@@ -1,0 +1,97 @@
+// Exact decimal amounts for the page. The backend sends amounts as decimal
+// strings; the editors add them up and compare totals, and the register shows
+// them rounded to cents. All of it is done on a scaled BigInt so nothing is
+// lost to binary floating point.
+
+// An optional minus, digits, and a point with digits after it: the plain
+// form the backend writes and reads without doubt.
+const PLAIN = /^(-?)(\d+)(?:\.(\d+))?$/;
+
+// Reads a plain decimal text ("12", "-0.50", "1234.567") into
+// { units, scale } meaning units / 10^scale; anything else gives null.
+export function parseDecimal(text) {
+  if (typeof text === 'number' && Number.isInteger(text)) text = String(text);
+  if (typeof text !== 'string') return null;
+  const m = PLAIN.exec(text);
+  if (!m) return null;
+  const [, sign, whole, frac = ''] = m;
+  const units = BigInt(whole + frac);
+  return { units: sign === '-' ? -units : units, scale: frac.length };
+}
+
+// True when the text is a decimal number the editors accept as an amount.
+export function isAmount(text) {
+  return parseDecimal(text) !== null;
+}
+
+function rescale(d, scale) {
+  return d.units * 10n ** BigInt(scale - d.scale);
+}
+
+// Exact sum; the result carries the larger scale (10.5 + 100.00 = 110.50).
+export function add(a, b) {
+  const scale = Math.max(a.scale, b.scale);
+  return { units: rescale(a, scale) + rescale(b, scale), scale };
+}
+
+export const ZERO = Object.freeze({ units: 0n, scale: 0 });
+
+// Numeric comparison: -1, 0 or 1 (10 and 10.00 compare equal).
+export function compare(a, b) {
+  const scale = Math.max(a.scale, b.scale);
+  const x = rescale(a, scale);
+  const y = rescale(b, scale);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// True when the text is a number above zero.
+export function isPositive(text) {
+  const d = parseDecimal(text);
+  return d !== null && d.units > 0n;
+}
+
+// Plain decimal text keeping the scale: { units: 1050n, scale: 2 } -> "10.50".
+export function toPlain(d) {
+  const negative = d.units < 0n;
+  let digits = (negative ? -d.units : d.units).toString();
+  if (d.scale > 0) {
+    digits = digits.padStart(d.scale + 1, '0');
+    digits = digits.slice(0, -d.scale) + '.' + digits.slice(-d.scale);
+  }
+  return (negative ? '-' : '') + digits;
+}
+
+// Sum of amount texts; empty or unreadable texts count as zero.
+export function sumTexts(texts) {
+  let total = ZERO;
+  for (const text of texts) {
+    const d = parseDecimal(text);
+    if (d) total = add(total, d);
+  }
+  return total;
+}
+
+// Rounds to cents, halves away from zero, giving whole cents as a BigInt.
+function toCents(d) {
+  if (d.scale <= 2) return d.units * 10n ** BigInt(2 - d.scale);
+  const divisor = 10n ** BigInt(d.scale - 2);
+  const negative = d.units < 0n;
+  const magnitude = negative ? -d.units : d.units;
+  let cents = magnitude / divisor;
+  if ((magnitude % divisor) * 2n >= divisor) cents += 1n;
+  return negative ? -cents : cents;
+}
+
+// The en-AU money form: thousands grouped with commas, exactly two decimals,
+// leading minus: "1234.5" -> "1,234.50". Text that is not a number is shown
+// as it came, so a bad value is visible rather than turned into 0.00.
+export function formatAmount(value) {
+  if (value === null || value === undefined) return '';
+  const d = parseDecimal(value);
+  if (!d) return String(value);
+  const cents = toCents(d);
+  const negative = cents < 0n;
+  const digits = (negative ? -cents : cents).toString().padStart(3, '0');
+  const whole = digits.slice(0, -2).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+  return (negative ? '-' : '') + whole + '.' + digits.slice(-2);
+}
