@@ -3,20 +3,28 @@
 // them rounded to cents. All of it is done on a scaled BigInt so nothing is
 // lost to binary floating point.
 
-// An optional minus, digits, and a point with digits after it: the plain
-// form the backend writes and reads without doubt.
-const PLAIN = /^(-?)(\d+)(?:\.(\d+))?$/;
+// Decimal text as the forms accept it: optional sign, digits with an optional
+// point ("-12.50", "3.", ".5"), optionally an exponent ("1.5e3").
+const NUMBER = /^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$/;
 
-// Reads a plain decimal text ("12", "-0.50", "1234.567") into
-// { units, scale } meaning units / 10^scale; anything else gives null.
+// Reads a decimal text into { units, scale } meaning units / 10^scale;
+// anything else gives null. The scale is never below zero.
 export function parseDecimal(text) {
   if (typeof text === 'number' && Number.isInteger(text)) text = String(text);
   if (typeof text !== 'string') return null;
-  const m = PLAIN.exec(text);
+  const m = NUMBER.exec(text);
   if (!m) return null;
-  const [, sign, whole, frac = ''] = m;
-  const units = BigInt(whole + frac);
-  return { units: sign === '-' ? -units : units, scale: frac.length };
+  const [, sign, whole, frac = '', exponent] = m;
+  if (whole === '' && frac === '') return null;
+  // An exponent beyond any sensible amount is refused rather than expanded.
+  if (exponent !== undefined && Math.abs(Number(exponent)) > 100) return null;
+  let units = BigInt((whole || '0') + frac);
+  let scale = frac.length - Number(exponent ?? 0);
+  if (scale < 0) {
+    units *= 10n ** BigInt(-scale);
+    scale = 0;
+  }
+  return { units: sign === '-' ? -units : units, scale };
 }
 
 // True when the text is a decimal number the editors accept as an amount.

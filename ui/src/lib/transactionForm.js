@@ -108,23 +108,28 @@ export function totals(rows) {
 const empty = (text) => text === null || text === undefined || String(text).trim() === '';
 
 // The save checks in their order, as [field, message] pairs; field keys
-// carry the row number in compound mode (the account key always does).
+// carry the row number in compound mode (the account key always does). In
+// simple mode the mirrored second row repeats the first row's findings, which
+// are listed once.
 export function checkTransaction(rows, { compound, requireDoubleEntry }) {
   const errors = [];
+  const add = (field, message) => {
+    if (!errors.some(([f, m]) => f === field && m === message)) errors.push([field, message]);
+  };
   const key = (i, field) => (compound ? `${i}_${field}` : field);
   rows.forEach((row, i) => {
-    if (empty(row.description)) errors.push([key(i, 'description'), 'Description is required']);
-    if (!row.date) errors.push([key(i, 'date'), 'Date is required']);
+    if (!row.description) add(key(i, 'description'), 'Description is required');
+    if (!row.date) add(key(i, 'date'), 'Date is required');
     if (!compound) {
-      if (!isAmount(row.amount)) errors.push(['amount', 'A valid amount is required']);
+      if (!isAmount(row.amount)) add('amount', 'A valid amount is required');
     } else if (row.entry_type === 'Credit') {
-      if (!isAmount(row.crAmount)) errors.push([`${i}_crAmount`, 'A valid amount is required']);
+      if (!isAmount(row.crAmount)) add(`${i}_crAmount`, 'A valid amount is required');
     } else if (!isAmount(row.drAmount)) {
-      errors.push([`${i}_drAmount`, 'A valid amount is required']);
+      add(`${i}_drAmount`, 'A valid amount is required');
     }
-    if (!row.account && (requireDoubleEntry || compound)) errors.push([`${i}_account`, 'Account is required']);
+    if (!row.account && (requireDoubleEntry || compound)) add(`${i}_account`, 'Account is required');
   });
-  if (compound && !totals(rows).balanced) errors.push(['totals', 'Totals should balance']);
+  if (compound && !totals(rows).balanced) add('totals', 'Totals should balance');
   return errors;
 }
 

@@ -1,0 +1,85 @@
+// The register's rows and their layout. A row shows the transaction's first
+// entry on the account; its height follows from the number of other accounts
+// named under the description, so the list can place any row without drawing
+// the rows above it (a 20,000-row register draws only what is on screen).
+import { parseDate, compareDates } from './dates.js';
+import { formatAmount } from './decimal.js';
+
+// Fixed heights in pixels; the stylesheet of the register uses the same
+// numbers (cell padding 8 + line 18 + 8, and 10 per account line).
+export const ROW_BASE = 34;
+export const NAME_LINE = 10;
+
+export function rowHeight(row) {
+  return ROW_BASE + NAME_LINE * row.others.length;
+}
+
+// One row per transaction that posts to the account, in the order received.
+export function registerRows(transactions, accountId, accounts, showDate) {
+  const names = new Map(accounts.map((a) => [a.id, a.name]));
+  const rows = [];
+  for (const transaction of transactions) {
+    const entry = transaction.entries.find((e) => e.account_id === accountId);
+    if (!entry) continue;
+    const others = transaction.entries
+      .filter((e) => e.account_id !== accountId)
+      .map((e) => names.get(e.account_id) ?? 'None');
+    rows.push({
+      transaction,
+      entry,
+      date: showDate(entry.date),
+      day: parseDate(entry.date),
+      description: entry.description,
+      others,
+      debit: entry.entry_type === 'Debit' ? formatAmount(entry.amount) : '',
+      credit: entry.entry_type === 'Credit' ? formatAmount(entry.amount) : '',
+      balance: formatAmount(entry.balance),
+      projected: transaction.status === 'Projected',
+    });
+  }
+  return rows;
+}
+
+// offsets[i] is the top of row i; offsets[rows.length] the total height.
+export function rowOffsets(rows) {
+  const offsets = new Float64Array(rows.length + 1);
+  for (let i = 0; i < rows.length; i += 1) offsets[i + 1] = offsets[i] + rowHeight(rows[i]);
+  return offsets;
+}
+
+// Index of the row that covers the y position (the last row whose top is at
+// or above it).
+export function rowAt(offsets, y) {
+  let lo = 0;
+  let hi = offsets.length - 2;
+  if (hi < 0) return 0;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (offsets[mid] <= y) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
+// The rows to draw for a view of the list from `top` for `height` pixels,
+// with a margin of extra rows either side: [first, end).
+export function visibleRange(offsets, top, height, margin = 10) {
+  const count = offsets.length - 1;
+  if (count <= 0) return [0, 0];
+  const first = Math.max(0, rowAt(offsets, Math.max(0, top)) - margin);
+  const end = Math.min(count, rowAt(offsets, Math.max(0, top + height)) + 1 + margin);
+  return [first, end];
+}
+
+// The first row dated on or after the day, or -1.
+export function firstFrom(rows, day) {
+  return rows.findIndex((row) => row.day && compareDates(row.day, day) >= 0);
+}
+
+// The widest text of a column, in characters, so the column keeps one width
+// while rows come and go from the screen.
+export function widest(rows, field) {
+  let width = 0;
+  for (const row of rows) width = Math.max(width, row[field].length);
+  return width;
+}

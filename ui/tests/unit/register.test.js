@@ -1,0 +1,52 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { registerRows, rowOffsets, rowAt, visibleRange, firstFrom, ROW_BASE, NAME_LINE } from '../../src/lib/register.js';
+import { displayDate } from '../../src/lib/dates.js';
+
+const bank = { id: 'bank', name: 'Bank' };
+const food = { id: 'food', name: 'Food' };
+const pay = { id: 'pay', name: 'Pay' };
+
+const e = (account_id, entry_type, amount, date, balance = null, description = 'd') => ({ account_id, entry_type, amount, date, balance, description });
+
+const transactions = [
+  { id: 't1', status: 'Recorded', entries: [e('food', 'Debit', '20', '2023-01-05'), e('bank', 'Credit', '20', '2023-01-05', '80')] },
+  { id: 't2', status: 'Projected', entries: [e('bank', 'Debit', '1234.5', '2023-05-01', '1314.50'), e('pay', 'Credit', '1000', '2023-05-01'), e('gone', 'Credit', '234.5', '2023-05-01')] },
+  { id: 't3', status: 'Recorded', entries: [e('food', 'Debit', '1', '2023-06-01')] },
+  { id: 't4', status: 'Recorded', entries: [e('bank', 'Debit', '5', '2023-07-01', '1319.50'), e('bank', 'Credit', '1', '2023-07-01', '1318.50')] },
+];
+
+test('rows show the first entry on the account with the other accounts named under it', () => {
+  const rows = registerRows(transactions, 'bank', [bank, food, pay], (d) => displayDate(d, 'Regular'));
+  assert.deepEqual(rows.map((r) => [r.transaction.id, r.date, r.debit, r.credit, r.balance, r.others, r.projected]), [
+    ['t1', '05/01/2023', '', '20.00', '80.00', ['Food'], false],
+    ['t2', '01/05/2023', '1,234.50', '', '1,314.50', ['Pay', 'None'], true],
+    ['t4', '01/07/2023', '5.00', '', '1,319.50', [], false],
+  ]);
+});
+
+test('row offsets follow the number of account lines', () => {
+  const rows = registerRows(transactions, 'bank', [bank, food, pay], (d) => d);
+  const offsets = rowOffsets(rows);
+  const h = (n) => ROW_BASE + NAME_LINE * n;
+  assert.deepEqual([...offsets], [0, h(1), h(1) + h(2), h(1) + h(2) + h(0)]);
+  assert.equal(rowAt(offsets, 0), 0);
+  assert.equal(rowAt(offsets, h(1) - 1), 0);
+  assert.equal(rowAt(offsets, h(1)), 1);
+  assert.equal(rowAt(offsets, 1e9), 2);
+});
+
+test('only the rows in view are drawn, with a margin', () => {
+  const rows = Array.from({ length: 20000 }, () => ({ others: [] }));
+  const offsets = rowOffsets(rows);
+  assert.deepEqual(visibleRange(offsets, 0, 340, 5), [0, 16]);
+  assert.deepEqual(visibleRange(offsets, ROW_BASE * 1000, 340, 5), [995, 1016]);
+  assert.deepEqual(visibleRange(offsets, offsets[20000], 340, 5), [19994, 20000]);
+  assert.deepEqual(visibleRange(rowOffsets([]), 0, 340), [0, 0]);
+});
+
+test('scroll-to-today finds the first row dated today or later', () => {
+  const rows = [{ day: { y: 2023, m: 1, d: 1 } }, { day: { y: 2023, m: 5, d: 1 } }, { day: { y: 2023, m: 6, d: 1 } }];
+  const cases = [[{ y: 2022, m: 12, d: 31 }, 0], [{ y: 2023, m: 5, d: 1 }, 1], [{ y: 2023, m: 5, d: 2 }, 2], [{ y: 2024, m: 1, d: 1 }, -1]];
+  for (const [today, index] of cases) assert.equal(firstFrom(rows, today), index, JSON.stringify(today));
+});
