@@ -1,10 +1,13 @@
-// Per-user directories and the configuration kept in settings.json between runs.
+// Per-user directories and the configuration kept in settings.json between runs: the recently
+// used books files and the two date formats.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ledger/error.hpp"
@@ -19,8 +22,7 @@ struct AppDirectories {
   std::filesystem::path data_path(const std::string& file_name) const { return data_dir / file_name; }
 };
 
-// Looks up (and creates) the per-user directories; the one place that knows the platform's
-// conventions (XDG on Linux).
+// Looks up (and creates) the per-user directories; falls back as described in directories.cpp.
 std::expected<AppDirectories, ledger::BooksError> setup_app_directories();
 
 struct FileDetails {
@@ -30,26 +32,51 @@ struct FileDetails {
   friend bool operator==(const FileDetails&, const FileDetails&) = default;
 };
 
+// How the page shows dates: the platform's convention, day/month/year, month/day/year,
+// year-month-day. Written as the variant's name.
 enum class DateFormat : std::uint8_t { Locale, Regular, US, ISO };
 
-struct Config {
-  std::string id;
-  std::string version;
-  std::string data_dir;
-  std::string config_dir;
-  FileDetails last_file;
-  std::vector<FileDetails> recent_files;  // most recent first, unique paths
-  DateFormat display_date_format = DateFormat::Locale;
-  std::string import_date_format = "%d/%m/%Y";
+std::string_view date_format_name(DateFormat format);
+// "unknown variant `x`, expected one of `Locale`, `Regular`, `US`, `ISO`" when not a name.
+std::expected<DateFormat, std::string> parse_date_format(std::string_view name);
 
-  void set_last(const FileDetails& details);                          // a file just created
-  void set_last_from_path(const std::string& path, const std::string& name);  // a file just opened
+inline constexpr const char* kDefaultImportDateFormat = "%d/%m/%Y";
+
+struct Config {
+  std::string id;           // this installation, hyphenated lower-case UUID
+  std::string version;      // version that wrote the file; not checked on reading
+  std::string data_dir;     // new books are created here
+  std::string config_dir;   // settings.json is written here
+  FileDetails last_file;    // the open books file, opened again at the next start
+  std::vector<FileDetails> recent_files;  // most recent first, unique paths, no limit
+  DateFormat display_date_format = DateFormat::Locale;
+  std::string import_date_format = kDefaultImportDateFormat;  // strftime pattern for statements
+
+  std::filesystem::path settings_path() const {
+    return std::filesystem::path(config_dir) / "settings.json";
+  }
+  std::filesystem::path file_path(const std::string& file_name) const {
+    return std::filesystem::path(data_dir) / file_name;
+  }
+
+  // A file just created: its path leaves the list, then it goes first with these details.
+  void set_last(const FileDetails& details);
+  // A file just opened: an entry with the same path moves to the front keeping its old name;
+  // otherwise a new entry goes first. last_file takes the given name either way.
+  void set_last_from_path(const std::string& path, const std::string& name);
 
   friend bool operator==(const Config&, const Config&) = default;
 };
 
+// A first-run configuration for these directories, with a fresh id.
+Config first_run_config(const AppDirectories& dirs);
+
+// The content of settings.json: compact, keys in fixed order.
 std::string to_json(const Config& config);
+// All eight keys required, a key given twice refused, unknown keys ignored.
 std::expected<Config, std::string> config_from_json(std::string_view json);
+// Replaces the file atomically; a path that is not valid UTF-8 cannot be written
+// ("path contains invalid UTF-8 characters").
 std::expected<void, std::string> write_config(const std::filesystem::path& path, const Config& config);
 
 }  // namespace quorvale

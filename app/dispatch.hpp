@@ -26,7 +26,8 @@ CommandResult dispatch(BooksState& state, std::string_view command, std::string_
 
 struct CommandInfo {
   std::string_view name;
-  std::span<const std::string_view> argument_keys;  // in decoding order
+  std::span<const std::string_view> argument_keys;   // in decoding order
+  std::span<const std::string_view> argument_types;  // one per key: "Account", "id", "text", …
 };
 std::span<const CommandInfo> commands();  // the 23 commands in table order
 

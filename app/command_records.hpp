@@ -1,0 +1,34 @@
+// The small records of the command layer: what `add_account`, `generate`/`end_date` and
+// `update_config` carry. Ledger records travel in their own shapes (ledger/json.hpp).
+#pragma once
+
+#include <string>
+
+#include "config.hpp"
+#include "ledger/date.hpp"
+#include "ledger/decimal.hpp"
+#include "ledger/records.hpp"
+
+namespace quorvale {
+
+// The argument of `add_account`; read from JSON only.
+struct NewAccount {
+  std::string name;
+  ledger::AccountType account_type{};
+  ledger::Decimal starting_balance;
+};
+
+// One date in and out of the schedule commands: {"date":"2024-12-31"}.
+struct DateParam {
+  ledger::Date date;
+};
+
+// The part of the configuration the page may change.
+struct ConfigSettings {
+  DateFormat display_date_format = DateFormat::Locale;
+  std::string import_date_format;
+};
+
+std::string to_json(const DateParam& param);
+
+}  // namespace quorvale

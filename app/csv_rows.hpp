@@ -1,0 +1,44 @@
+// A small CSV tokenizer over text already in memory: comma-separated fields, optionally in
+// double quotes (a doubled quote inside is one quote; commas and line breaks may be inside),
+// rows ended by LF, CR or CRLF, fields taken exactly as written. Empty lines are passed over.
+// Fields point into the text, or into the reader's scratch space for fields that had to be
+// unescaped; they stay valid until the next call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvale {
+
+class CsvRows {
+ public:
+  explicit CsvRows(std::string_view text) : text_(text) {}
+
+  // Reads the next row into `fields`; false when the text is exhausted.
+  bool next(std::vector<std::string_view>& fields);
+
+  std::uint64_t record() const { return record_; }  // 1 for the first row read
+  std::uint64_t line();                              // line on which the last row started
+
+ private:
+  struct Span {
+    bool in_scratch;
+    std::size_t begin;
+    std::size_t size;
+  };
+  void read_field();
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t row_start_ = 0;
+  std::uint64_t record_ = 0;
+  std::size_t counted_to_ = 0;  // lines are counted lazily, only when asked
+  std::uint64_t lines_before_ = 0;
+  std::vector<Span> spans_;
+  std::string scratch_;
+};
+
+}  // namespace quorvale

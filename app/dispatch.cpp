@@ -1,0 +1,274 @@
+#include "dispatch.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "command_decoders.hpp"
+#include "console.hpp"
+#include "debug_text.hpp"
+#include "handlers/account.hpp"
+#include "handlers/repo.hpp"
+#include "handlers/schedule.hpp"
+#include "handlers/transaction.hpp"
+#include "ledger/book_repo.hpp"
+
+namespace quorvale {
+
+namespace {
+
+enum class Effect : std::uint8_t {
+  Stateless,       // needs no state and takes no lock (`about`)
+  Reads,           // looks at the Repo under the lock
+  ChangesBooks,    // after a success the whole books file is saved, still under the lock
+  WritesOwnFiles,  // opens, creates or configures; writes what it needs itself
+};
+
+enum class Failure : std::uint8_t { Answered, PrintedAndAnswered };
+
+// The argument object, parsed once; `problem` says why it is not an object.
+struct Arguments {
+  simdjson::dom::object object;
+  std::string problem;
+};
+
+struct Command {
+  CommandInfo info;
+  Effect effect;
+  Failure failure;
+  CommandResult (*run)(BooksState&, const Arguments&, const Command&);
+};
+
+// Argument keys written in the table as template arguments: keys<"path", "account">.
+template <std::size_t N>
+struct Key {
+  char text[N];
+  constexpr Key(const char (&literal)[N]) {  // NOLINT: implicit on purpose
+    for (std::size_t i = 0; i < N; ++i) text[i] = literal[i];
+  }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+template <Key... K>
+inline constexpr std::array<std::string_view, sizeof...(K)> keys{K.view()...};
+
+// A handler's parameters after the Repo are its arguments, in decoding order.
+template <class F>
+struct Signature;
+template <class... A>
+struct Signature<HandlerResult (*)(Repo&, A...)> {
+  static constexpr bool uses_state = true;
+  using Args = std::tuple<A...>;
+  static constexpr std::array<std::string_view, sizeof...(A)> types{Decoder<A>::name...};
+};
+template <>
+struct Signature<HandlerResult (*)()> {
+  static constexpr bool uses_state = false;
+  using Args = std::tuple<>;
+  static constexpr std::array<std::string_view, 0> types{};
+};
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(reason);
+}
+
+template <std::size_t I, class T>
+bool decode_one(const Arguments& args, const Command& command, T& out, std::string& error) {
+  const std::string_view key = command.info.argument_keys[I];
+  const std::string_view name = command.info.name;
+  if (!args.problem.empty()) {
+    error = invalid_args(key, name, args.problem);
+    return false;
+  }
+  json::Element value;
+  if (args.object.at_key(key).get(value) != simdjson::SUCCESS) {
+    error = invalid_args(key, name,
+                         "command " + std::string(name) + " missing required key " + std::string(key));
+    return false;
+  }
+  auto decoded = Decoder<T>::decode(value);
+  if (!decoded) {
+    error = invalid_args(key, name, decoded.error());
+    return false;
+  }
+  out = std::move(*decoded);
+  return true;
+}
+
+// Decodes in table order; the first failing argument is the answer.
+template <class Tuple, std::size_t... I>
+std::expected<Tuple, std::string> decode_arguments(const Arguments& args, const Command& command,
+                                                   std::index_sequence<I...>) {
+  Tuple decoded;
+  std::string error;
+  if (!(decode_one<I>(args, command, std::get<I>(decoded), error) && ...)) {
+    return std::unexpected(std::move(error));
+  }
+  return decoded;
+}
+
+std::string unsaved_change_message(const std::string& path, const std::string& reason) {
+  std::string message = "The change is kept but the books file could not be saved: ";
+  if (path.empty()) return message + "no books file is open; create new books or open a books file";
+  return message + path + ": " + reason;
+}
+
+// What every handler shares after its ledger operation, still under the lock: printing a
+// failure where the command prints them, and saving the books after a change. A failed save
+// is answered as an error so the user knows the change is not yet on disk; it stays in
+// memory and the next successful save writes it.
+CommandResult finish(Repo& repo, const Command& command, HandlerResult result) {
+  if (!result) {
+    if (command.failure == Failure::PrintedAndAnswered) console_line(result.error());
+    return result;
+  }
+  if (command.effect == Effect::ChangesBooks) {
+    const std::string& path = repo.config.last_file.path;
+    auto saved = path.empty() ? std::expected<void, std::string>(std::unexpected(std::string()))
+                              : ledger::save_books(path, repo.books);
+    if (!saved) {
+      std::string message = unsaved_change_message(path, saved.error());
+      console_line(message);
+      return std::unexpected(std::move(message));
+    }
+  }
+  return result;
+}
+
+template <auto Handler, auto StartLine>
+CommandResult run(BooksState& state, const Arguments& args, const Command& command) {
+  using Sig = Signature<decltype(Handler)>;
+  using Args = typename Sig::Args;
+  auto decoded = decode_arguments<Args>(args, command,
+                                        std::make_index_sequence<std::tuple_size_v<Args>>{});
+  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  return std::apply(
+      [&](auto&... arguments) -> CommandResult {
+        // The start line comes before the lock, so it shows even when the command fails.
+        if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(StartLine)>>) {
+          console_line(StartLine(std::as_const(arguments)...));
+        }
+        if constexpr (!Sig::uses_state) {
+          return Handler();
+        } else {
+          std::lock_guard lock(state.mutex);
+          return finish(state.repo, command, Handler(state.repo, std::move(arguments)...));
+        }
+      },
+      *decoded);
+}
+
+template <auto Handler, auto StartLine = nullptr, std::size_t N>
+constexpr Command command(std::string_view name, const std::array<std::string_view, N>& argument_keys,
+                          Effect effect, Failure failure = Failure::Answered) {
+  using Sig = Signature<decltype(Handler)>;
+  static_assert(N == Sig::types.size(), "one key per handler argument");
+  return Command{{name, argument_keys, Sig::types}, effect, failure, &run<Handler, StartLine>};
+}
+
+namespace account = handlers::account;
+namespace transaction = handlers::transaction;
+namespace schedule = handlers::schedule;
+namespace repo = handlers::repo;
+using ledger::Account;
+using ledger::Uuid;
+constexpr auto Printed = Failure::PrintedAndAnswered;
+
+// The whole command set, in the order the page's documentation lists it.
+const std::array<Command, 23> kCommands{
+    command<&account::accounts, [] { return std::string("Fetching accounts"); }>(
+        "accounts", keys<>, Effect::Reads),
+    command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
+        "add_account", keys<"account">, Effect::ChangesBooks),
+    command<&account::update_account,
+            [](const Account& a) { return "Updating account " + a.name; }>(
+        "update_account", keys<"account">, Effect::ChangesBooks),
+    command<&account::delete_account,
+            [](const Account& a) { return "Deleting account " + a.name; }>(
+        "delete_account", keys<"account">, Effect::ChangesBooks, Printed),
+    command<&transaction::transaction,
+            [](const Uuid& id) { return "Fetching transaction " + id.to_string(); }>(
+        "transaction", keys<"transactionId">, Effect::Reads),
+    command<&transaction::entries,
+            [](const Uuid& id) { return "Fetching transactions for " + id.to_string(); }>(
+        "entries", keys<"accountId">, Effect::Reads, Printed),
+    command<&transaction::transactions,
+            [](const Uuid& id) { return "Fetching transactions for " + id.to_string(); }>(
+        "transactions", keys<"accountId">, Effect::Reads, Printed),
+    command<&transaction::add_transaction,
+            [](const ledger::Transaction& t) { return "Adding transaction " + debug_text(t); }>(
+        "add_transaction", keys<"transaction">, Effect::ChangesBooks, Printed),
+    command<&transaction::update_transaction,
+            [](const ledger::Transaction& t) { return "Updating transaction " + debug_text(t); }>(
+        "update_transaction", keys<"transaction">, Effect::ChangesBooks, Printed),
+    command<&transaction::delete_transaction,
+            [](const Uuid& id) { return "Deleting transaction " + id.to_string(); }>(
+        "delete_transaction", keys<"id">, Effect::ChangesBooks, Printed),
+    command<&schedule::schedules, [] { return std::string("Fetching scheduled transactions"); }>(
+        "schedules", keys<>, Effect::Reads),
+    command<&schedule::add_schedule,
+            [](const ledger::Schedule& s) { return "Adding schedule: " + s.name; }>(
+        "add_schedule", keys<"schedule">, Effect::ChangesBooks, Printed),
+    command<&schedule::update_schedule,
+            [](const ledger::Schedule& s) { return "Updating schedule " + s.name; }>(
+        "update_schedule", keys<"schedule">, Effect::ChangesBooks, Printed),
+    command<&schedule::end_date>("end_date", keys<>, Effect::Reads),
+    command<&schedule::generate,
+            [](const DateParam& d) { return "Generating to " + d.date.to_string(); }>(
+        "generate", keys<"date">, Effect::ChangesBooks),
+    command<&repo::settings, [] { return std::string("Fetching settings"); }>(
+        "settings", keys<>, Effect::Reads),
+    command<&repo::update_settings,
+            [](const ledger::Settings& s) { return "Updating settings: " + debug_text(s); }>(
+        "update_settings", keys<"settings">, Effect::ChangesBooks),
+    command<&repo::config, [] { return std::string("Fetching config"); }>(
+        "config", keys<>, Effect::Reads),
+    command<&repo::update_config, [](const ConfigSettings&) { return std::string("Updating config"); }>(
+        "update_config", keys<"configSettings">, Effect::WritesOwnFiles, Printed),
+    command<&repo::load_file, [](const std::string& path) { return "load_file: " + debug_quoted(path); }>(
+        "load_file", keys<"path">, Effect::WritesOwnFiles, Printed),
+    command<&repo::new_file, [](const std::string& name) { return "new_file " + name; }>(
+        "new_file", keys<"name">, Effect::WritesOwnFiles, Printed),
+    command<&repo::about>("about", keys<>, Effect::Stateless),
+    command<&repo::load_csv,
+            [](const std::string& path, const Account& a) {
+              return "load_csv: " + debug_quoted(path) + ", for account:" + a.id.to_string();
+            }>("load_csv", keys<"path", "account">, Effect::ChangesBooks),
+};
+
+Arguments parse_arguments(simdjson::dom::parser& parser, std::string_view text) {
+  Arguments args;
+  json::Element root;
+  if (const auto error = parser.parse(text.data(), text.size()).get(root)) {
+    args.problem = "the arguments are not valid JSON: " + std::string(simdjson::error_message(error));
+  } else if (root.get_object().get(args.object) != simdjson::SUCCESS) {
+    args.problem = json::invalid_type(root, "a map of named arguments");
+  }
+  return args;
+}
+
+}  // namespace
+
+CommandResult dispatch(BooksState& state, std::string_view name, std::string_view args_json) {
+  const auto found = std::ranges::find(kCommands, name, [](const Command& c) { return c.info.name; });
+  if (found == kCommands.end()) return std::unexpected("command " + std::string(name) + " not found");
+  // Commands without arguments accept any object, so their argument text is not looked at.
+  simdjson::dom::parser parser;
+  Arguments args;
+  if (!found->info.argument_keys.empty()) args = parse_arguments(parser, args_json);
+  return found->run(state, args, *found);
+}
+
+std::span<const CommandInfo> commands() {
+  static const auto infos = [] {
+    std::array<CommandInfo, kCommands.size()> out{};
+    std::ranges::transform(kCommands, out.begin(), &Command::info);
+    return out;
+  }();
+  return infos;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,28 @@
+// What surrounds the ledger: the books' settings, the configuration, opening and creating
+// books files, importing a CSV statement, and the About record.
+#pragma once
+
+#include <string>
+
+#include "command_records.hpp"
+#include "handlers/result.hpp"
+#include "ledger/books.hpp"
+#include "ledger/records.hpp"
+#include "money_repo.hpp"
+
+namespace quorvale::handlers::repo {
+
+HandlerResult settings(Repo& repo);
+HandlerResult update_settings(Repo& repo, ledger::Settings settings);
+HandlerResult config(Repo& repo);
+HandlerResult update_config(Repo& repo, ConfigSettings config_settings);
+HandlerResult load_file(Repo& repo, std::string path);
+HandlerResult new_file(Repo& repo, std::string name);
+HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account);
+HandlerResult about();
+
+// The books file name for a books name: ASCII capitals lower-cased, every character other
+// than a-z, 0-9, "_" and "-" one underscore, then ".json" ("Café 2024" gives caf__2024.json).
+std::string books_file_name(std::string_view name);
+
+}  // namespace quorvale::handlers::repo

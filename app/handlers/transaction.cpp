@@ -1,0 +1,60 @@
+#include "handlers/transaction.hpp"
+
+#include "ledger/books.hpp"
+#include "ledger/json.hpp"
+
+namespace quorvale::handlers::transaction {
+
+HandlerResult transaction(Repo& repo, ledger::Uuid transaction_id) {
+  const auto found = ledger::transaction(repo.books, transaction_id);
+  if (!found) return std::unexpected("Transaction " + transaction_id.to_string() + " not found");
+  return ledger::to_json(*found);
+}
+
+HandlerResult entries(Repo& repo, ledger::Uuid account_id) {
+  auto register_entries = ledger::account_entries(repo.books, account_id);
+  if (!register_entries) return std::unexpected(register_entries.error().error);
+  return ledger::to_json(*register_entries);
+}
+
+HandlerResult transactions(Repo& repo, ledger::Uuid account_id) {
+  auto register_transactions = ledger::account_transactions(repo.books, account_id);
+  if (!register_transactions) return std::unexpected(register_transactions.error().error);
+  return ledger::to_json(*register_transactions);
+}
+
+// The page sends placeholders; every new record gets its own id, the transaction's first.
+HandlerResult add_transaction(Repo& repo, ledger::Transaction transaction) {
+  transaction.id = ledger::Uuid::new_v4();
+  for (auto& entry : transaction.entries) {
+    entry.id = ledger::Uuid::new_v4();
+    entry.transaction_id = transaction.id;
+  }
+  if (auto added = ledger::add_transaction(repo.books, std::move(transaction)); !added) {
+    return std::unexpected(added.error().error);
+  }
+  return empty_success();
+}
+
+// Entries the page added carry the all-zero id; they join this transaction. Entries already
+// stored are kept exactly as received.
+HandlerResult update_transaction(Repo& repo, ledger::Transaction transaction) {
+  for (auto& entry : transaction.entries) {
+    if (!entry.id.is_nil()) continue;
+    entry.id = ledger::Uuid::new_v4();
+    entry.transaction_id = transaction.id;
+  }
+  if (auto updated = ledger::update_transaction(repo.books, std::move(transaction)); !updated) {
+    return std::unexpected(updated.error().error);
+  }
+  return empty_success();
+}
+
+HandlerResult delete_transaction(Repo& repo, ledger::Uuid id) {
+  if (auto deleted = ledger::delete_transaction(repo.books, id); !deleted) {
+    return std::unexpected(deleted.error().error);
+  }
+  return empty_success();
+}
+
+}  // namespace quorvale::handlers::transaction

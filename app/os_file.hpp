@@ -1,0 +1,24 @@
+// Whole-file reading with the operating system's error kept, so callers can word it the way
+// their messages need ("Open settings file failed : NotFound", "... (os error 2)").
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace quorvale {
+
+struct ReadFailure {
+  bool opening;  // true: the file could not be opened; false: it opened but reading failed
+  int code;      // errno
+};
+
+std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path);
+
+// The error's kind as one word: NotFound, PermissionDenied, IsADirectory, ...
+std::string error_kind(int code);
+
+// The system's text with its number: "No such file or directory (os error 2)".
+std::string describe_os_error(int code);
+
+}  // namespace quorvale

@@ -1,0 +1,222 @@
+#include "reader.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <simdjson.h>
+
+#include "console.hpp"
+#include "csv_rows.hpp"
+#include "ledger/date_parse.hpp"
+#include "os_file.hpp"
+
+namespace quorvale {
+
+namespace {
+
+constexpr std::string_view kNoHeader =
+    "Header row not detected. First row should include headings like Date, Description, "
+    "[Debit, Credit | Amount].";
+constexpr std::string_view kIncompleteHeader =
+    "Header row should include Date, Description, [Debit, Credit | Amount].";
+
+struct Heading {
+  std::string_view name;
+  ColumnKind kind;
+};
+constexpr std::array<Heading, 6> kHeadings{{{"date", ColumnKind::Date},
+                                            {"description", ColumnKind::Description},
+                                            {"debit", ColumnKind::Debit},
+                                            {"credit", ColumnKind::Credit},
+                                            {"amount", ColumnKind::Amount},
+                                            {"balance", ColumnKind::Balance}}};
+constexpr std::size_t kLongestHeading = 11;
+
+// Non-ASCII characters whose full lower-case form is ASCII: only the Kelvin sign (U+212A,
+// bytes E2 84 AA) lower-cases to "k". Every other non-ASCII character lower-cases to text that
+// still holds non-ASCII (U+0130 gives "i" and a combining dot), so it can match no heading.
+bool lower_kelvin(std::string_view text, std::size_t at) {
+  return text.substr(at, 3) == "\xE2\x84\xAA";
+}
+
+struct Header {
+  std::vector<ColumnKind> kinds;
+  bool has(ColumnKind kind) const { return std::ranges::find(kinds, kind) != kinds.end(); }
+};
+
+std::string skipped_row_error(std::string_view kind_and_fields, CsvRows& rows) {
+  return std::string(kind_and_fields) + ", position: Position { record: " +
+         std::to_string(rows.record()) + ", line: " + std::to_string(rows.line()) + " } }";
+}
+
+// The first field that is not UTF-8, counted from 1; 0 when all are.
+std::size_t first_non_utf8_field(const std::vector<std::string_view>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!simdjson::validate_utf8(fields[i].data(), fields[i].size())) return i + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ColumnKind classify_heading(std::string_view heading) {
+  char lower[kLongestHeading];
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < heading.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(heading[i]);
+    char c = 0;
+    if (byte < 0x80) {
+      c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+    } else if (lower_kelvin(heading, i)) {
+      c = 'k';
+      i += 2;
+    } else {
+      return ColumnKind::Unknown;
+    }
+    if (length == kLongestHeading) return ColumnKind::Unknown;
+    lower[length++] = c;
+  }
+  const std::string_view text(lower, length);
+  for (const Heading& known : kHeadings) {
+    if (known.name == text) return known.kind;
+  }
+  return ColumnKind::Unknown;
+}
+
+std::expected<std::string_view, std::string> get_value(std::span<const std::string_view> row,
+                                                       std::span<const ColumnKind> kinds,
+                                                       ColumnKind kind) {
+  const auto column = std::ranges::find(kinds, kind);
+  const auto position = static_cast<std::size_t>(column - kinds.begin());
+  if (column == kinds.end() || position >= row.size()) {
+    return std::unexpected(std::string("Unable to find value for column."));
+  }
+  return row[position];
+}
+
+std::expected<ledger::Decimal, std::string> parse_money_str(std::string_view text) {
+  std::string cleaned;
+  cleaned.reserve(text.size());
+  for (const char c : text) {
+    if (c != '$' && c != ',') cleaned += c;
+  }
+  if (cleaned.empty()) return ledger::Decimal{};
+  if (cleaned.find('(') != std::string::npos) {
+    std::string signed_text;
+    signed_text.reserve(cleaned.size());
+    for (const char c : cleaned) {
+      if (c == '(') {
+        signed_text += '-';
+      } else if (c != ')') {
+        signed_text += c;
+      }
+    }
+    cleaned = std::move(signed_text);
+  }
+  if (cleaned.empty()) return ledger::Decimal{};
+  auto amount = ledger::Decimal::parse_plain(cleaned);
+  if (!amount) return std::unexpected("Unable to parse amount: " + std::string(text));
+  return *amount;
+}
+
+std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
+    const std::filesystem::path& path, const ledger::Account& account,
+    std::string_view date_pattern) {
+  const auto content = read_whole_file(path);
+  if (!content) return std::unexpected("Unable to read csv file. " + describe_os_error(content.error().code));
+  std::string_view text = *content;
+  // Spreadsheet programs begin their CSV files with a byte-order mark; it is not part of the
+  // first heading.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const bool all_utf8 = simdjson::validate_utf8(text.data(), text.size());
+
+  CsvRows rows(text);
+  std::vector<std::string_view> fields;
+  Header header;
+  if (rows.next(fields)) {
+    if (!all_utf8) {
+      if (const std::size_t bad = first_non_utf8_field(fields)) {
+        return std::unexpected("Unable to read csv file. invalid UTF-8 in field " +
+                               std::to_string(bad) + " of the header row (line " +
+                               std::to_string(rows.line()) + ")");
+      }
+    }
+    header.kinds.reserve(fields.size());
+    for (const auto heading : fields) header.kinds.push_back(classify_heading(heading));
+  }
+  if (std::ranges::all_of(header.kinds, [](ColumnKind k) { return k == ColumnKind::Unknown; })) {
+    return std::unexpected(std::string(kNoHeader));
+  }
+  const bool has_amount = header.has(ColumnKind::Amount);
+  if (!header.has(ColumnKind::Date) || !header.has(ColumnKind::Description) ||
+      !(has_amount || (header.has(ColumnKind::Debit) && header.has(ColumnKind::Credit)))) {
+    return std::unexpected(std::string(kIncompleteHeader));
+  }
+
+  const ledger::Side normal = ledger::normal_balance(account);
+  const std::size_t width = header.kinds.size();
+  const std::span<const ColumnKind> kinds = header.kinds;
+  std::vector<ledger::Transaction> transactions;
+  while (rows.next(fields)) {
+    if (fields.size() != width) {
+      console_line("Skipping row as unabled to process. Error: " +
+                   skipped_row_error("UnequalLengths { expected_len: " + std::to_string(width) +
+                                         ", len: " + std::to_string(fields.size()),
+                                     rows));
+      continue;
+    }
+    if (!all_utf8) {
+      if (const std::size_t bad = first_non_utf8_field(fields)) {
+        console_line("Skipping row as unabled to process. Error: " +
+                     skipped_row_error("Utf8 { field: " + std::to_string(bad), rows));
+        continue;
+      }
+    }
+
+    const auto date_text = get_value(fields, kinds, ColumnKind::Date);
+    if (!date_text) return std::unexpected(date_text.error());
+    const auto date = ledger::parse_date(*date_text, date_pattern);
+    if (!date) return std::unexpected("Unable to parse date: " + date.error());
+
+    ledger::Decimal amount;
+    ledger::Side side = normal;
+    if (has_amount) {
+      const auto amount_text = get_value(fields, kinds, ColumnKind::Amount);
+      if (!amount_text) return std::unexpected(amount_text.error());
+      auto value = parse_money_str(*amount_text);
+      if (!value) return std::unexpected(value.error());
+      amount = *value;
+      if (amount.is_negative()) side = ledger::opposite(normal);
+    } else {
+      const auto debit_text = get_value(fields, kinds, ColumnKind::Debit);
+      if (!debit_text) return std::unexpected(debit_text.error());
+      const auto debit = parse_money_str(*debit_text);
+      if (!debit) return std::unexpected(debit.error());
+      const auto credit_text = get_value(fields, kinds, ColumnKind::Credit);
+      if (!credit_text) return std::unexpected(credit_text.error());
+      const auto credit = parse_money_str(*credit_text);
+      if (!credit) return std::unexpected(credit.error());
+      if (*debit > *credit) {
+        amount = *debit;
+        side = ledger::Side::Debit;
+      } else {
+        amount = *credit;
+        side = ledger::Side::Credit;
+      }
+    }
+
+    const auto description = get_value(fields, kinds, ColumnKind::Description);
+    if (!description) return std::unexpected(description.error());
+
+    ledger::Transaction transaction;
+    transaction.id = ledger::Uuid::new_v4();
+    transaction.status = ledger::TransactionStatus::Recorded;
+    transaction.entries.push_back(ledger::Entry{ledger::Uuid::new_v4(), transaction.id, *date,
+                                                std::string(*description), account.id, side,
+                                                amount.abs(), std::nullopt});
+    transactions.push_back(std::move(transaction));
+  }
+  return transactions;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,42 @@
+// Bank and card statements in CSV form, turned into one-entry recorded transactions against
+// one account. Columns are found by their header names; dates are read with the configured
+// import pattern; the side comes from the amount's sign or from the larger of debit and credit.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ledger/decimal.hpp"
+#include "ledger/records.hpp"
+
+namespace quorvale {
+
+enum class ColumnKind : std::uint8_t { Date, Description, Debit, Credit, Amount, Balance, Unknown };
+
+// A heading's kind: its lower-cased text equal to "date", "description", "debit", "credit",
+// "amount" or "balance"; anything else (a leading blank included) is Unknown.
+ColumnKind classify_heading(std::string_view heading);
+
+// The text of the row's field in the leftmost column of `kind`, or
+// "Unable to find value for column." when the row has no field there.
+std::expected<std::string_view, std::string> get_value(std::span<const std::string_view> row,
+                                                       std::span<const ColumnKind> kinds,
+                                                       ColumnKind kind);
+
+// A statement's money text as an exact amount: "$" and "," removed, "(45.10)" negative,
+// nothing left is zero. Anything else that is not a plain number is
+// "Unable to parse amount: <text>".
+std::expected<ledger::Decimal, std::string> parse_money_str(std::string_view text);
+
+// The statement's transactions in row order, or the message that fails the import. Rows that
+// cannot be read (wrong field count, not UTF-8) are skipped with a console line.
+std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
+    const std::filesystem::path& path, const ledger::Account& account,
+    std::string_view date_pattern);
+
+}  // namespace quorvale
