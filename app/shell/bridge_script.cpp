@@ -1,0 +1,99 @@
+// The page's side of the desktop bridge, injected at document start into the top frame.
+#include "bridge_protocol.hpp"
+
+namespace quorvale::shell {
+namespace {
+
+// Calls travel as {id, command, args-as-JSON-text} to the "invoke" channel (backend commands) or
+// the "shell" channel (window facilities). The shell answers by calling settle() with the id;
+// a call is settled once, and an id it no longer knows is ignored.
+constexpr std::string_view kBridge = R"JS((() => {
+  if (window.__QUORVALE__) return;
+  const channels = window.webkit.messageHandlers;
+  const pending = new Map();
+  const listeners = new Map();
+  let nextId = 1;
+
+  function call(channel, command, args) {
+    return new Promise((resolve, reject) => {
+      const id = nextId++;
+      pending.set(id, { resolve, reject });
+      try {
+        const text = JSON.stringify(args === undefined ? {} : args);
+        channels[channel].postMessage(JSON.stringify({ id, command: String(command), args: text }));
+      } catch (error) {
+        pending.delete(id);
+        reject(String(error && error.message ? error.message : error));
+      }
+    });
+  }
+
+  function settle(id, ok, text) {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (!ok) { call.reject(text); return; }
+    if (text === '') { call.resolve(null); return; }
+    let value;
+    try { value = JSON.parse(text); } catch (error) { call.reject('The answer is not JSON: ' + error.message); return; }
+    call.resolve(value);
+  }
+
+  function deliverValue(event, payload) {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    for (const handler of [...handlers]) {
+      try { handler({ event, payload }); } catch (error) { console.error('Listener of ' + event + ' failed:', error); }
+    }
+  }
+
+  function deliver(event, payloadText) {
+    let payload;
+    try { payload = JSON.parse(payloadText); } catch (error) { payload = payloadText; }
+    deliverValue(event, payload);
+  }
+
+  const bridge = {
+    mode: 'desktop',
+    invoke: (command, args) => call('invoke', command, args),
+    listen(event, handler) {
+      const name = String(event);
+      if (!listeners.has(name)) listeners.set(name, new Set());
+      const entry = (message) => handler(message);
+      listeners.get(name).add(entry);
+      return () => { const set = listeners.get(name); if (set) set.delete(entry); };
+    },
+    // Delivered on a later turn, as an event coming back from the shell would be.
+    emit(event, payload) {
+      return new Promise((resolve) => setTimeout(() => { deliverValue(String(event), payload); resolve(); }, 0));
+    },
+    openFile: (options) => call('shell', 'openFile', {
+      defaultPath: options && options.defaultPath != null ? String(options.defaultPath) : null,
+      extension: options && options.extension != null ? String(options.extension) : null,
+    }),
+    documentDir: () => call('shell', 'documentDir', {}),
+    openUrl: (url) => call('shell', 'openUrl', { url: String(url) }),
+  };
+  /*AUTOMATION*/
+  Object.defineProperty(window, '__quorvale_shell__', { value: Object.freeze({ settle, deliver }) });
+  Object.defineProperty(window, '__QUORVALE__', { value: Object.freeze(bridge), enumerable: true });
+})();
+)JS";
+
+constexpr std::string_view kAutomation = R"JS(bridge.automation = Object.freeze({
+    menu: (id) => call('shell', 'menu', { id: String(id) }),
+    setNextOpenFile: (path) => call('shell', 'setNextOpenFile', { path: path == null ? null : String(path) }),
+  });)JS";
+
+constexpr std::string_view kMarker = "/*AUTOMATION*/";
+
+}  // namespace
+
+std::string bridge_script(bool automation) {
+  std::string script(kBridge);
+  const auto at = script.find(kMarker);
+  script.replace(at, kMarker.size(), automation ? kAutomation : std::string_view{});
+  return script;
+}
+
+}  // namespace quorvale::shell

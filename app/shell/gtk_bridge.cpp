@@ -1,0 +1,233 @@
+// The desktop bridge: the page's calls arrive as script messages; commands run on the worker
+// thread and their answers come back on the main thread; window facilities (file dialog,
+// documents folder, browser) answer on the main thread.
+#include <exception>
+#include <expected>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "bridge_protocol.hpp"
+#include "gtk_shell.hpp"
+#include "navigation.hpp"
+
+namespace quorvale::shell::gtk {
+namespace {
+
+using Answer = std::expected<std::string, std::string>;
+
+// A call waiting for its answer, tied to the page that made it.
+struct PendingCall {
+  std::shared_ptr<PageLink> link;
+  std::uint64_t generation;
+  std::uint64_t id;
+};
+
+struct AnswerInFlight {
+  PendingCall call;
+  Answer answer;
+};
+
+void settle(const PendingCall& call, const Answer& answer) {
+  if (call.link->view == nullptr || call.link->generation != call.generation) return;  // page gone
+  const std::string script = settle_script(call.id, answer);
+  webkit_web_view_evaluate_javascript(call.link->view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean settle_on_main(gpointer data) {
+  const auto* flight = static_cast<AnswerInFlight*>(data);
+  settle(flight->call, flight->answer);
+  return G_SOURCE_REMOVE;
+}
+
+void free_flight(gpointer data) { delete static_cast<AnswerInFlight*>(data); }
+
+PendingCall pending(DesktopWindow& desktop, std::uint64_t id) {
+  return PendingCall{desktop.link, desktop.link->generation, id};
+}
+
+std::string message_text(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return {};
+  char* text = jsc_value_to_string(value);
+  std::string copy(text);
+  g_free(text);
+  return copy;
+}
+
+void on_invoke(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  auto message = parse_bridge_message(message_text(result));
+  if (!message) {
+    std::cerr << "Ignored a call from the page: " << message.error() << '\n';
+    return;
+  }
+  desktop.worker.post([&state = desktop.state, call = pending(desktop, message->id), m = std::move(*message)] {
+    Answer answer;
+    try {
+      answer = dispatch(state, m.command, m.args_json);
+    } catch (const std::exception& error) {  // the page's call must be settled all the same
+      answer = std::unexpected(std::string("The command failed: ") + error.what());
+    }
+    // Always queued for the main loop, never run here: the page and its view belong to the
+    // main thread.
+    g_idle_add_full(G_PRIORITY_DEFAULT, settle_on_main, new AnswerInFlight{call, std::move(answer)}, free_flight);
+  });
+}
+
+// --- window facilities -------------------------------------------------------------------
+
+struct OpenFileDialog {
+  PendingCall call;
+  GtkFileChooserNative* dialog;
+};
+
+void on_open_file_response(GtkNativeDialog*, gint response, gpointer data) {
+  auto* open = static_cast<OpenFileDialog*>(data);
+  std::string answer = "null";
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(open->dialog))) {
+      answer = js_string_literal(path);
+      g_free(path);
+    }
+  }
+  settle(open->call, answer);
+  g_object_unref(open->dialog);
+  delete open;
+}
+
+// Settles `call` with the chosen path, or null when the user cancels.
+void open_file(DesktopWindow& desktop, const PendingCall& call, std::string_view args_json) {
+  auto start = text_argument(args_json, "defaultPath");
+  auto extension = text_argument(args_json, "extension");
+  if (!start || !extension) {
+    settle(call, std::unexpected(!start ? start.error() : extension.error()));
+    return;
+  }
+  if (desktop.automation && desktop.next_open_file) {
+    const auto chosen = std::exchange(desktop.next_open_file, std::nullopt).value();
+    settle(call, chosen ? js_string_literal(*chosen) : std::string("null"));
+    return;
+  }
+
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("Open", desktop.window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  if (*extension && !(*extension)->empty()) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "*");
+    gtk_file_filter_add_pattern(filter, ("*." + **extension).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
+  }
+  if (*start && !(*start)->empty()) gtk_file_chooser_set_current_folder(chooser, (*start)->c_str());
+  auto* open = new OpenFileDialog{call, dialog};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_open_file_response), open);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+std::string document_dir() {
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  return documents != nullptr ? documents : g_get_home_dir();
+}
+
+Answer open_url(DesktopWindow& desktop, std::string_view args_json) {
+  auto url = text_argument(args_json, "url");
+  if (!url) return std::unexpected(url.error());
+  if (!*url || !is_web_address(**url)) return std::unexpected("Only web addresses open in the browser");
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(desktop.window, (*url)->c_str(), GDK_CURRENT_TIME, &error)) {
+    std::string text = error != nullptr ? error->message : "the browser could not be started";
+    g_clear_error(&error);
+    return std::unexpected(text);
+  }
+  return "null";
+}
+
+Answer automation_menu(DesktopWindow& desktop, std::string_view args_json) {
+  auto id = text_argument(args_json, "id");
+  if (!id) return std::unexpected(id.error());
+  if (*id) handle_menu_event(desktop, **id);
+  return "null";
+}
+
+Answer set_next_open_file(DesktopWindow& desktop, std::string_view args_json) {
+  auto path = text_argument(args_json, "path");
+  if (!path) return std::unexpected(path.error());
+  desktop.next_open_file = *path;
+  return "null";
+}
+
+void on_shell(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  auto message = parse_bridge_message(message_text(result));
+  if (!message) {
+    std::cerr << "Ignored a request from the page: " << message.error() << '\n';
+    return;
+  }
+  const PendingCall call = pending(desktop, message->id);
+  const std::string& facility = message->command;
+  if (facility == "openFile") {
+    open_file(desktop, call, message->args_json);
+  } else if (facility == "documentDir") {
+    settle(call, js_string_literal(document_dir()));
+  } else if (facility == "openUrl") {
+    settle(call, open_url(desktop, message->args_json));
+  } else if (desktop.automation && facility == "menu") {
+    settle(call, automation_menu(desktop, message->args_json));
+  } else if (desktop.automation && facility == "setNextOpenFile") {
+    settle(call, set_next_open_file(desktop, message->args_json));
+  } else {
+    settle(call, std::unexpected("No such window facility: " + facility));
+  }
+}
+
+struct EventInFlight {
+  std::string event;
+};
+
+void on_event_sent(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* sent = static_cast<EventInFlight*>(data);
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    g_object_unref(value);
+  }
+  if (error != nullptr) {
+    std::cout << "Error on " << sent->event << " event: " << error->message << std::endl;
+    g_error_free(error);
+  }
+  delete sent;
+}
+
+}  // namespace
+
+void install_bridge(DesktopWindow& desktop, WebKitUserContentManager* content) {
+  const std::string source = bridge_script(desktop.automation);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  // Connected before registering, so no message can arrive unheard.
+  g_signal_connect(content, "script-message-received::invoke", G_CALLBACK(on_invoke), &desktop);
+  g_signal_connect(content, "script-message-received::shell", G_CALLBACK(on_shell), &desktop);
+  webkit_user_content_manager_register_script_message_handler(content, "invoke");
+  webkit_user_content_manager_register_script_message_handler(content, "shell");
+}
+
+void handle_menu_event(DesktopWindow& desktop, std::string_view menu_id) {
+  if (const auto event = interface_event_for(menu_id)) send_event(desktop, *event, "{}");
+}
+
+void send_event(DesktopWindow& desktop, std::string_view event, std::string_view payload_json) {
+  if (desktop.view == nullptr) {
+    std::cout << "Error on " << event << " event: the window is closed" << std::endl;
+    return;
+  }
+  const std::string script = event_script(event, payload_json);
+  webkit_web_view_evaluate_javascript(desktop.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, on_event_sent, new EventInFlight{std::string(event)});
+}
+
+}  // namespace quorvale::shell::gtk

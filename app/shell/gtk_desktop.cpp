@@ -1,0 +1,196 @@
+// The GTK form of the desktop shell: builds the main window around the web view and runs the
+// event loop.
+#include <cstdlib>
+#include <string>
+
+#include <glib-unix.h>
+
+#include "desktop.hpp"
+#include "gtk_shell.hpp"
+#include "navigation.hpp"
+#include "page_files.hpp"
+
+namespace quorvale::shell {
+namespace gtk {
+namespace {
+
+constexpr int kWidth = 1025;
+constexpr int kHeight = 1200;
+
+void open_in_browser(DesktopWindow& desktop, const char* uri) {
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(desktop.window, uri, GDK_CURRENT_TIME, &error)) {
+    g_printerr("Could not open %s in the browser: %s\n", uri, error != nullptr ? error->message : "");
+    g_clear_error(&error);
+  }
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the default handling
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  switch (judge_navigation(uri != nullptr ? uri : "", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)) {
+    case NavigationVerdict::Allow: webkit_policy_decision_use(decision); break;
+    case NavigationVerdict::OpenInBrowser:
+      open_in_browser(desktop, uri);
+      webkit_policy_decision_ignore(decision);
+      break;
+    case NavigationVerdict::Refuse: webkit_policy_decision_ignore(decision); break;
+  }
+  return TRUE;
+}
+
+// The page never gets a second window; web links were already sent to the browser above.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<DesktopWindow*>(data)->link->generation;
+}
+
+// window.close() from the page, or the end of an automation session.
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  if (desktop.window != nullptr) gtk_widget_destroy(GTK_WIDGET(desktop.window));
+}
+
+void on_view_destroy(GtkWidget*, gpointer data) {
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  desktop.view = nullptr;
+  desktop.link->view = nullptr;
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  desktop.window = nullptr;
+  gtk_main_quit();
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  static_cast<DesktopWindow*>(data)->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+// SIGINT and SIGTERM close the window like the user would, so a save under way completes.
+gboolean on_stop_signal(gpointer data) {
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  if (desktop.window != nullptr) {
+    gtk_widget_destroy(GTK_WIDGET(desktop.window));
+  } else {
+    gtk_main_quit();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void set_window_icon(GtkWindow* window) {
+  auto icon = load_page_file(page_files(), "/favicon.png");
+  if (!icon) return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes.data()), icon->bytes.size(),
+                              nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+}
+
+WebKitWebView* make_view(DesktopWindow& desktop) {
+  // Ephemeral: the page keeps nothing between runs, and nothing lands in the user's folders.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  register_page_scheme(context);
+  if (desktop.automation) allow_automation(desktop, context);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  install_bridge(desktop, content);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, "is-controlled-by-automation", desktop.automation, nullptr));
+  g_object_unref(content);
+  g_object_unref(context);  // the view holds the context from here on
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+
+  // Files dropped onto the window do nothing to the page.
+  gtk_drag_dest_unset(GTK_WIDGET(view));
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &desktop);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &desktop);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &desktop);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), &desktop);
+  g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroy), &desktop);
+  return view;
+}
+
+void build_window(DesktopWindow& desktop, const MenuBar& menu) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  desktop.window = GTK_WINDOW(window);
+  gtk_widget_set_name(window, "main");
+  gtk_window_set_role(desktop.window, "main");
+  gtk_window_set_title(desktop.window, "Quorvale");
+  gtk_window_set_default_size(desktop.window, kWidth, kHeight);
+  gtk_window_set_resizable(desktop.window, TRUE);
+  gtk_window_set_decorated(desktop.window, TRUE);
+  gtk_window_set_position(desktop.window, GTK_WIN_POS_NONE);  // the window manager places it
+  set_window_icon(desktop.window);
+
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  gtk_window_add_accel_group(desktop.window, accelerators);
+  GtkWidget* bar = make_menu_bar(desktop, menu, accelerators);
+  g_object_unref(accelerators);
+
+  desktop.view = make_view(desktop);
+  desktop.link->view = desktop.view;
+
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(desktop.view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), column);
+
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &desktop);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &desktop);
+
+  const std::string address(kPageAddress);
+  webkit_web_view_load_uri(desktop.view, address.c_str());
+  gtk_widget_show_all(window);
+  gtk_widget_grab_focus(GTK_WIDGET(desktop.view));
+}
+
+}  // namespace
+}  // namespace gtk
+
+bool display_available() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::expected<void, std::string> run_desktop(BooksState& state, DesktopOptions options) {
+  g_set_prgname("quorvale");
+  g_set_application_name("Quorvale");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    return std::unexpected("cannot open the display" + (display != nullptr ? " " + std::string(display) : ""));
+  }
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+
+  gtk::DesktopWindow desktop(state, options.automation);
+  gtk::build_window(desktop, options.menu);
+  const guint interrupt = g_unix_signal_add(SIGINT, gtk::on_stop_signal, &desktop);
+  const guint terminate = g_unix_signal_add(SIGTERM, gtk::on_stop_signal, &desktop);
+
+  if (options.setup_hook) options.setup_hook();
+  if (options.start_update_check && desktop.window != nullptr) options.start_update_check(desktop.window);
+
+  gtk_main();
+  g_source_remove(interrupt);
+  g_source_remove(terminate);
+  return {};
+}
+
+}  // namespace quorvale::shell

@@ -1,0 +1,138 @@
+// Renders the menu bar as a GtkMenuBar. The application's own items raise menu events; the
+// standard items act on the window or the page directly.
+#include <string>
+#include <variant>
+
+#include "gtk_shell.hpp"
+
+namespace quorvale::shell::gtk {
+namespace {
+
+struct ItemBinding {
+  DesktopWindow* desktop;
+  std::string menu_id;  // custom items
+  NativeAction action;  // standard items
+  bool custom;
+};
+
+struct Shortcut {
+  const char* accelerator;
+  bool installed;  // false: shown in the menu only, the web view already handles the keys itself
+};
+
+// The usual Linux keys. The editing keys stay with the web view, so a text field keeps its own
+// behaviour (Ctrl+Z in a field undoes in that field); the menu only shows them.
+std::optional<Shortcut> shortcut_for(NativeAction action) {
+  switch (action) {
+    case NativeAction::Quit: return Shortcut{"<Control>q", true};
+    case NativeAction::CloseWindow: return Shortcut{"<Control>w", true};
+    case NativeAction::EnterFullScreen: return Shortcut{"F11", true};
+    case NativeAction::Undo: return Shortcut{"<Control>z", false};
+    case NativeAction::Redo: return Shortcut{"<Control><Shift>z", false};
+    case NativeAction::Cut: return Shortcut{"<Control>x", false};
+    case NativeAction::Copy: return Shortcut{"<Control>c", false};
+    case NativeAction::Paste: return Shortcut{"<Control>v", false};
+    case NativeAction::SelectAll: return Shortcut{"<Control>a", false};
+    default: return std::nullopt;
+  }
+}
+
+void edit_page(DesktopWindow& desktop, const char* command) {
+  if (desktop.view != nullptr) webkit_web_view_execute_editing_command(desktop.view, command);
+}
+
+void run_native(DesktopWindow& desktop, NativeAction action) {
+  GtkWindow* window = desktop.window;
+  switch (action) {
+    case NativeAction::Quit:
+    case NativeAction::CloseWindow: gtk_window_close(window); break;
+    case NativeAction::Hide:
+    case NativeAction::Minimize: gtk_window_iconify(window); break;
+    case NativeAction::Zoom:
+      if (gtk_window_is_maximized(window)) {
+        gtk_window_unmaximize(window);
+      } else {
+        gtk_window_maximize(window);
+      }
+      break;
+    case NativeAction::EnterFullScreen:
+      if (desktop.fullscreen) {
+        gtk_window_unfullscreen(window);
+      } else {
+        gtk_window_fullscreen(window);
+      }
+      break;
+    case NativeAction::Undo: edit_page(desktop, WEBKIT_EDITING_COMMAND_UNDO); break;
+    case NativeAction::Redo: edit_page(desktop, WEBKIT_EDITING_COMMAND_REDO); break;
+    case NativeAction::Cut: edit_page(desktop, WEBKIT_EDITING_COMMAND_CUT); break;
+    case NativeAction::Copy: edit_page(desktop, WEBKIT_EDITING_COMMAND_COPY); break;
+    case NativeAction::Paste: edit_page(desktop, WEBKIT_EDITING_COMMAND_PASTE); break;
+    case NativeAction::SelectAll: edit_page(desktop, WEBKIT_EDITING_COMMAND_SELECT_ALL); break;
+    case NativeAction::About:
+    case NativeAction::Services:
+    case NativeAction::HideOthers:
+    case NativeAction::ShowAll: break;  // macOS notions with nothing to do on Linux
+  }
+}
+
+void on_activate(GtkMenuItem*, gpointer data) {
+  auto* binding = static_cast<ItemBinding*>(data);
+  if (binding->custom) {
+    handle_menu_event(*binding->desktop, binding->menu_id);
+  } else {
+    run_native(*binding->desktop, binding->action);
+  }
+}
+
+void free_binding(gpointer data, GClosure*) { delete static_cast<ItemBinding*>(data); }
+
+GtkWidget* make_item(const std::string& label, ItemBinding* binding) {
+  GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
+  g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), binding, free_binding, GConnectFlags{});
+  return item;
+}
+
+void add_shortcut(GtkWidget* item, const Shortcut& shortcut, GtkAccelGroup* accelerators) {
+  guint key = 0;
+  GdkModifierType modifiers{};
+  gtk_accelerator_parse(shortcut.accelerator, &key, &modifiers);
+  if (shortcut.installed) {
+    gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers, GTK_ACCEL_VISIBLE);
+  } else if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); GTK_IS_ACCEL_LABEL(label)) {
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers);
+  }
+}
+
+GtkWidget* make_entry(DesktopWindow& desktop, const MenuEntry& entry, GtkAccelGroup* accelerators) {
+  if (std::holds_alternative<Separator>(entry)) return gtk_separator_menu_item_new();
+  if (const auto* custom = std::get_if<CustomItem>(&entry)) {
+    return make_item(custom->label, new ItemBinding{&desktop, custom->id, NativeAction::About, true});
+  }
+  const NativeAction action = std::get<NativeItem>(entry).action;
+  GtkWidget* item = make_item(std::string(native_label(action)), new ItemBinding{&desktop, {}, action, false});
+  if (action == NativeAction::Services || action == NativeAction::HideOthers || action == NativeAction::ShowAll) {
+    gtk_widget_set_sensitive(item, FALSE);
+  }
+  if (const auto shortcut = shortcut_for(action)) add_shortcut(item, *shortcut, accelerators);
+  return item;
+}
+
+}  // namespace
+
+GtkWidget* make_menu_bar(DesktopWindow& desktop, const MenuBar& menu, GtkAccelGroup* accelerators) {
+  GtkWidget* bar = gtk_menu_bar_new();
+  for (const Submenu& submenu : menu) {
+    GtkWidget* top = gtk_menu_item_new_with_label(submenu.title.c_str());
+    GtkWidget* items = gtk_menu_new();
+    gtk_menu_set_accel_group(GTK_MENU(items), accelerators);
+    for (const MenuEntry& entry : submenu.items) {
+      gtk_menu_shell_append(GTK_MENU_SHELL(items), make_entry(desktop, entry, accelerators));
+    }
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), items);
+    gtk_widget_set_sensitive(top, submenu.enabled ? TRUE : FALSE);
+    gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+  }
+  return bar;
+}
+
+}  // namespace quorvale::shell::gtk

@@ -1,0 +1,91 @@
+#include "menu.hpp"
+
+#include <array>
+#include <utility>
+
+namespace quorvale::shell {
+namespace {
+
+Submenu application_submenu(std::string_view app_name) {
+  return Submenu{std::string(app_name), true,
+                 {CustomItem{"about", "About Quorvale"}, Separator{}, CustomItem{"preferences", "Preferences"},
+                  Separator{}, NativeItem{NativeAction::Quit}}};
+}
+
+Submenu file_submenu() {
+  return Submenu{"File", true, {CustomItem{"new", "New"}, CustomItem{"open", "Open"}}};
+}
+
+}  // namespace
+
+std::string_view native_label(NativeAction action) {
+  switch (action) {
+    case NativeAction::About: return "About";
+    case NativeAction::Services: return "Services";
+    case NativeAction::Hide: return "Hide";
+    case NativeAction::HideOthers: return "Hide Others";
+    case NativeAction::ShowAll: return "Show All";
+    case NativeAction::Quit: return "Quit";
+    case NativeAction::CloseWindow: return "Close Window";
+    case NativeAction::Undo: return "Undo";
+    case NativeAction::Redo: return "Redo";
+    case NativeAction::Cut: return "Cut";
+    case NativeAction::Copy: return "Copy";
+    case NativeAction::Paste: return "Paste";
+    case NativeAction::SelectAll: return "Select All";
+    case NativeAction::EnterFullScreen: return "Enter Full Screen";
+    case NativeAction::Minimize: return "Minimize";
+    case NativeAction::Zoom: return "Zoom";
+  }
+  return "";
+}
+
+StandardMenu standard_menu(std::string_view app_name) {
+  using A = NativeAction;
+  return {
+      Submenu{std::string(app_name), true,
+              {NativeItem{A::About}, Separator{}, NativeItem{A::Services}, Separator{}, NativeItem{A::Hide},
+               NativeItem{A::HideOthers}, NativeItem{A::ShowAll}, Separator{}, NativeItem{A::Quit}}},
+      Submenu{"File", true, {NativeItem{A::CloseWindow}}},
+      Submenu{"Edit", true,
+              {NativeItem{A::Undo}, NativeItem{A::Redo}, Separator{}, NativeItem{A::Cut}, NativeItem{A::Copy},
+               NativeItem{A::Paste}, NativeItem{A::SelectAll}}},
+      Submenu{"View", true, {NativeItem{A::EnterFullScreen}}},
+      Submenu{"Window", true,
+              {NativeItem{A::Minimize}, NativeItem{A::Zoom}, Separator{}, NativeItem{A::CloseWindow}}},
+  };
+}
+
+MenuBar customise_menu(const StandardMenu& standard, std::string_view app_name) {
+  MenuBar bar;
+  for (const TopLevelEntry& entry : standard) {
+    const auto* submenu = std::get_if<Submenu>(&entry);
+    if (submenu == nullptr) continue;  // a stray top-level item has no place in a menu bar
+    // Whole-title, case-sensitive comparisons: a "file" submenu is somebody else's and stays.
+    if (submenu->title == "File") {
+      bar.push_back(file_submenu());
+    } else if (submenu->title == app_name) {
+      bar.push_back(application_submenu(app_name));
+    } else {
+      bar.push_back(*submenu);
+    }
+  }
+  return bar;
+}
+
+MenuBar build_menu(std::string_view app_name) { return customise_menu(standard_menu(app_name), app_name); }
+
+std::optional<std::string_view> interface_event_for(std::string_view menu_id) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kRoutes{{
+      {"new", "file-new"},
+      {"open", "file-open"},
+      {"about", "about"},
+      {"preferences", "preferences"},
+  }};
+  for (const auto& [id, event] : kRoutes) {
+    if (id == menu_id) return event;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorvale::shell

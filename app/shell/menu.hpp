@@ -1,0 +1,83 @@
+// The native menu bar as plain data: the platform's standard menu, the walk that puts the
+// application's own items into it, and the routing of menu choices to interface events.
+// Nothing here knows a toolkit; gtk_menu.cpp renders the result.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quorvale::shell {
+
+// The platform's own items: they act on the window or the page and send the application nothing.
+enum class NativeAction : std::uint8_t {
+  About,
+  Services,
+  Hide,
+  HideOthers,
+  ShowAll,
+  Quit,
+  CloseWindow,
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  EnterFullScreen,
+  Minimize,
+  Zoom,
+};
+
+// An item of the application's own: choosing it raises a menu event carrying `id`.
+struct CustomItem {
+  std::string id;
+  std::string label;
+  friend bool operator==(const CustomItem&, const CustomItem&) = default;
+};
+
+struct NativeItem {
+  NativeAction action;
+  friend bool operator==(const NativeItem&, const NativeItem&) = default;
+};
+
+struct Separator {
+  friend bool operator==(const Separator&, const Separator&) = default;
+};
+
+using MenuEntry = std::variant<CustomItem, NativeItem, Separator>;
+
+struct Submenu {
+  std::string title;
+  bool enabled = true;
+  std::vector<MenuEntry> items;
+  friend bool operator==(const Submenu&, const Submenu&) = default;
+};
+
+// A menu as the platform hands it over: top-level entries may be stray items as well as submenus.
+using TopLevelEntry = std::variant<Submenu, CustomItem, NativeItem, Separator>;
+using StandardMenu = std::vector<TopLevelEntry>;
+
+// The finished menu bar: submenus only, in display order.
+using MenuBar = std::vector<Submenu>;
+
+std::string_view native_label(NativeAction action);
+
+// The platform's standard application menu: the application submenu (titled `app_name`),
+// then "File", "Edit", "View" and "Window".
+StandardMenu standard_menu(std::string_view app_name);
+
+// Keeps the standard menu's submenus in order, replacing the one titled exactly "File" and the
+// one titled exactly `app_name` with the application's own; drops stray top-level items.
+MenuBar customise_menu(const StandardMenu& standard, std::string_view app_name);
+
+// The finished menu bar for the application called `app_name`.
+MenuBar build_menu(std::string_view app_name);
+
+// The interface event a menu choice sends to the page, if the item is routed at all.
+std::optional<std::string_view> interface_event_for(std::string_view menu_id);
+
+}  // namespace quorvale::shell

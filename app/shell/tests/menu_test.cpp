@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "menu.hpp"
+
+namespace quorvale::shell {
+namespace {
+
+// One line per entry: "id=Label" for the application's items, the label for standard ones.
+std::vector<std::string> lines(const Submenu& submenu) {
+  std::vector<std::string> out;
+  for (const MenuEntry& entry : submenu.items) {
+    if (const auto* custom = std::get_if<CustomItem>(&entry)) {
+      out.push_back(custom->id + "=" + custom->label);
+    } else if (const auto* native = std::get_if<NativeItem>(&entry)) {
+      out.emplace_back(native_label(native->action));
+    } else {
+      out.emplace_back("---");
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> titles(const MenuBar& bar) {
+  std::vector<std::string> out;
+  for (const Submenu& submenu : bar) out.push_back(submenu.title);
+  return out;
+}
+
+TEST(FinishedMenu, HasFiveSubmenusWithTheirItemsInOrder) {
+  const MenuBar bar = build_menu("Quorvale");
+  ASSERT_EQ(titles(bar), (std::vector<std::string>{"Quorvale", "File", "Edit", "View", "Window"}));
+  EXPECT_EQ(lines(bar[0]),
+            (std::vector<std::string>{"about=About Quorvale", "---", "preferences=Preferences", "---", "Quit"}));
+  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open"}));
+  EXPECT_EQ(lines(bar[2]),
+            (std::vector<std::string>{"Undo", "Redo", "---", "Cut", "Copy", "Paste", "Select All"}));
+  EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Enter Full Screen"}));
+  EXPECT_EQ(lines(bar[4]), (std::vector<std::string>{"Minimize", "Zoom", "---", "Close Window"}));
+  for (const Submenu& submenu : bar) EXPECT_TRUE(submenu.enabled) << submenu.title;
+}
+
+TEST(FinishedMenu, TheAboutLabelIsFixedWhateverTheApplicationIsCalled) {
+  const MenuBar bar = build_menu("Ledgerly");
+  ASSERT_EQ(bar.size(), 5u);
+  EXPECT_EQ(bar[0].title, "Ledgerly");
+  EXPECT_EQ(lines(bar[0]).front(), "about=About Quorvale");
+}
+
+// The walk over a standard menu that is not the usual one: only whole, case-sensitive title
+// matches are replaced; other submenus pass through untouched; stray top-level items vanish.
+TEST(MenuWalk, ReplacesOnlyExactTitlesAndDropsStrayItems) {
+  const Submenu lower_file{"file", true, {NativeItem{NativeAction::CloseWindow}}};
+  const Submenu padded_file{"File ", true, {NativeItem{NativeAction::Copy}}};
+  const Submenu lower_app{"quorvale", true, {NativeItem{NativeAction::Quit}}};
+  const Submenu longer_app{"Quorvale Pro", false, {NativeItem{NativeAction::Hide}}};
+  const StandardMenu standard{
+      CustomItem{"stray", "Stray"},
+      lower_file,
+      Submenu{"File", false, {NativeItem{NativeAction::CloseWindow}}},
+      Separator{},
+      padded_file,
+      lower_app,
+      NativeItem{NativeAction::Quit},
+      longer_app,
+      Submenu{"Quorvale", true, {NativeItem{NativeAction::About}}},
+  };
+
+  const MenuBar bar = customise_menu(standard, "Quorvale");
+
+  ASSERT_EQ(titles(bar),
+            (std::vector<std::string>{"file", "File", "File ", "quorvale", "Quorvale Pro", "Quorvale"}));
+  EXPECT_EQ(bar[0], lower_file);
+  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open"}));
+  EXPECT_TRUE(bar[1].enabled);  // the replacement is a new, enabled submenu
+  EXPECT_EQ(bar[2], padded_file);
+  EXPECT_EQ(bar[3], lower_app);
+  EXPECT_EQ(bar[4], longer_app);
+  EXPECT_EQ(lines(bar[5]).front(), "about=About Quorvale");
+}
+
+TEST(MenuWalk, AnEmptyMenuStaysEmpty) { EXPECT_TRUE(customise_menu({}, "Quorvale").empty()); }
+
+TEST(MenuEvents, OnlyTheFourApplicationItemsBecomeInterfaceEvents) {
+  static const struct {
+    const char* menu_id;
+    const char* event;  // nullptr: no event
+  } cases[] = {
+      {"new", "file-new"},    {"open", "file-open"}, {"about", "about"}, {"preferences", "preferences"},
+      {"New", nullptr},       {"quit", nullptr},     {"close", nullptr}, {"file-new", nullptr},
+      {"", nullptr},          {"about ", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto event = interface_event_for(c.menu_id);
+    if (c.event == nullptr) {
+      EXPECT_FALSE(event.has_value()) << c.menu_id;
+    } else {
+      ASSERT_TRUE(event.has_value()) << c.menu_id;
+      EXPECT_EQ(*event, c.event);
+    }
+  }
+}
+
+TEST(MenuEvents, EveryApplicationItemOfTheFinishedMenuIsRouted) {
+  for (const Submenu& submenu : build_menu("Quorvale")) {
+    for (const MenuEntry& entry : submenu.items) {
+      if (const auto* custom = std::get_if<CustomItem>(&entry)) {
+        EXPECT_TRUE(interface_event_for(custom->id).has_value()) << custom->id;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvale::shell
