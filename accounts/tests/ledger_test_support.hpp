@@ -1,0 +1,84 @@
+// Small builders shared by the ledger tests: readable ids, dates and amounts, and records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "ledger/books.hpp"
+
+namespace ledger::testing_support {
+
+// A fixed id whose last byte is `n`: "00000000-0000-0000-0000-0000000000NN".
+inline Uuid id(std::uint8_t n) {
+  std::array<std::uint8_t, 16> bytes{};
+  bytes[15] = n;
+  return Uuid(bytes);
+}
+
+inline Date day(std::string_view text) {
+  auto date = Date::parse_iso(text);
+  EXPECT_TRUE(date.has_value()) << text;
+  return date.value_or(Date{});
+}
+
+inline Decimal amount(std::string_view text) {
+  auto value = Decimal::parse(text);
+  EXPECT_TRUE(value.has_value()) << text;
+  return value.value_or(Decimal{});
+}
+
+inline Account account(std::uint8_t n, std::string name, AccountType type,
+                       std::string_view starting = "0") {
+  return Account{id(n), std::move(name), type, amount("0"), amount(starting)};
+}
+
+inline Entry entry(std::uint8_t account_n, Side side, std::string_view value,
+                   std::string_view date = "2023-01-01", std::string description = "") {
+  Entry e;
+  e.id = Uuid::new_v4();
+  e.date = day(date);
+  e.description = std::move(description);
+  e.account_id = id(account_n);
+  e.entry_type = side;
+  e.amount = amount(value);
+  return e;
+}
+
+inline Transaction transaction(std::uint8_t n, std::vector<Entry> entries,
+                               TransactionStatus status = TransactionStatus::Recorded) {
+  Transaction t;
+  t.id = id(n);
+  for (Entry& e : entries) e.transaction_id = t.id;
+  t.entries = std::move(entries);
+  t.status = status;
+  return t;
+}
+
+// A fresh folder for one test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ledger-test-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace ledger::testing_support
