@@ -1,0 +1,100 @@
+// Opening another books file through the menu's Open and the file dialog.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  startJourney, visible, messages, present, click, typeInto, waitForHeading, invokeInPage, seedBooks,
+  accountListRows, WAIT,
+} from './journey-helpers.js';
+
+describe('opening books', () => {
+  let target;
+  let driver;
+  let firstPath;
+  let emptyPath;
+
+  before(async () => {
+    target = await startJourney();
+    driver = target.driver;
+    await seedBooks(driver, 'Empty Books');
+    emptyPath = (await invokeInPage(driver, 'config')).last_file.path;
+    await seedBooks(driver, 'First', [['Alpha', 'Asset'], ['Beta', 'Revenue']]);
+    firstPath = (await invokeInPage(driver, 'config')).last_file.path;
+  });
+
+  after(async () => {
+    await target?.stop();
+  });
+
+  it('creates books from the menu\'s New, which lead to their first account', async () => {
+    await target.menu('new');
+    await waitForHeading(driver, 'New Books');
+    assert.equal(await present(driver, 'info-box'), false, 'books are known already');
+    await typeInto(driver, 'books-name', 'Second');
+    await click(driver, 'save');
+    await waitForHeading(driver, 'New Account');
+    const config = await invokeInPage(driver, 'config');
+    assert.equal(config.last_file.name, 'Second');
+    assert.deepEqual(await invokeInPage(driver, 'accounts'), []);
+  });
+
+  it('the New Books form refuses a name whose file exists, keeping the open books', async () => {
+    await target.menu('new');
+    await waitForHeading(driver, 'New Books');
+    await typeInto(driver, 'books-name', 'first');
+    await click(driver, 'save');
+    await driver.wait(async () => {
+      const shown = await messages(driver);
+      return shown.length === 1 && shown[0].startsWith('We hit a snag: ');
+    }, WAIT, 'no snag message');
+    assert.equal((await invokeInPage(driver, 'config')).last_file.name, 'Second');
+    await click(driver, 'close');
+  });
+
+  it('opens a books file chosen in the file dialog and shows its accounts', async () => {
+    await target.setNextOpenFile(firstPath);
+    await target.menu('open');
+    await driver.wait(async () => (await present(driver, 'account-list'))
+      && (await accountListRows(driver)).join('|') === '# Assets|Alpha|# Revenues|Beta', WAIT);
+    assert.equal((await invokeInPage(driver, 'config')).last_file.path, firstPath);
+  });
+
+  it('leaves everything as it was when the dialog is cancelled', async () => {
+    const config = await invokeInPage(driver, 'config');
+    await target.setNextOpenFile(null);
+    await target.menu('open');
+    await visible(driver, 'account-list');
+    assert.deepEqual(await invokeInPage(driver, 'config'), config);
+    assert.deepEqual(await accountListRows(driver), ['# Assets', 'Alpha', '# Revenues', 'Beta']);
+  });
+
+  it('abandons a form being edited when Open is chosen', async () => {
+    await click(driver, 'new-account');
+    await waitForHeading(driver, 'New Account');
+    await typeInto(driver, 'account-name', 'Half typed');
+    await target.setNextOpenFile(null);
+    await target.menu('open');
+    await visible(driver, 'account-list');
+    assert.equal(await present(driver, 'account-form'), false);
+  });
+
+  it('reports a file that is not books and keeps the open books', async () => {
+    const notBooks = join(target.home, 'notes.json');
+    writeFileSync(notBooks, '{"hello":"world"}');
+    await target.setNextOpenFile(notBooks);
+    await target.menu('open');
+    const error = await visible(driver, 'open-error');
+    await driver.wait(async () => (await error.getText()).startsWith('We hit a snag: '), WAIT);
+    assert.deepEqual(await accountListRows(driver), ['# Assets', 'Alpha', '# Revenues', 'Beta']);
+    assert.equal((await invokeInPage(driver, 'config')).last_file.path, firstPath);
+  });
+
+  it('opens books without accounts on the new account form', async () => {
+    await target.setNextOpenFile(emptyPath);
+    await target.menu('open');
+    await waitForHeading(driver, 'New Account');
+    assert.equal(await present(driver, 'open-error'), false);
+    assert.equal((await invokeInPage(driver, 'config')).last_file.path, emptyPath);
+  });
+});
