@@ -4,7 +4,10 @@
 // "unknown variant `asset`, expected one of `Asset`, `Liability`, `Revenue`, `Expense`, `Equity`".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +22,12 @@ namespace ledger {
 // (the books file is streamed through a reused buffer).
 class JsonWriter {
  public:
+  // Called with the buffer once it holds at least `drain_at` bytes, at a record boundary;
+  // it takes the bytes out (and clears the buffer).
+  using Drain = std::function<void(std::string& buffer)>;
+
   explicit JsonWriter(std::string& out) : out_(out) {}
+  JsonWriter(std::string& out, Drain drain, std::size_t drain_at);
 
   void begin_object();
   void end_object();
@@ -33,11 +41,16 @@ class JsonWriter {
   void integer(std::int64_t value);
   void unsigned_integer(std::uint64_t value);
 
+  // A record boundary: drains the buffer when it has grown past the threshold.
+  void checkpoint();
+
   std::string& buffer() { return out_; }
 
  private:
   void separate();
   std::string& out_;
+  Drain drain_;
+  std::size_t drain_at_ = 0;
   bool need_comma_ = false;
 };
 

@@ -1,0 +1,320 @@
+// Writing records as compact JSON, each record's keys in its one fixed order.
+#include <charconv>
+
+#include "ledger/json.hpp"
+
+namespace ledger {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// True for the bytes JSON requires to be escaped inside a string.
+constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+void append_escaped(std::string& out, std::string_view text) {
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!needs_escape(c)) continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default: {
+        const char code[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(code, sizeof code);
+      }
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+}
+
+template <class Int>
+void append_integer(std::string& out, Int value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter(std::string& out, Drain drain, std::size_t drain_at)
+    : out_(out), drain_(std::move(drain)), drain_at_(drain_at) {}
+
+void JsonWriter::separate() {
+  if (need_comma_) out_.push_back(',');
+}
+
+void JsonWriter::begin_object() {
+  separate();
+  out_.push_back('{');
+  need_comma_ = false;
+}
+
+void JsonWriter::end_object() {
+  out_.push_back('}');
+  need_comma_ = true;
+}
+
+void JsonWriter::begin_array() {
+  separate();
+  out_.push_back('[');
+  need_comma_ = false;
+}
+
+void JsonWriter::end_array() {
+  out_.push_back(']');
+  need_comma_ = true;
+}
+
+void JsonWriter::key(std::string_view name) {
+  separate();
+  out_.push_back('"');
+  append_escaped(out_, name);
+  out_.append("\":");
+  need_comma_ = false;
+}
+
+void JsonWriter::string(std::string_view text) {
+  separate();
+  out_.push_back('"');
+  append_escaped(out_, text);
+  out_.push_back('"');
+  need_comma_ = true;
+}
+
+void JsonWriter::raw(std::string_view json) {
+  separate();
+  out_.append(json);
+  need_comma_ = true;
+}
+
+void JsonWriter::boolean(bool value) { raw(value ? "true" : "false"); }
+
+void JsonWriter::null() { raw("null"); }
+
+void JsonWriter::integer(std::int64_t value) {
+  separate();
+  append_integer(out_, value);
+  need_comma_ = true;
+}
+
+void JsonWriter::unsigned_integer(std::uint64_t value) {
+  separate();
+  append_integer(out_, value);
+  need_comma_ = true;
+}
+
+void JsonWriter::checkpoint() {
+  if (drain_ && out_.size() >= drain_at_) drain_(out_);
+}
+
+// Identifiers, amounts and dates never need escaping, so they go straight into the buffer.
+void write_json(JsonWriter& w, const Uuid& value) {
+  w.raw("\"");
+  std::string& out = w.buffer();
+  value.append_to(out);
+  out.push_back('"');
+}
+
+void write_json(JsonWriter& w, const Decimal& value) {
+  w.raw("\"");
+  std::string& out = w.buffer();
+  value.append_to(out);
+  out.push_back('"');
+}
+
+void write_json(JsonWriter& w, const Date& value) {
+  w.raw("\"");
+  std::string& out = w.buffer();
+  value.append_to(out);
+  out.push_back('"');
+}
+
+void write_json_optional_date(JsonWriter& w, const std::optional<Date>& value) {
+  if (value) {
+    write_json(w, *value);
+  } else {
+    w.raw("\"null\"");
+  }
+}
+
+void write_json(JsonWriter& w, AccountType value) {
+  switch (value) {
+    case AccountType::Asset: return w.raw("\"Asset\"");
+    case AccountType::Liability: return w.raw("\"Liability\"");
+    case AccountType::Revenue: return w.raw("\"Revenue\"");
+    case AccountType::Expense: return w.raw("\"Expense\"");
+    case AccountType::Equity: return w.raw("\"Equity\"");
+  }
+}
+
+void write_json(JsonWriter& w, Side value) {
+  w.raw(value == Side::Debit ? "\"Debit\"" : "\"Credit\"");
+}
+
+void write_json(JsonWriter& w, TransactionStatus value) {
+  w.raw(value == TransactionStatus::Projected ? "\"Projected\"" : "\"Recorded\"");
+}
+
+void write_json(JsonWriter& w, ScheduleEnum value) {
+  switch (value) {
+    case ScheduleEnum::Days: return w.raw("\"Days\"");
+    case ScheduleEnum::Weeks: return w.raw("\"Weeks\"");
+    case ScheduleEnum::Months: return w.raw("\"Months\"");
+    case ScheduleEnum::Years: return w.raw("\"Years\"");
+  }
+}
+
+void write_json(JsonWriter& w, const Account& value) {
+  w.begin_object();
+  w.key("id");
+  write_json(w, value.id);
+  w.key("name");
+  w.string(value.name);
+  w.key("account_type");
+  write_json(w, value.account_type);
+  w.key("balance");
+  write_json(w, value.balance);
+  w.key("starting_balance");
+  write_json(w, value.starting_balance);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const Entry& value) {
+  w.begin_object();
+  w.key("id");
+  write_json(w, value.id);
+  w.key("transaction_id");
+  write_json(w, value.transaction_id);
+  w.key("date");
+  write_json(w, value.date);
+  w.key("description");
+  w.string(value.description);
+  w.key("account_id");
+  write_json(w, value.account_id);
+  w.key("entry_type");
+  write_json(w, value.entry_type);
+  w.key("amount");
+  write_json(w, value.amount);
+  w.key("balance");
+  if (value.balance) {
+    write_json(w, *value.balance);
+  } else {
+    w.null();
+  }
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const Transaction& value) {
+  w.begin_object();
+  w.key("id");
+  write_json(w, value.id);
+  w.key("entries");
+  write_json(w, value.entries);
+  w.key("status");
+  write_json(w, value.status);
+  w.key("schedule_id");
+  if (value.schedule_id) {
+    write_json(w, *value.schedule_id);
+  } else {
+    w.null();
+  }
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const ScheduleEntry& value) {
+  w.begin_object();
+  w.key("schedule_id");
+  write_json(w, value.schedule_id);
+  w.key("description");
+  w.string(value.description);
+  w.key("account_id");
+  write_json(w, value.account_id);
+  w.key("entry_type");
+  write_json(w, value.entry_type);
+  w.key("amount");
+  write_json(w, value.amount);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const Schedule& value) {
+  w.begin_object();
+  w.key("id");
+  write_json(w, value.id);
+  w.key("name");
+  w.string(value.name);
+  w.key("period");
+  write_json(w, value.period);
+  w.key("frequency");
+  w.integer(value.frequency);
+  w.key("start_date");
+  write_json(w, value.start_date);
+  w.key("end_date");
+  write_json_optional_date(w, value.end_date);
+  w.key("last_date");
+  write_json_optional_date(w, value.last_date);
+  w.key("entries");
+  write_json(w, value.entries);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const Settings& value) {
+  w.begin_object();
+  w.key("require_double_entry");
+  w.boolean(value.require_double_entry);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const Scheduler& value) {
+  w.begin_object();
+  w.key("schedules");
+  w.begin_array();
+  for (const Schedule& schedule : value.schedules) {
+    write_json(w, schedule);
+    w.checkpoint();
+  }
+  w.end_array();
+  w.key("end_date");
+  write_json_optional_date(w, value.end_date);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const Books& value) {
+  w.begin_object();
+  w.key("id");
+  write_json(w, value.id);
+  w.key("name");
+  w.string(value.name);
+  w.key("version");
+  w.string(value.version);
+  w.key("accounts");
+  w.begin_object();
+  for (const auto& [id, account] : value.accounts) {
+    w.key(id.to_string());
+    write_json(w, account);
+    w.checkpoint();
+  }
+  w.end_object();
+  w.key("scheduler");
+  write_json(w, value.scheduler);
+  w.key("transactions");
+  w.begin_array();
+  for (const Transaction& transaction : value.transactions) {
+    write_json(w, transaction);
+    w.checkpoint();
+  }
+  w.end_array();
+  w.key("settings");
+  write_json(w, value.settings);
+  w.end_object();
+}
+
+}  // namespace ledger
