@@ -1,0 +1,192 @@
+#include "serve.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quorvale::shell {
+namespace {
+
+constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+
+struct Call {
+  std::string command;
+  std::string args;
+};
+
+// A bridge on a free port with a recording command handler and a two-file page.
+class Bridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bridge_ = std::make_unique<BrowserBridge>(
+        [this](std::string_view command, std::string_view args) -> CommandResult {
+          std::lock_guard lock(mutex_);
+          calls_.push_back({std::string(command), std::string(args)});
+          if (command == "failing") return std::unexpected("Account not found");
+          return R"({"version":"0.1.0-alpha"})";
+        },
+        [](std::string_view path) -> std::expected<PageFile, std::string> {
+          if (path == "/index.html") return PageFile{"text/html", "<!doctype html><title>Quorvale</title>"};
+          if (path == "/build/bundle.js") return PageFile{"application/javascript", "console.log(1)"};
+          return std::unexpected("No page file");
+        },
+        std::string(kToken), "/home/someone/Documents");
+    auto port = bridge_->bind(0);
+    ASSERT_TRUE(port) << port.error();
+    port_ = *port;
+    thread_ = std::thread([this] { bridge_->listen(); });
+  }
+
+  void TearDown() override {
+    while (!bridge_->is_running()) std::this_thread::yield();
+    bridge_->stop();
+    thread_.join();
+  }
+
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  httplib::Result post(const std::string& path, httplib::Headers headers, const std::string& body = "{}") {
+    httplib::Client client("127.0.0.1", port_);
+    return client.Post(path.c_str(), headers, body, "application/json");
+  }
+
+  std::vector<Call> calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+  std::unique_ptr<BrowserBridge> bridge_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Call> calls_;
+};
+
+TEST_F(Bridge, PrintsTheLoopbackAddressWithTheToken) {
+  EXPECT_EQ(bridge_->address(), "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + std::string(kToken));
+}
+
+TEST_F(Bridge, RefusesCommandsWithoutTheTokenOrFromAForeignHost) {
+  const std::string token(kToken);
+  const std::string port = std::to_string(port_);
+  const struct {
+    const char* what;
+    httplib::Headers headers;
+  } cases[] = {
+      {"no token", {}},
+      {"wrong token", {{"X-Quorvale-Token", "fedcba9876543210fedcba9876543210"}}},
+      {"token prefix", {{"X-Quorvale-Token", token.substr(0, 31)}}},
+      {"token with more", {{"X-Quorvale-Token", token + "0"}}},
+      {"empty token", {{"X-Quorvale-Token", ""}}},
+      {"foreign host", {{"X-Quorvale-Token", token}, {"Host", "attacker.example:" + port}}},
+      {"foreign host, no port", {{"X-Quorvale-Token", token}, {"Host", "attacker.example"}}},
+      {"loopback without port", {{"X-Quorvale-Token", token}, {"Host", "127.0.0.1"}}},
+      {"loopback, other port", {{"X-Quorvale-Token", token}, {"Host", "127.0.0.1:1"}}},
+      {"lookalike host", {{"X-Quorvale-Token", token}, {"Host", "localhost.attacker.example:" + port}}},
+  };
+  for (const auto& c : cases) {
+    for (const char* path : {"/invoke/about", "/invoke/delete_account", "/documents-dir"}) {
+      auto res = post(path, c.headers, R"({"id":"x"})");
+      ASSERT_TRUE(res) << c.what;
+      EXPECT_EQ(res->status, 403) << c.what << " " << path;
+      EXPECT_EQ(res->body.find("Documents"), std::string::npos) << c.what;
+    }
+  }
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Bridge, AnswersACommandWithTheTokenThroughTheHandler) {
+  for (const std::string& host_header : {host(), "localhost:" + std::to_string(port_)}) {
+    auto res = post("/invoke/about", {{"X-Quorvale-Token", std::string(kToken)}, {"Host", host_header}},
+                    R"({"path":"/tmp/books.json"})");
+    ASSERT_TRUE(res) << host_header;
+    EXPECT_EQ(res->status, 200) << host_header;
+    EXPECT_EQ(res->body, R"({"version":"0.1.0-alpha"})");
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  }
+  const auto made = calls();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].command, "about");
+  EXPECT_EQ(made[0].args, R"({"path":"/tmp/books.json"})");
+}
+
+TEST_F(Bridge, ACommandErrorIsA422WithTheErrorAsAJsonString) {
+  auto res = post("/invoke/failing", {{"X-Quorvale-Token", std::string(kToken)}}, "");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 422);
+  EXPECT_EQ(res->body, R"("Account not found")");
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].args, "{}");  // an empty body is no arguments
+}
+
+TEST_F(Bridge, AnswersTheDocumentsFolderToTheTokenOnly) {
+  auto res = post("/documents-dir", {{"X-Quorvale-Token", std::string(kToken)}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, R"("/home/someone/Documents")");
+}
+
+TEST_F(Bridge, ServesPageFilesToALoopbackHostOnly) {
+  httplib::Client client("127.0.0.1", port_);
+  auto index = client.Get("/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_EQ(index->body, "<!doctype html><title>Quorvale</title>");
+  EXPECT_EQ(index->get_header_value("Content-Type"), "text/html");
+  EXPECT_EQ(index->get_header_value("Referrer-Policy"), "no-referrer");  // the token stays in this page
+
+  auto script = client.Get("/build/bundle.js?token=ignored");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->status, 200);
+  EXPECT_EQ(script->get_header_value("Content-Type"), "application/javascript");
+
+  auto missing = client.Get("/secret.txt");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+
+  auto foreign = client.Get("/", {{"Host", "attacker.example:" + std::to_string(port_)}});
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  EXPECT_EQ(foreign->body.find("Quorvale"), std::string::npos);
+}
+
+TEST(ServeArguments, PortIsOptionalAndChecked) {
+  const struct {
+    std::vector<std::string> words;
+    std::optional<int> port;
+  } cases[] = {
+      {{}, 0},
+      {{"--port", "0"}, 0},
+      {{"--port", "8123"}, 8123},
+      {{"--port=65535"}, 65535},
+      {{"--port"}, std::nullopt},
+      {{"--port", "65536"}, std::nullopt},
+      {{"--port", "-1"}, std::nullopt},
+      {{"--port", "80x"}, std::nullopt},
+      {{"--host", "0.0.0.0"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = c.words;
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    auto port = parse_serve_port(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(port.has_value(), c.port.has_value()) << (words.empty() ? "" : words.back());
+    if (port && c.port) {
+      EXPECT_EQ(*port, *c.port);
+    }
+  }
+}
+
+TEST(ServeToken, IsThirtyTwoHexDigitsAndFreshEachTime) {
+  const std::string a = make_session_token(), b = make_session_token();
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(a, b);
+}
+
+}  // namespace
+}  // namespace quorvale::shell
