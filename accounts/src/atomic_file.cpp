@@ -1,0 +1,106 @@
+// Atomic file replacement on POSIX: the content goes to a temporary file in the target's
+// folder (so the rename stays on one file system), is flushed to disk, then renamed over the
+// target. Until the rename the old file is untouched; after it the new one is complete.
+#include "ledger/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "file_io.hpp"
+
+namespace ledger {
+
+namespace {
+
+class FdSink final : public FileSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  std::expected<void, std::string> write(std::string_view bytes) override {
+    return detail::write_all(fd_, bytes);
+  }
+
+ private:
+  int fd_;
+};
+
+// ".<name>.tmp-<16 hex digits>": hidden, beside the target, unlikely to collide.
+std::filesystem::path temporary_beside(const std::filesystem::path& path, std::mt19937_64& random) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "." + path.filename().string() + ".tmp-";
+  std::uint64_t bits = random();
+  for (int i = 0; i < 16; ++i, bits >>= 4) name.push_back(kHex[bits & 0xF]);
+  return path.parent_path() / name;
+}
+
+// Syncs the folder so the rename itself survives a crash; a failure here is not reported
+// because the data is already in place.
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
+                                                       const ContentWriter& content) {
+  std::random_device seed;
+  std::mt19937_64 random((std::uint64_t{seed()} << 32) ^ seed());
+
+  // An existing file keeps its permissions; a new one gets the usual 0666 less the umask.
+  mode_t mode = 0666;
+  bool keep_mode = false;
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+    keep_mode = true;
+  }
+
+  std::filesystem::path temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary = temporary_beside(path, random);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    return std::unexpected("Cannot create a temporary file beside " + path.string() + ": " +
+                           std::strerror(errno));
+  }
+
+  const auto abandon = [&](std::string reason) -> std::unexpected<std::string> {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::unexpected(std::move(reason));
+  };
+
+  if (keep_mode && ::fchmod(fd, mode) != 0) {
+    return abandon("Cannot set the permissions of " + temporary.string() + ": " +
+                   std::strerror(errno));
+  }
+  FdSink sink(fd);
+  if (auto written = content(sink); !written) return abandon(written.error());
+  if (::fsync(fd) != 0) {
+    return abandon("Cannot flush " + temporary.string() + " to disk: " + std::strerror(errno));
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected("Cannot close " + temporary.string() + ": " + std::strerror(error));
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected("Cannot replace " + path.string() + ": " + std::strerror(error));
+  }
+  sync_folder(path.parent_path());
+  return {};
+}
+
+}  // namespace ledger

@@ -1,0 +1,96 @@
+#include "ledger/atomic_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ledger_test_support.hpp"
+
+namespace ledger {
+namespace {
+
+using testing_support::TempDir;
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ContentWriter pieces(std::vector<std::string> parts) {
+  return [parts](FileSink& sink) -> std::expected<void, std::string> {
+    for (const auto& part : parts) {
+      if (auto written = sink.write(part); !written) return written;
+    }
+    return {};
+  };
+}
+
+TEST(AtomicFileTest, WritesAllPiecesAndLeavesNoTemporary) {
+  TempDir dir;
+  const auto target = dir / "books.json";
+  ASSERT_TRUE(write_file_atomically(target, pieces({"{\"a\":", "", "1}"})).has_value());
+  EXPECT_EQ(read_all(target), "{\"a\":1}");
+
+  ASSERT_TRUE(write_file_atomically(target, pieces({"second"})).has_value());
+  EXPECT_EQ(read_all(target), "second");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"books.json"});
+}
+
+TEST(AtomicFileTest, AReplacedFileKeepsItsPermissions) {
+  TempDir dir;
+  const auto target = dir / "settings.json";
+  ASSERT_TRUE(write_file_atomically(target, pieces({"old"})).has_value());
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  ASSERT_TRUE(write_file_atomically(target, pieces({"new"})).has_value());
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+}
+
+TEST(AtomicFileTest, AWriterFailingPartWayLeavesTheOldFileIntact) {
+  TempDir dir;
+  const auto target = dir / "books.json";
+  const std::string old_content = std::string("old \0 bytes\n", 12);
+  ASSERT_TRUE(write_file_atomically(target, pieces({old_content})).has_value());
+
+  const auto result = write_file_atomically(target, [](FileSink& sink) {
+    EXPECT_TRUE(sink.write("half of the new ").has_value());
+    return std::expected<void, std::string>(std::unexpected("No space left on device"));
+  });
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "No space left on device");
+  EXPECT_EQ(read_all(target), old_content);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"books.json"});
+}
+
+TEST(AtomicFileTest, FailuresNameTheReason) {
+  TempDir dir;
+  const auto missing = write_file_atomically(dir / "no-such-folder" / "books.json", pieces({"x"}));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos)
+      << missing.error();
+  EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
+
+  // A folder in the way of the target: the rename fails and the temporary goes away.
+  std::filesystem::create_directory(dir / "taken");
+  std::ofstream(dir / "taken" / "inside") << "keep";
+  const auto taken = write_file_atomically(dir / "taken", pieces({"x"}));
+  ASSERT_FALSE(taken.has_value());
+  EXPECT_NE(taken.error().find("Is a directory"), std::string::npos) << taken.error();
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken"});
+  EXPECT_EQ(read_all(dir / "taken" / "inside"), "keep");
+}
+
+}  // namespace
+}  // namespace ledger
