@@ -1,0 +1,126 @@
+// The command-line door, end to end: the built executable with its own temporary HOME.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "ledger/json.hpp"
+#include "test_home.hpp"
+
+namespace quorvale::testing {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string shell_quoted(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+class CliTest : public TempHome {
+ protected:
+  // `quorvale call <words...>` with this test's HOME and XDG folders; `input` on stdin.
+  Outcome quorvale(const std::vector<std::string>& words, const std::string& input = "") {
+    const fs::path err_file = home() / "stderr.txt";
+    const fs::path in_file = home() / "stdin.txt";
+    write_text(in_file, input);
+    std::string command = "HOME=" + shell_quoted(home().string()) +
+                          " XDG_DATA_HOME=" + shell_quoted((home() / "data").string()) +
+                          " XDG_CONFIG_HOME=" + shell_quoted((home() / "config").string()) + " " +
+                          shell_quoted(QUORVALE_EXE) + " call";
+    for (const auto& word : words) command += " " + shell_quoted(word);
+    command += " <" + shell_quoted(in_file.string()) + " 2>" + shell_quoted(err_file.string());
+    Outcome run{};
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = read_text(err_file);
+    return run;
+  }
+};
+
+TEST_F(CliTest, ASessionThroughTheDoor) {
+  Outcome run = quorvale({"new_file", R"({"name":"Household"})"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "[]\n");
+  EXPECT_NE(run.err.find("Config not found so performing initial setup..."), std::string::npos);
+  EXPECT_NE(run.err.find("new_file Household\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(data_dir() / "household.json"));
+
+  run = quorvale({"add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"100.00"}})"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "null\n");
+  run = quorvale({"add_account", "-"},
+                 R"({"account":{"name":"Groceries","account_type":"Expense","starting_balance":"0"}})");
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  run = quorvale({"accounts"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto accounts = ledger::from_json<std::vector<ledger::Account>>(run.out.substr(0, run.out.size() - 1));
+  ASSERT_TRUE(accounts.has_value()) << run.out;
+  ASSERT_EQ(accounts->size(), 2u);
+  const std::string bank = (*accounts)[0].id.to_string();
+  const std::string groceries = (*accounts)[1].id.to_string();
+
+  const std::string nil = "00000000-0000-0000-0000-000000000000";
+  const std::string entry_tail = R"(","transaction_id":")" + nil + R"(","date":"2024-03-01","description":"Market","account_id":")";
+  run = quorvale({"add_transaction",
+                  R"({"transaction":{"id":")" + nil + R"(","entries":[{"id":")" + nil + entry_tail + groceries +
+                      R"(","entry_type":"Debit","amount":"12.50"},{"id":")" + nil + entry_tail + bank +
+                      R"(","entry_type":"Credit","amount":"12.50"}],"status":"Recorded"}})"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Adding transaction Transaction { id: "), std::string::npos);
+
+  run = quorvale({"transactions", R"({"accountId":")" + bank + R"("})"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("Fetching transactions for " + bank), run.err.rfind("Fetching transactions for "));
+  EXPECT_NE(run.out.find(R"("balance":"87.50")"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);  // the answer alone, on one line
+}
+
+TEST_F(CliTest, FailuresHelpAndStartUp) {
+  Outcome run = quorvale({"transaction", R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.ends_with("\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n")) << run.err;
+
+  run = quorvale({"Accounts"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "command Accounts not found\n");
+
+  run = quorvale({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("load_csv"), std::string::npos);
+  EXPECT_NE(run.out.find("path: text, account: Account"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("configSettings: ConfigSettings"), std::string::npos) << run.out;
+
+  // Neither folder can be made: start-up fails before any command runs.
+  fs::remove_all(home() / "data");
+  fs::remove_all(home() / "config");
+  write_text(home() / "data", "file");
+  write_text(home() / "config", "file");
+  run = quorvale({"accounts"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Unable to initialise app: Error while trying to write config file: "),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace quorvale::testing
