@@ -1,0 +1,338 @@
+// Starts the real application for a journey, on a fresh temporary HOME, in one of two targets:
+//   'desktop'  the executable's own window (`quorvale --automation`) driven through Debian's
+//              WebKitWebDriver, on an Xvfb display of its own (or QUORVALE_E2E_DISPLAY);
+//   'browser'  browser mode (`quorvale serve --port 0`) in headless Chromium through Debian's
+//              chromedriver.
+// Both hand back the same shape, so a journey is written once:
+//   { kind, driver, home, url, menu(id), setNextOpenFile(path), answerOpenFile(), stop() }
+// The executable comes from QUORVALE_BUILD (a build folder, default ../../build) or QUORVALE_EXE.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { By, Capabilities, WebDriver, until } from 'selenium-webdriver';
+import chrome from 'selenium-webdriver/chrome.js';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const STARTUP_WAIT = 60000;
+const UI_WAIT = 15000;
+
+export const TARGETS = Object.freeze(['desktop', 'browser']);
+
+export const DRIVERS = Object.freeze({
+  webkit: '/usr/bin/WebKitWebDriver',
+  chromedriver: '/usr/bin/chromedriver',
+  chromium: '/usr/bin/chromium',
+  xvfb: '/usr/bin/Xvfb',
+});
+
+/** The target chosen for this run: QUORVALE_TARGET, 'browser' when unset. */
+export function targetName() {
+  return process.env.QUORVALE_TARGET ?? 'browser';
+}
+
+/** The executable under test. */
+export function executable() {
+  if (process.env.QUORVALE_EXE) return resolve(process.env.QUORVALE_EXE);
+  const build = resolve(process.env.QUORVALE_BUILD ?? join(here, '..', '..', 'build'));
+  return join(build, 'app', 'quorvale');
+}
+
+const byTestId = (id) => By.css(`[data-testid="${id}"]`);
+
+// Children still running when the test process ends are ended with it.
+const children = new Set();
+process.on('exit', () => {
+  for (const child of children) child.kill('SIGKILL');
+});
+
+function track(child) {
+  children.add(child);
+  child.once('exit', () => children.delete(child));
+  return child;
+}
+
+async function stopProcess(child, signal = 'SIGTERM') {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((done) => child.once('exit', done));
+  child.kill(signal);
+  const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
+  await exited;
+  clearTimeout(timer);
+}
+
+/** A temporary HOME with its own XDG folders, and the environment that points at it. */
+function temporaryHome() {
+  const home = mkdtempSync(join(tmpdir(), 'quorvale-e2e-'));
+  const xdg = {
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_STATE_HOME: join(home, '.local', 'state'),
+    XDG_RUNTIME_DIR: join(home, '.runtime'),
+  };
+  for (const dir of Object.values(xdg)) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const env = { ...process.env, HOME: home, ...xdg, NO_AT_BRIDGE: '1', DO_NOT_TRACK: '1' };
+  delete env.DBUS_SESSION_BUS_ADDRESS;  // never the developer's own session
+  return { home, env };
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+/** Reads a child's output line by line until `pattern` matches; fails with what it said. */
+function waitForLine(child, pattern, what) {
+  return new Promise((done, fail) => {
+    let said = '';
+    let pending = '';
+    const timer = setTimeout(() => finish(new Error(`${what}: no ${pattern} within ${STARTUP_WAIT} ms\n${said}`)), STARTUP_WAIT);
+    const onData = (chunk) => {
+      said += chunk;
+      pending += chunk;
+      const lines = pending.split('\n');
+      pending = lines.pop();
+      for (const line of lines) {
+        const match = line.match(pattern);
+        if (match) return finish(null, match);
+      }
+    };
+    const onExit = (code, signal) => finish(new Error(`${what} ended (${signal ?? code}) before it was ready\n${said}`));
+    function finish(error, match) {
+      clearTimeout(timer);
+      child.stdout.off('data', onData);
+      child.stderr.off('data', onData);
+      child.off('exit', onExit);
+      if (error) fail(error);
+      else done(match);
+    }
+    child.stdout.setEncoding('utf8');
+    child.stderr.setEncoding('utf8');
+    child.stdout.on('data', onData);
+    child.stderr.on('data', onData);
+    child.once('exit', onExit);
+  });
+}
+
+/** Keeps a child's output drained (so it never blocks on a full pipe) and echoes it when asked. */
+function drain(child, label) {
+  const echo = process.env.QUORVALE_E2E_VERBOSE === '1';
+  for (const stream of [child.stdout, child.stderr]) {
+    stream?.on('data', (chunk) => {
+      if (echo) process.stderr.write(`[${label}] ${chunk}`);
+    });
+  }
+}
+
+/** An Xvfb display of our own, big enough for the 1025x1200 window; Xvfb picks a free number. */
+async function startXvfb(env) {
+  const xvfb = track(spawn(DRIVERS.xvfb, ['-displayfd', '3', '-screen', '0', '1400x1300x24', '-nolisten', 'tcp'], {
+    env,
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  }));
+  const number = await new Promise((done, fail) => {
+    let text = '';
+    let errors = '';
+    xvfb.stderr.setEncoding('utf8');
+    xvfb.stderr.on('data', (chunk) => { errors += chunk; });
+    xvfb.stdio[3].setEncoding('utf8');
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) done(text.trim());
+    });
+    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended (${code}) before it was ready\n${errors}`)));
+  });
+  return { xvfb, display: `:${number}` };
+}
+
+async function waitForDriver(url, what) {
+  const deadline = Date.now() + STARTUP_WAIT;
+  for (;;) {
+    try {
+      const response = await fetch(`${url}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error(`${what} did not answer at ${url}`);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
+/** Runs a promise-returning script in the page and returns what it resolved with. */
+async function inPage(driver, script, ...args) {
+  const result = await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     Promise.resolve().then(() => { ${script} })
+       .then((value) => done({ ok: value ?? null }), (error) => done({ error: String(error) }));`,
+    ...args,
+  );
+  if (result && 'error' in result) throw new Error(result.error);
+  return result?.ok ?? null;
+}
+
+async function startDesktop() {
+  const { home, env } = temporaryHome();
+  const exe = executable();
+  if (!existsSync(exe)) throw new Error(`no executable at ${exe}`);
+
+  let xvfb = null;
+  let display = process.env.QUORVALE_E2E_DISPLAY;
+  if (!display) ({ xvfb, display } = await startXvfb(env));
+  // Software rendering: Xvfb has no GPU, and the DMA-BUF renderer needs one.
+  const appEnv = {
+    ...env, DISPLAY: display, GDK_BACKEND: 'x11', LIBGL_ALWAYS_SOFTWARE: '1', WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+  };
+  delete appEnv.WAYLAND_DISPLAY;
+
+  // WebKitWebDriver starts the executable itself, handing it this environment.
+  const port = await freePort();
+  const webdriver = track(spawn(DRIVERS.webkit, [`--port=${port}`, '--host=local'], {
+    env: appEnv,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  }));
+  drain(webdriver, 'WebKitWebDriver');
+  const url = `http://127.0.0.1:${port}`;
+  let driver;
+  try {
+    await waitForDriver(url, 'WebKitWebDriver');
+    const capabilities = new Capabilities();
+    capabilities.set('webkitgtk:browserOptions', { binary: exe, args: ['--automation'] });
+    driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
+    await driver.manage().setTimeouts({ script: 60000 });
+  } catch (error) {
+    await stopProcess(webdriver);
+    await stopProcess(xvfb);
+    rmSync(home, { recursive: true, force: true });
+    throw error;
+  }
+
+  const automation = (member, value) => inPage(
+    driver,
+    `const [member, value] = arguments;
+     const bridge = window.__QUORVALE__;
+     if (!bridge?.automation) throw new Error('the page has no automation bridge (started without --automation?)');
+     return bridge.automation[member](value);`,
+    member,
+    value,
+  );
+
+  return {
+    kind: 'desktop',
+    driver,
+    home,
+    display,
+    /** Runs the native menu's handler for the item, as choosing it in the menu bar does. */
+    menu: (id) => automation('menu', id),
+    /** The next file dialog answers `path` (null: cancelled) without being shown. */
+    setNextOpenFile: (path) => automation('setNextOpenFile', path),
+    /** Nothing to do on the desktop: the dialog answered from setNextOpenFile. */
+    answerOpenFile: async () => {},
+    async stop() {
+      // Ending the session closes the application's window; the application then quits.
+      await driver.quit().catch(() => {});
+      await stopProcess(webdriver);
+      await stopProcess(xvfb);
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+async function startBrowser() {
+  const { home, env } = temporaryHome();
+  const exe = executable();
+  if (!existsSync(exe)) throw new Error(`no executable at ${exe}`);
+
+  const server = track(spawn(exe, ['serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] }));
+  let driver;
+  let url;
+  try {
+    [url] = await waitForLine(server, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9A-Za-z_-]+$/, 'quorvale serve');
+    drain(server, 'quorvale serve');
+
+    const options = new chrome.Options();
+    options.setChromeBinaryPath(DRIVERS.chromium);
+    options.addArguments(
+      '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-dev-shm-usage',
+      `--user-data-dir=${join(home, 'chromium')}`, '--window-size=1400,1300',
+    );
+    const service = new chrome.ServiceBuilder(DRIVERS.chromedriver).setEnvironment(env).build();
+    driver = await chrome.Driver.createSession(options, service);
+    await driver.manage().setTimeouts({ script: 60000 });
+    await driver.get(url);
+  } catch (error) {
+    await driver?.quit().catch(() => {});
+    await stopProcess(server);
+    rmSync(home, { recursive: true, force: true });
+    throw error;
+  }
+
+  // Browser mode has no native file dialog: the page asks for a path in its own dialog, which
+  // the harness fills in with the answer armed by setNextOpenFile.
+  let armed;
+  async function answerOpenFile() {
+    if (armed === undefined) return;
+    const path = armed;
+    armed = undefined;
+    const dialog = await driver.wait(until.elementLocated(byTestId('path-dialog')), UI_WAIT, 'no path dialog');
+    await driver.wait(async () => (await dialog.getAttribute('open')) !== null, UI_WAIT, 'path dialog not opened');
+    if (path === null) {
+      await (await driver.findElement(byTestId('path-cancel'))).click();
+    } else {
+      // Set the way a user's typing does, so the page sees an input event.
+      const input = await driver.findElement(byTestId('path-input'));
+      await driver.executeScript(
+        `const [input, value] = arguments;
+         input.value = value;
+         input.dispatchEvent(new Event('input', { bubbles: true }));`,
+        input,
+        path,
+      );
+      await (await driver.findElement(byTestId('path-ok'))).click();
+    }
+    await driver.wait(async () => (await dialog.getAttribute('open')) === null, UI_WAIT, 'path dialog stayed open');
+  }
+
+  return {
+    kind: 'browser',
+    driver,
+    home,
+    url,
+    /** Clicks the item in the page's menu bar; "open" then answers the path dialog if armed. */
+    async menu(id) {
+      const item = await driver.wait(until.elementLocated(byTestId(`menu-${id}`)), UI_WAIT, `no menu item ${id}`);
+      await driver.wait(until.elementIsVisible(item), UI_WAIT);
+      await item.click();
+      if (id === 'open') await answerOpenFile();
+    },
+    /** Arms the answer (a path, or null for Cancel) for the next path dialog. */
+    async setNextOpenFile(path) {
+      armed = path;
+    },
+    /** Answers the path dialog that an action other than the menu's Open raised. */
+    answerOpenFile,
+    async stop() {
+      await driver.quit().catch(() => {});
+      await stopProcess(server);
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Starts the application in the named target ('desktop' or 'browser') on a fresh HOME. */
+export async function startTarget(name = targetName()) {
+  if (name === 'desktop') return startDesktop();
+  if (name === 'browser') return startBrowser();
+  throw new Error(`unknown target ${name}; expected one of ${TARGETS.join(', ')}`);
+}
