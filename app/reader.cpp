@@ -9,6 +9,7 @@
 #include "csv_rows.hpp"
 #include "ledger/date_parse.hpp"
 #include "os_file.hpp"
+#include "random_uuids.hpp"
 
 namespace quorvale {
 
@@ -95,6 +96,12 @@ std::expected<std::string_view, std::string> get_value(std::span<const std::stri
 }
 
 std::expected<ledger::Decimal, std::string> parse_money_str(std::string_view text) {
+  if (text.find_first_of("$,()") == std::string_view::npos) {  // the usual case: nothing to clean
+    if (text.empty()) return ledger::Decimal{};
+    auto amount = ledger::Decimal::parse_plain(text);
+    if (!amount) return std::unexpected("Unable to parse amount: " + std::string(text));
+    return *amount;
+  }
   std::string cleaned;
   cleaned.reserve(text.size());
   for (const char c : text) {
@@ -157,6 +164,7 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
   const std::size_t width = header.kinds.size();
   const std::span<const ColumnKind> kinds = header.kinds;
   std::vector<ledger::Transaction> transactions;
+  RandomUuids ids;
   while (rows.next(fields)) {
     if (fields.size() != width) {
       console_line("Skipping row as unabled to process. Error: " +
@@ -209,9 +217,9 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
     if (!description) return std::unexpected(description.error());
 
     ledger::Transaction transaction;
-    transaction.id = ledger::Uuid::new_v4();
+    transaction.id = ids.next();
     transaction.status = ledger::TransactionStatus::Recorded;
-    transaction.entries.push_back(ledger::Entry{ledger::Uuid::new_v4(), transaction.id, *date,
+    transaction.entries.push_back(ledger::Entry{ids.next(), transaction.id, *date,
                                                 std::string(*description), account.id, side,
                                                 amount.abs(), std::nullopt});
     transactions.push_back(std::move(transaction));

@@ -179,6 +179,11 @@ TEST_F(ImportTest, Statements) {
       const ledger::Entry& e = t.entries[0];
       EXPECT_EQ(e.transaction_id, t.id);
       EXPECT_NE(e.id, t.id);
+      for (const ledger::Uuid& id : {t.id, e.id}) {  // random version 4 identifiers
+        const std::string text = id.to_string();
+        EXPECT_EQ(text[14], '4') << text;
+        EXPECT_NE(std::string("89ab").find(text[19]), std::string::npos) << text;
+      }
       EXPECT_EQ(e.account_id, into.id);
       EXPECT_EQ(e.date.to_string(), want.date);
       EXPECT_EQ(e.description, want.description);

@@ -1,0 +1,42 @@
+#include "random_uuids.hpp"
+
+#include <sys/random.h>
+
+#include <cerrno>
+
+namespace quorvale {
+
+namespace {
+
+bool fill(std::uint8_t* out, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::getrandom(out + done, size - done, 0);
+    if (got > 0) {
+      done += static_cast<std::size_t>(got);
+    } else if (got < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ledger::Uuid RandomUuids::next() {
+  if (used_ + 16 > pool_.size()) {
+    // Without the pool, the ledger's own generator (with its fallbacks) is used each time.
+    if (!fill(pool_.data(), pool_.size())) return ledger::Uuid::new_v4();
+    used_ = 0;
+  }
+  std::array<std::uint8_t, 16> bytes;
+  for (std::size_t i = 0; i < 16; ++i) bytes[i] = pool_[used_ + i];
+  // Each drawn byte is used once; the used part of the pool is cleared.
+  for (std::size_t i = 0; i < 16; ++i) pool_[used_ + i] = 0;
+  used_ += 16;
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  return ledger::Uuid(bytes);
+}
+
+}  // namespace quorvale
