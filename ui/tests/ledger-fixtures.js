@@ -1,0 +1,154 @@
+// Fixtures for the register, editor and schedule journeys: books seeded
+// through the backend's own commands, and readers for the register and forms.
+import { By, Key } from 'selenium-webdriver';
+import { find, visible, click, choose, invokeInPage, reloadPage, waitForHeading, WAIT } from './journey-helpers.js';
+
+export const ZERO = '00000000-0000-0000-0000-000000000000';
+
+/** A calendar day as "YYYY-MM-DD", shifted from today on this machine's calendar. */
+export function dayText(shiftDays = 0, now = new Date()) {
+  const day = new Date(now.getFullYear(), now.getMonth(), now.getDate() + shiftDays);
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+/**
+ * Creates books with accounts ([name, type, starting balance]) and transactions
+ * ({ status, entries: [[account, side, amount, date, description]] }), sets the
+ * double-entry setting and display format when given, then restarts the page.
+ * Returns a map from account name to id.
+ */
+export async function seedLedger(driver, { books, accounts = [], transactions = [], doubleEntry, displayFormat, importFormat = '%d/%m/%Y' }) {
+  await invokeInPage(driver, 'new_file', { name: books });
+  for (const [name, account_type, starting_balance = '0'] of accounts) {
+    await invokeInPage(driver, 'add_account', { account: { name, account_type, starting_balance } });
+  }
+  const ids = await accountIds(driver);
+  for (const transaction of transactions) await addTransaction(driver, ids, transaction);
+  if (doubleEntry !== undefined) await invokeInPage(driver, 'update_settings', { settings: { require_double_entry: doubleEntry } });
+  if (displayFormat !== undefined) {
+    await invokeInPage(driver, 'update_config', { configSettings: { display_date_format: displayFormat, import_date_format: importFormat } });
+  }
+  await reloadPage(driver);
+  return ids;
+}
+
+export async function accountIds(driver) {
+  const list = await invokeInPage(driver, 'accounts');
+  return Object.fromEntries(list.map((a) => [a.name, a.id]));
+}
+
+export async function addTransaction(driver, ids, { status = 'Recorded', entries }) {
+  await invokeInPage(driver, 'add_transaction', {
+    transaction: {
+      id: ZERO,
+      status,
+      entries: entries.map(([account, entry_type, amount, date, description = 'Entry']) => ({
+        id: ZERO, transaction_id: ZERO, date, description, account_id: ids[account], entry_type, amount,
+      })),
+    },
+  });
+}
+
+export async function setDisplayFormat(driver, format) {
+  const config = await invokeInPage(driver, 'config');
+  await invokeInPage(driver, 'update_config', {
+    configSettings: { display_date_format: format, import_date_format: config.import_date_format },
+  });
+  await reloadPage(driver);
+}
+
+/** The register's account, chosen in the header picker. */
+export async function openRegister(driver, account) {
+  await click(driver, 'nav-transactions');
+  await visible(driver, 'register-list');
+  if (account) await choose(driver, 'register-account', account);
+}
+
+/** The rows drawn in the register, cell texts and colours. */
+export async function registerRows(driver) {
+  return driver.executeScript(`
+    return [...document.querySelectorAll('[data-testid="register-row"]')].map((row) => {
+      const cells = row.querySelectorAll('td');
+      return {
+        index: Number(row.dataset.index),
+        date: cells[0].textContent.trim(),
+        description: cells[1].querySelector('.text').textContent.trim(),
+        others: [...cells[1].querySelectorAll('[data-testid="other-account"]')].map((e) => e.textContent.trim()),
+        debit: cells[2].textContent.trim(),
+        credit: cells[3].textContent.trim(),
+        balance: cells[4].textContent.trim(),
+        colour: getComputedStyle(cells[0]).color,
+      };
+    });`);
+}
+
+/** Waits until the register shows `count` rows in all (or "No transactions" for 0). */
+export async function waitForRowCount(driver, count) {
+  let last;
+  try {
+    await driver.wait(async () => {
+      last = await driver.executeScript(`
+        if (document.querySelector('[data-testid="no-transactions"]')) return 0;
+        const rows = document.querySelectorAll('[data-testid="register-row"]');
+        if (rows.length === 0) return -1;
+        return rows.length;`);
+      return last === count;
+    }, WAIT);
+  } catch {
+    throw new Error(`register shows ${last} rows, expected ${count}`);
+  }
+}
+
+/** Clicks the register row whose description is `text` (the first such row drawn). */
+export async function openRow(driver, text) {
+  await driver.wait(async () => driver.executeScript(
+    `const row = [...document.querySelectorAll('[data-testid="register-row"]')]
+       .find((r) => r.querySelector('.text').textContent.trim() === arguments[0]);
+     if (row) row.click();
+     return Boolean(row);`,
+    text,
+  ), WAIT, `no register row ${text}`);
+  await waitForHeading(driver, 'Edit Transaction');
+}
+
+/** Types into a date control the way a user does. */
+export async function typeDate(driver, id, text) {
+  const input = await (await find(driver, id)).findElement(By.css('input'));
+  await input.click();
+  await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+  if (text !== '') await input.sendKeys(text);
+  await input.sendKeys(Key.TAB);
+}
+
+export async function dateText(driver, id) {
+  return (await (await find(driver, id)).findElement(By.css('input'))).getAttribute('value');
+}
+
+/** Whether an input or picker (by data-testid) is drawn with the error border. */
+export async function inError(driver, id) {
+  return driver.executeScript(
+    `const e = document.querySelector('[data-testid="' + arguments[0] + '"]');
+     const target = e?.matches('input, select') ? e : e?.querySelector('input, select');
+     return Boolean(target && (target.classList.contains('error-field') || target.classList.contains('in-error')
+       || e.classList.contains('in-error')));`,
+    id,
+  );
+}
+
+/** Sets the native date field (whose typing differs between webviews) and tells the page. */
+export async function setNativeDate(driver, id, value) {
+  await driver.executeScript(
+    `const input = document.querySelector('[data-testid="' + arguments[0] + '"]');
+     input.value = arguments[1];
+     input.dispatchEvent(new Event('input', { bubbles: true }));
+     input.dispatchEvent(new Event('change', { bubbles: true }));`,
+    id,
+    value,
+  );
+}
+
+/** The stored transactions of an account, as the backend has them. */
+export async function storedRegister(driver, ids, account) {
+  return invokeInPage(driver, 'transactions', { accountId: ids[account] });
+}
