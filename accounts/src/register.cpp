@@ -1,7 +1,9 @@
 // Account registers: what was posted to one account, in date order, each line carrying the
 // account's running balance after it. Computed afresh on every call from copies.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "ledger/books.hpp"
 
@@ -17,19 +19,69 @@ std::expected<const Account*, BooksError> find_account(const Books& books, const
   return &found->second;
 }
 
-// A transaction's place in the register: a date and its stored position. Sorting these small
-// keys (position breaking ties, which makes the order stable) and copying afterwards touches
-// each matching transaction once.
-struct Placed {
-  Date date;
-  std::uint32_t position;
-};
+bool posts_to(const Entry& entry, const Uuid& account_id) {
+  // A fixed-size compare the compiler turns into two word compares.
+  return std::memcmp(entry.account_id.bytes().data(), account_id.bytes().data(), 16) == 0;
+}
 
-void sort_placed(std::vector<Placed>& placed) {
-  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-    if (a.date != b.date) return a.date < b.date;
-    return a.position < b.position;
-  });
+// A transaction's place in the register packed into one integer: its date above its stored
+// position, so ordering the keys touches no transaction. (A position always fits 32 bits:
+// four billion transactions would not fit in memory.)
+std::uint64_t place(Date date, std::size_t position) {
+  const auto day = static_cast<std::uint32_t>(date.days_since_epoch()) ^ 0x80000000u;
+  return (std::uint64_t{day} << 32) | static_cast<std::uint32_t>(position);
+}
+
+std::size_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
+
+// Orders the keys by date. They arrive in stored order, so a stable sort on the date half
+// alone keeps ties in stored order: counting sort on the day offset from the earliest day,
+// eleven bits a pass (one pass for books spanning under 2048 days).
+void sort_places(std::vector<std::uint64_t>& places) {
+  // Registers of books kept in date order are common, and already in place.
+  if (std::is_sorted(places.begin(), places.end())) return;
+  const auto day_of = [](std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); };
+  std::uint32_t first = day_of(places.front());
+  std::uint32_t last = first;
+  for (const std::uint64_t key : places) {
+    first = std::min(first, day_of(key));
+    last = std::max(last, day_of(key));
+  }
+  const std::uint32_t span = last - first;
+  constexpr unsigned kBits = 11;
+  std::vector<std::uint64_t> sorted(places.size());
+  unsigned shift = 0;
+  do {
+    std::array<std::size_t, (1u << kBits) + 1> start{};
+    const auto digit = [&](std::uint64_t key) {
+      return ((day_of(key) - first) >> shift) & ((1u << kBits) - 1);
+    };
+    for (const std::uint64_t key : places) ++start[digit(key) + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const std::uint64_t key : places) sorted[start[digit(key)]++] = key;
+    places.swap(sorted);
+    shift += kBits;
+  } while (shift < 32 && (span >> shift) != 0);
+}
+
+// Copying in date order reads the stored transactions out of order; fetching a few ahead
+// hides most of the memory latency. Forced inline: as a call of its own the compiler sees
+// no effect and drops it.
+[[gnu::always_inline]] inline void prefetch_ahead(const std::vector<Transaction>& stored, const std::vector<std::uint64_t>& places,
+                    std::size_t k) {
+  const std::size_t n = places.size();
+  if (k + 16 < n) __builtin_prefetch(&stored[position_of(places[k + 16])]);
+  if (k + 8 < n) {
+    const auto& entries = stored[position_of(places[k + 8])].entries;
+    const char* at = reinterpret_cast<const char*>(entries.data());
+    const char* end = reinterpret_cast<const char*>(entries.data() + entries.size());
+    for (; at < end; at += 64) __builtin_prefetch(at);
+  }
+  if (k + 4 < n) {
+    for (const Entry& entry : stored[position_of(places[k + 4])].entries) {
+      __builtin_prefetch(entry.description.data());
+    }
+  }
 }
 
 }  // namespace
@@ -41,21 +93,22 @@ std::expected<std::vector<Entry>, BooksError> account_entries(const Books& books
 
   // Transactions are placed by their first entry's date here, not by the account's own entry.
   const std::vector<Transaction>& stored = books.transactions;
-  std::vector<Placed> placed;
+  std::vector<std::uint64_t> places;
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const auto& entries = stored[i].entries;
     const bool posts = std::any_of(entries.begin(), entries.end(),
-                                   [&](const Entry& e) { return e.account_id == account_id; });
-    if (posts) placed.push_back({entries.front().date, static_cast<std::uint32_t>(i)});
+                                   [&](const Entry& e) { return posts_to(e, account_id); });
+    if (posts) places.push_back(place(entries.front().date, i));
   }
-  sort_placed(placed);
+  sort_places(places);
 
   std::vector<Entry> result;
-  result.reserve(placed.size());
+  result.reserve(places.size());
   Decimal balance = (*account)->starting_balance;
-  for (const Placed& p : placed) {
-    for (const Entry& entry : stored[p.position].entries) {
-      if (entry.account_id != account_id) continue;
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    prefetch_ahead(stored, places, k);
+    for (const Entry& entry : stored[position_of(places[k])].entries) {
+      if (!posts_to(entry, account_id)) continue;
       Entry copy = entry;
       auto next = update_balance(copy, balance, **account);
       if (!next) return std::unexpected(next.error());
@@ -76,29 +129,31 @@ std::expected<std::vector<Transaction>, BooksError> account_transactions(const B
 
   // Each transaction is placed by the date of its first entry on this account.
   const std::vector<Transaction>& stored = books.transactions;
-  std::vector<Placed> placed;
+  std::vector<std::uint64_t> places;
   for (std::size_t i = 0; i < stored.size(); ++i) {
     for (const Entry& entry : stored[i].entries) {
-      if (entry.account_id == account_id) {
-        placed.push_back({entry.date, static_cast<std::uint32_t>(i)});
+      if (posts_to(entry, account_id)) {
+        places.push_back(place(entry.date, i));
         break;
       }
     }
   }
-  sort_placed(placed);
+  sort_places(places);
 
   std::vector<Transaction> result;
-  result.reserve(placed.size());
+  result.reserve(places.size());
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    prefetch_ahead(stored, places, k);
+    result.push_back(stored[position_of(places[k])]);
+  }
   Decimal balance = (*account)->starting_balance;
-  for (const Placed& p : placed) {
-    Transaction copy = stored[p.position];
+  for (Transaction& copy : result) {
     for (Entry& entry : copy.entries) {
-      if (entry.account_id != account_id) continue;
+      if (!posts_to(entry, account_id)) continue;
       auto next = update_balance(entry, balance, **account);
       if (!next) return std::unexpected(next.error());
       balance = *next;
     }
-    result.push_back(std::move(copy));
   }
   return result;
 }

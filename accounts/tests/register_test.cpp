@@ -94,6 +94,20 @@ TEST_F(RegisterTest, TheTwoFormsPlaceTransactionsByDifferentDates) {
   EXPECT_EQ(balances(*entries), (std::vector<std::string>{"112", "107"}));
 }
 
+TEST_F(RegisterTest, OrdersDatesAcrossCenturiesWithTiesInStoredOrder) {
+  static const std::string_view kDates[] = {"2100-12-31", "1969-12-31", "2023-05-01", "-0044-03-15",
+                                            "2023-05-01", "1970-01-01", "9999-12-31", "1969-12-31"};
+  std::uint8_t n = 100;
+  for (const auto date : kDates) add(transaction(n++, {entry(1, Side::Debit, "1", date)}));
+  const auto register_ = account_transactions(books, id(1));
+  std::vector<int> order;
+  for (const Transaction& t : *register_) order.push_back(t.id.bytes()[15] - 100);
+  EXPECT_EQ(order, (std::vector<int>{3, 1, 7, 5, 2, 4, 0, 6}));
+  const auto entries = account_entries(books, id(1));
+  EXPECT_EQ(balances(*entries), (std::vector<std::string>{"101", "102", "103", "104", "105", "106",
+                                                          "107", "108"}));
+}
+
 TEST_F(RegisterTest, EmptyAndUnknownAccounts) {
   EXPECT_TRUE(account_entries(books, id(3))->empty());
   EXPECT_TRUE(account_transactions(books, id(3))->empty());
