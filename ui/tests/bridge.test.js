@@ -77,25 +77,21 @@ describe(`the page and its bridge (${targetName()})`, () => {
       assert.equal(config.recent_files.some((file) => file.name === 'Intruder'), false);
     });
 
+    const command = (name, headers) => fetch(`${origin}/invoke/${name}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', ...headers },
+      body: '{}',
+    });
+
     it('answers a good call with the token over fetch', async () => {
-      const response = await fetch(`${origin}/invoke/about`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'X-Quorvale-Token': token },
-        body: '{}',
-      });
+      const response = await command('about', { 'X-Quorvale-Token': token });
       assert.equal(response.status, 200);
       assert.equal((await response.json()).version, '0.1.0-alpha');
-
-      const refused = await fetch(`${origin}/invoke/about`, { method: 'POST', body: '{}' });
-      assert.equal(refused.status, 403);
+      assert.equal((await command('about', {})).status, 403);
     });
 
     it('answers a failing command with 422 and the error as a JSON string', async () => {
-      const response = await fetch(`${origin}/invoke/no_such_command`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'X-Quorvale-Token': token },
-        body: '{}',
-      });
+      const response = await command('no_such_command', { 'X-Quorvale-Token': token });
       assert.equal(response.status, 422);
       assert.equal(typeof (await response.json()), 'string');
     });

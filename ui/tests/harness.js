@@ -155,17 +155,27 @@ async function startXvfb(env) {
   return { xvfb, display: `:${number}` };
 }
 
-async function waitForDriver(url, what) {
-  const deadline = Date.now() + STARTUP_WAIT;
-  for (;;) {
-    try {
-      const response = await fetch(`${url}/status`);
-      if (response.ok) return;
-    } catch {
-      // not listening yet
+/** Starts WebKitWebDriver on a free port; another port is tried if that one was taken meanwhile. */
+async function startWebKitDriver(env) {
+  for (let attempt = 1; ; attempt += 1) {
+    const port = await freePort();
+    const driver = track(spawn(DRIVERS.webkit, [`--port=${port}`, '--host=local'], {
+      env,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    }));
+    drain(driver, 'WebKitWebDriver');
+    const url = `http://127.0.0.1:${port}`;
+    const deadline = Date.now() + STARTUP_WAIT;
+    while (driver.exitCode === null && Date.now() < deadline) {
+      try {
+        if ((await fetch(`${url}/status`)).ok) return { driver, url };
+      } catch {
+        // not listening yet
+      }
+      await new Promise((done) => setTimeout(done, 100));
     }
-    if (Date.now() > deadline) throw new Error(`${what} did not answer at ${url}`);
-    await new Promise((done) => setTimeout(done, 100));
+    await stopProcess(driver);
+    if (attempt === 3) throw new Error(`WebKitWebDriver did not start (last tried ${url})`);
   }
 }
 
@@ -196,16 +206,11 @@ async function startDesktop() {
   delete appEnv.WAYLAND_DISPLAY;
 
   // WebKitWebDriver starts the executable itself, handing it this environment.
-  const port = await freePort();
-  const webdriver = track(spawn(DRIVERS.webkit, [`--port=${port}`, '--host=local'], {
-    env: appEnv,
-    stdio: ['ignore', 'pipe', 'pipe'],
-  }));
-  drain(webdriver, 'WebKitWebDriver');
-  const url = `http://127.0.0.1:${port}`;
+  let webdriver;
   let driver;
   try {
-    await waitForDriver(url, 'WebKitWebDriver');
+    let url;
+    ({ driver: webdriver, url } = await startWebKitDriver(appEnv));
     const capabilities = new Capabilities();
     capabilities.set('webkitgtk:browserOptions', { binary: exe, args: ['--automation'] });
     driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
