@@ -29,7 +29,9 @@ class Rng {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
   }
-  std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(n)); }
+  std::int64_t below(std::int64_t n) {
+    return static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(n));
+  }
   std::int64_t between(std::int64_t low, std::int64_t high) { return low + below(high - low + 1); }
   // Version 4 layout, so the ids look like the application's own.
   Uuid uuid() {
@@ -48,7 +50,8 @@ class Rng {
 
 Decimal money(std::int64_t cents) {
   const bool negative = cents < 0;
-  const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  const std::uint64_t m =
+      negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
   return *Decimal::from_parts(negative, 0, static_cast<std::uint32_t>(m >> 32),
                               static_cast<std::uint32_t>(m), 2);
 }
@@ -90,11 +93,11 @@ constexpr int kBank = 0, kSavings = 1, kCash = 2, kCard = 4, kMortgage = 5, kSal
               kInterest = 8, kFirstExpense = 10, kExpenses = 10, kOpening = 20;
 
 constexpr std::array<std::string_view, 24> kPayees = {
-    "Fresh Market",   "Corner Grocer",  "City Power",     "Water Board",   "Trattoria Roma",
-    "Noodle House",   "Metro Transit",  "Fuel Stop",      "Home Insurance", "Pharmacy Plus",
-    "Cinema Central", "Book Nook",      "Outfitters",     "Gift Gallery",  "Bakery Bloom",
-    "Hardware Hub",   "Streaming Co",   "Phone Company",  "Dentist Smith", "Gym Club",
-    "Pet Supplies",   "Garden Centre",  "Coffee Corner",  "Taxi Line"};
+    "Fresh Market",   "Corner Grocer", "City Power",    "Water Board",    "Trattoria Roma",
+    "Noodle House",   "Metro Transit", "Fuel Stop",     "Home Insurance", "Pharmacy Plus",
+    "Cinema Central", "Book Nook",     "Outfitters",    "Gift Gallery",   "Bakery Bloom",
+    "Hardware Hub",   "Streaming Co",  "Phone Company", "Dentist Smith",  "Gym Club",
+    "Pet Supplies",   "Garden Centre", "Coffee Corner", "Taxi Line"};
 
 struct Kind {
   int weight;         // out of 100
@@ -129,7 +132,8 @@ Entry make_entry(const Uuid& id, const Uuid& transaction_id, Date date, std::str
   return e;
 }
 
-std::expected<void, std::string> write_all(const std::filesystem::path& path, std::string_view text) {
+std::expected<void, std::string> write_all(const std::filesystem::path& path,
+                                           std::string_view text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return std::unexpected(path.string() + ": " + std::strerror(errno));
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -175,8 +179,8 @@ GeneratedBooks generate_books(const GenOptions& options) {
     std::size_t k = 0;
     while (roll >= kKinds[k].weight) roll -= kKinds[k++].weight;
     const Kind& kind = kKinds[k];
-    const int debit = kind.debit < 0 ? kFirstExpense + static_cast<int>(rng.below(kExpenses))
-                                     : kind.debit;
+    const int debit =
+        kind.debit < 0 ? kFirstExpense + static_cast<int>(rng.below(kExpenses)) : kind.debit;
     const Decimal amount = money(rng.between(kind.low_cents, kind.high_cents));
     const std::string description(kind.description.empty()
                                       ? kPayees[static_cast<std::size_t>(rng.below(kPayees.size()))]
@@ -184,10 +188,11 @@ GeneratedBooks generate_books(const GenOptions& options) {
     Transaction t;
     t.id = rng.uuid();
     t.status = ledger::TransactionStatus::Recorded;
-    t.entries.push_back(make_entry(rng.uuid(), t.id, date, description, ids[static_cast<std::size_t>(debit)],
-                                   Side::Debit, amount));
     t.entries.push_back(make_entry(rng.uuid(), t.id, date, description,
-                                   ids[static_cast<std::size_t>(kind.credit)], Side::Credit, amount));
+                                   ids[static_cast<std::size_t>(debit)], Side::Debit, amount));
+    t.entries.push_back(make_entry(rng.uuid(), t.id, date, description,
+                                   ids[static_cast<std::size_t>(kind.credit)], Side::Credit,
+                                   amount));
     list.push_back(std::move(t));
   }
 
@@ -205,7 +210,8 @@ GeneratedBooks generate_books(const GenOptions& options) {
     schedule.start_date = *history_end.add_days(s % 28);
     const int expense = kFirstExpense + s % kExpenses;
     const Decimal amount = money(rng.between(1000, 150000));
-    for (const auto& [account, side] : {std::pair{expense, Side::Debit}, std::pair{kBank, Side::Credit}}) {
+    for (const auto& [account, side] :
+         {std::pair{expense, Side::Debit}, std::pair{kBank, Side::Credit}}) {
       ledger::ScheduleEntry line;
       line.schedule_id = schedule.id;
       line.description = std::string(payee);
@@ -260,8 +266,10 @@ std::expected<void, std::string> write_forecast_rules(const std::filesystem::pat
   std::string out;
   for (const ledger::Schedule& s : g.books.scheduler.schedules) {
     const int day = s.start_date.day();
-    const char* suffix = day == 1 || day == 21 ? "st" : day == 2 || day == 22 ? "nd"
-                         : day == 3 || day == 23 ? "rd" : "th";
+    const char* suffix = day == 1 || day == 21   ? "st"
+                         : day == 2 || day == 22 ? "nd"
+                         : day == 3 || day == 23 ? "rd"
+                                                 : "th";
     out += "~ every " + std::to_string(day) + suffix + " day of month from ";
     append_date(out, g.schedule_start);
     out += "  ";
@@ -290,14 +298,15 @@ std::expected<void, std::string> write_statement(const std::filesystem::path& pa
     const Date d = *start.add_days(i / 20);  // about twenty rows a day
     const bool income = rng.below(10) == 0;
     std::int64_t cents = income ? rng.between(10000, 400000) : -rng.between(100, 25000);
-    const std::string_view payee = income ? std::string_view("Deposit")
-                                          : kPayees[static_cast<std::size_t>(rng.below(kPayees.size()))];
+    const std::string_view payee =
+        income ? std::string_view("Deposit")
+               : kPayees[static_cast<std::size_t>(rng.below(kPayees.size()))];
     const bool negative = cents < 0;
     if (negative) cents = -cents;
-    const int n = std::snprintf(line, sizeof line, "%02d/%02d/%04d,%.*s,%s%lld.%02lld\n", d.day(),
-                                d.month(), d.year(), static_cast<int>(payee.size()), payee.data(),
-                                negative ? "-" : "", static_cast<long long>(cents / 100),
-                                static_cast<long long>(cents % 100));
+    const int n =
+        std::snprintf(line, sizeof line, "%02d/%02d/%04d,%.*s,%s%lld.%02lld\n", d.day(), d.month(),
+                      d.year(), static_cast<int>(payee.size()), payee.data(), negative ? "-" : "",
+                      static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
     out.append(line, static_cast<std::size_t>(n));
   }
   return write_all(path, out);
@@ -322,8 +331,10 @@ Transaction sample_transaction(const GeneratedBooks& g) {
   const Date date = g.schedule_start;
   Transaction t;
   t.status = ledger::TransactionStatus::Recorded;
-  t.entries.push_back(make_entry(Uuid{}, Uuid{}, date, "Weekly shop", groceries, Side::Debit, money(8450)));
-  t.entries.push_back(make_entry(Uuid{}, Uuid{}, date, "Weekly shop", g.bank, Side::Credit, money(8450)));
+  t.entries.push_back(
+      make_entry(Uuid{}, Uuid{}, date, "Weekly shop", groceries, Side::Debit, money(8450)));
+  t.entries.push_back(
+      make_entry(Uuid{}, Uuid{}, date, "Weekly shop", g.bank, Side::Credit, money(8450)));
   return t;
 }
 

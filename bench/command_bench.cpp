@@ -1,8 +1,10 @@
 // Commands as the page runs them, through the dispatcher: recording one transaction into books
-// of 100,000 (its cost is the save), and importing a 100,000-row bank statement.
+// of 100,000 (its cost is the save), and importing a 100,000-row bank statement (with the
+// statement reader alone beside it).
 #include <stdlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "books_gen.hpp"
@@ -10,6 +12,7 @@
 #include "harness.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
+#include "reader.hpp"
 
 namespace {
 
@@ -28,61 +31,101 @@ std::string quoted(const std::string& text) {
   std::exit(2);
 }
 
+void read_whole(const std::filesystem::path& path) {
+  auto text = bench::read_file(path);
+  benchmark::DoNotOptimize(text.data());
+}
+
+struct Fixture {
+  quorvale::BooksState state;
+  std::filesystem::path books_path, statement_path;
+  ledger::Books accounts_only;  // the generated accounts, no history
+  ledger::Account bank;
+  std::string add_args, csv_args;
+};
+
+// Floor: the ledger's own save of the same books (the save benchmark).
+void add_transaction(benchmark::State& s, Fixture& f) {
+  bench::run_beside_floor(
+      s, bench::nothing, [&] { (void)ledger::save_books(f.books_path, f.state.repo.books); },
+      bench::nothing,
+      [&] {
+        auto r = quorvale::dispatch(f.state, "add_transaction", f.add_args);
+        if (!r) s.SkipWithError(r.error().c_str());
+      });
+}
+
+// Into the generated accounts without their history, so the figure is the import's own:
+// reading, parsing, one transaction per row, and the save of the result.
+// Floor: reading the statement file into memory.
+void load_csv(benchmark::State& s, Fixture& f) {
+  std::size_t imported = 0;
+  bench::run_beside_floor(
+      s, bench::nothing, [&] { read_whole(f.statement_path); },
+      [&] { f.state.repo.books = f.accounts_only; },
+      [&] {
+        auto r = quorvale::dispatch(f.state, "load_csv", f.csv_args);
+        if (!r) s.SkipWithError(r.error().c_str());
+        imported = f.state.repo.books.transactions.size();
+      });
+  s.SetLabel(std::to_string(imported) + " imported");
+}
+
+// The statement reader alone (no books, no save), to show where the import's time goes.
+void read_transations(benchmark::State& s, Fixture& f) {
+  std::size_t read = 0;
+  bench::run_beside_floor(
+      s, bench::nothing, [&] { read_whole(f.statement_path); }, bench::nothing,
+      [&] {
+        auto list = quorvale::read_transations(f.statement_path, f.bank,
+                                               quorvale::kDefaultImportDateFormat);
+        if (!list) {
+          s.SkipWithError(list.error().c_str());
+          return;
+        }
+        read = list->size();
+      });
+  s.SetLabel(std::to_string(read) + " read");
+}
+
+void add(const char* name, std::function<void(benchmark::State&)> fn, int iterations) {
+  benchmark::RegisterBenchmark(name, std::move(fn))
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Report report;
   const bench::TempDir dir;
   // The per-user folders live in the temporary folder, never in the real home.
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-    ::setenv(name, (dir.path() / (name[0] == 'H' ? "home" : name)).c_str(), 1);
+  ::setenv("HOME", (dir.path() / "home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (dir.path() / "share").c_str(), 1);
 
   const bench::GeneratedBooks generated = bench::generate_books({.transactions = kTransactions});
-  const auto books_path = dir.path() / "books.json";
-  const auto statement_path = dir.path() / "statement.csv";
-  if (auto r = ledger::save_books(books_path, generated.books); !r) fail(r.error());
-  if (auto r = bench::write_statement(statement_path, kStatementRows, 7); !r) fail(r.error());
+  Fixture f;
+  f.books_path = dir.path() / "books.json";
+  f.statement_path = dir.path() / "statement.csv";
+  f.accounts_only = bench::accounts_only(generated.books);
+  f.bank = generated.books.accounts.at(generated.bank);
+  if (auto r = ledger::save_books(f.books_path, generated.books); !r) fail(r.error());
+  if (auto r = bench::write_statement(f.statement_path, kStatementRows, 7); !r) fail(r.error());
 
   auto repo = quorvale::Repo::load_startup();
   if (!repo) fail(repo.error().error);
-  quorvale::BooksState state;
-  state.repo = std::move(*repo);
-  const std::string open_args = "{\"path\":" + quoted(books_path.string()) + "}";
-  if (auto r = quorvale::dispatch(state, "load_file", open_args); !r) fail(r.error());
+  f.state.repo = std::move(*repo);
+  const std::string open_args = "{\"path\":" + quoted(f.books_path.string()) + "}";
+  if (auto r = quorvale::dispatch(f.state, "load_file", open_args); !r) fail(r.error());
 
-  const std::string add_args =
-      "{\"transaction\":" + ledger::to_json(bench::sample_transaction(generated)) + "}";
-  benchmark::RegisterBenchmark("add_transaction/100000", [&](benchmark::State& s) {
-    // Floor: the ledger's own save of the same books (the save benchmark).
-    bench::run_beside_floor(
-        s, bench::nothing, [&] { (void)ledger::save_books(books_path, state.repo.books); },
-        bench::nothing, [&] {
-          auto r = quorvale::dispatch(state, "add_transaction", add_args);
-          if (!r) s.SkipWithError(r.error().c_str());
-        });
-  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
+  f.add_args = "{\"transaction\":" + ledger::to_json(bench::sample_transaction(generated)) + "}";
+  f.csv_args = "{\"path\":" + quoted(f.statement_path.string()) +
+               ",\"account\":" + ledger::to_json(f.bank) + "}";
 
-  // Imported into the same accounts without the history, so the figure is the import's own:
-  // read, parse, one transaction per row, and the save of the result.
-  const ledger::Books accounts_only = bench::accounts_only(generated.books);
-  const std::string csv_args = "{\"path\":" + quoted(statement_path.string()) +
-                               ",\"account\":" + ledger::to_json(generated.books.accounts.at(generated.bank)) +
-                               "}";
-  benchmark::RegisterBenchmark("load_csv/100000", [&](benchmark::State& s) {
-    std::size_t imported = 0;
-    bench::run_beside_floor(
-        s, bench::nothing,
-        [&] {
-          auto text = bench::read_file(statement_path);
-          benchmark::DoNotOptimize(text.data());
-        },
-        [&] { state.repo.books = accounts_only; },
-        [&] {
-          auto r = quorvale::dispatch(state, "load_csv", csv_args);
-          if (!r) s.SkipWithError(r.error().c_str());
-          imported = state.repo.books.transactions.size();
-        });
-    s.SetLabel(std::to_string(imported) + " imported");
-  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-
-  return bench::run_benchmarks(argc, argv);
+  add("add_transaction/100000", [&](benchmark::State& s) { add_transaction(s, f); }, 12);
+  add("load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
+  add("read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); }, 8);
+  return report.run(argc, argv);
 }

@@ -28,28 +28,44 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-int run_benchmarks(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
+Report::Report() {
   std::cout.flush();
   std::fflush(stdout);
-  const int report_fd = ::dup(STDOUT_FILENO);
+  report_fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (report_fd < 0 || null_fd < 0 || ::dup2(null_fd, STDOUT_FILENO) < 0) {
+  if (report_fd_ < 0 || null_fd < 0 || ::dup2(null_fd, STDOUT_FILENO) < 0) {
     std::perror("redirecting standard output");
-    return 2;
+    std::exit(2);
   }
   ::close(null_fd);
-  {
-    __gnu_cxx::stdio_filebuf<char> buffer(report_fd, std::ios::out);
-    std::ostream report(&buffer);
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&report);
-    reporter.SetErrorStream(&report);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    report.flush();
-  }  // closes report_fd
+}
+
+Report::~Report() {
+  std::cout.flush();
+  std::fflush(stdout);
+  ::dup2(report_fd_, STDOUT_FILENO);
+  ::close(report_fd_);
+}
+
+int Report::run(int argc, char** argv) {
+  // Flag parsing may print (--help), and nothing under test runs during it.
+  ::dup2(report_fd_, STDOUT_FILENO);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::fflush(stdout);
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, STDOUT_FILENO);
+    ::close(null_fd);
+  }
+  // The buffer writes through a duplicate, so the saved descriptor stays open for the destructor.
+  __gnu_cxx::stdio_filebuf<char> buffer(::fcntl(report_fd_, F_DUPFD_CLOEXEC, 3), std::ios::out);
+  std::ostream report(&buffer);
+  benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+  reporter.SetOutputStream(&report);
+  reporter.SetErrorStream(&report);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  report.flush();
   benchmark::Shutdown();
   return 0;
 }

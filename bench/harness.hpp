@@ -83,9 +83,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Runs the registered benchmarks with the report on the real standard output while the code
-// under test writes its console lines (start lines, debug listings) to /dev/null.
-int run_benchmarks(int argc, char** argv);
+// The report goes to the real standard output while the code under test writes its console
+// lines (start lines, debug listings) to /dev/null. Create it first thing in main, so set-up
+// lines are silenced too, then run the registered benchmarks through it.
+class Report {
+ public:
+  Report();
+  ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  int run(int argc, char** argv);
+
+ private:
+  int report_fd_ = -1;
+};
 
 // The whole file, for floors and fixtures.
 std::string read_file(const std::filesystem::path& path);

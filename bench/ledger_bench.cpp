@@ -1,12 +1,13 @@
 // The ledger library on generated books: loading and saving the books file, the busiest
 // account's register, and generating twenty years of monthly schedules.
 #include <fcntl.h>
+#include <simdjson.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
-#include <simdjson.h>
 #include <string>
 
 #include "books_gen.hpp"
@@ -53,110 +54,118 @@ bool touches(const ledger::Transaction& t, const ledger::Uuid& account) {
                      [&](const ledger::Entry& e) { return e.account_id == account; });
 }
 
-void register_load(const Dataset& d, std::int64_t n) {
-  auto parser = std::make_shared<simdjson::dom::parser>();
-  benchmark::RegisterBenchmark(("load/" + std::to_string(n)).c_str(), [&d, parser](benchmark::State& state) {
-    bench::run_beside_floor(
-        state, bench::nothing,
-        [&] {
-          auto bytes = simdjson::padded_string::load(d.file.string());
-          auto doc = parser->parse(bytes.value());
-          benchmark::DoNotOptimize(doc.error());
-        },
-        bench::nothing,
-        [&] {
-          auto books = ledger::load_books_strict(d.file);
-          if (!books) state.SkipWithError(books.error().message.c_str());
-          benchmark::DoNotOptimize(books);
-        });
-    state.SetLabel(std::to_string(d.file_size / 1'000) + " kB file");
-  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(n >= 100'000 ? 12 : 60);
+// Floor: reading the file and letting simdjson parse the same bytes.
+void load(benchmark::State& state, const Dataset& d) {
+  simdjson::dom::parser parser;
+  bench::run_beside_floor(
+      state, bench::nothing,
+      [&] {
+        auto bytes = simdjson::padded_string::load(d.file.string());
+        auto doc = parser.parse(bytes.value());
+        benchmark::DoNotOptimize(doc.error());
+      },
+      bench::nothing,
+      [&] {
+        auto books = ledger::load_books_strict(d.file);
+        if (!books) state.SkipWithError(books.error().message.c_str());
+        benchmark::DoNotOptimize(books);
+      });
+  state.SetLabel(std::to_string(d.file_size / 1'000) + " kB file");
 }
 
-void register_save(const Dataset& d, const std::filesystem::path& dir, std::int64_t n) {
-  benchmark::RegisterBenchmark(("save/" + std::to_string(n)).c_str(), [&d, dir](benchmark::State& state) {
-    const std::string filler(d.file_size, 'x');
-    const auto floor_path = dir / "floor.json";
-    const auto save_path = dir / "saved.json";
-    bench::run_beside_floor(
-        state, bench::nothing, [&] { write_and_flush(floor_path, filler); }, bench::nothing,
-        [&] {
-          auto saved = ledger::save_books(save_path, d.generated.books);
-          if (!saved) state.SkipWithError(saved.error().c_str());
-        });
-  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(n >= 100'000 ? 12 : 60);
+// Floor: the same number of bytes written to a file and flushed.
+void save(benchmark::State& state, const Dataset& d, const std::filesystem::path& dir) {
+  const std::string filler(d.file_size, 'x');
+  const auto floor_path = dir / "floor.json";
+  const auto save_path = dir / "saved.json";
+  bench::run_beside_floor(
+      state, bench::nothing, [&] { write_and_flush(floor_path, filler); }, bench::nothing,
+      [&] {
+        auto saved = ledger::save_books(save_path, d.generated.books);
+        if (!saved) state.SkipWithError(saved.error().c_str());
+      });
 }
 
 // Floor: copying out every transaction that touches the account, without balances or sorting.
-void register_account_transactions(const Dataset& d, std::int64_t n) {
-  benchmark::RegisterBenchmark(("account_transactions/" + std::to_string(n)).c_str(),
-                               [&d](benchmark::State& state) {
-    const ledger::Books& books = d.generated.books;
-    const ledger::Uuid bank = d.generated.bank;
-    std::size_t count = 0;
-    bench::run_beside_floor(
-        state, bench::nothing,
-        [&] {
-          std::vector<ledger::Transaction> out;
-          for (const auto& t : books.transactions)
-            if (touches(t, bank)) out.push_back(t);
-          benchmark::DoNotOptimize(out.data());
-        },
-        bench::nothing,
-        [&] {
-          auto list = ledger::account_transactions(books, bank);
-          if (!list) state.SkipWithError(list.error().error.c_str());
-          else count = list->size();
-          benchmark::DoNotOptimize(list);
-        });
-    state.SetLabel(std::to_string(count) + " transactions");
-  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+void account_transactions(benchmark::State& state, const Dataset& d) {
+  const ledger::Books& books = d.generated.books;
+  const ledger::Uuid bank = d.generated.bank;
+  std::size_t count = 0;
+  bench::run_beside_floor(
+      state, bench::nothing,
+      [&] {
+        std::vector<ledger::Transaction> out;
+        for (const auto& t : books.transactions)
+          if (touches(t, bank)) out.push_back(t);
+        benchmark::DoNotOptimize(out.data());
+      },
+      bench::nothing,
+      [&] {
+        auto list = ledger::account_transactions(books, bank);
+        if (!list) {
+          state.SkipWithError(list.error().error.c_str());
+          return;
+        }
+        count = list->size();
+        benchmark::DoNotOptimize(list);
+      });
+  state.SetLabel(std::to_string(count) + " transactions");
 }
 
 // Twenty monthly schedules over twenty years into the books. Floor: appending the same number
 // of ready-made transactions and re-sorting the list, which generation must do anyway.
-void register_generate(const Dataset& d, std::int64_t n) {
-  benchmark::RegisterBenchmark(("generate/" + std::to_string(n)).c_str(), [&d](benchmark::State& state) {
-    const ledger::Date end = d.generated.schedule_end;
-    std::vector<ledger::Transaction> ready;
-    {
-      ledger::Books once = d.generated.books;
-      ledger::generate(once, end);
-      for (const auto& t : once.transactions)
-        if (t.schedule_id) ready.push_back(t);
-    }
-    ledger::Books floor_books, case_books;
-    std::size_t added = 0;
-    bench::run_beside_floor(
-        state, [&] { floor_books = d.generated.books; },
-        [&] {
-          auto& list = floor_books.transactions;
-          list.insert(list.end(), ready.begin(), ready.end());
-          std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-            return a.entries.front().date < b.entries.front().date;
-          });
-        },
-        [&] { case_books = d.generated.books; },
-        [&] {
-          ledger::generate(case_books, end);
-          added = case_books.transactions.size() - d.generated.books.transactions.size();
+void generate(benchmark::State& state, const Dataset& d) {
+  const ledger::Date end = d.generated.schedule_end;
+  std::vector<ledger::Transaction> ready;
+  {
+    ledger::Books once = d.generated.books;
+    ledger::generate(once, end);
+    for (const auto& t : once.transactions)
+      if (t.schedule_id) ready.push_back(t);
+  }
+  ledger::Books floor_books, case_books;
+  std::size_t added = 0;
+  bench::run_beside_floor(
+      state, [&] { floor_books = d.generated.books; },
+      [&] {
+        auto& list = floor_books.transactions;
+        list.insert(list.end(), ready.begin(), ready.end());
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+          return a.entries.front().date < b.entries.front().date;
         });
-    state.SetLabel(std::to_string(added) + " generated");
-  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+      },
+      [&] { case_books = d.generated.books; },
+      [&] {
+        ledger::generate(case_books, end);
+        added = case_books.transactions.size() - d.generated.books.transactions.size();
+      });
+  state.SetLabel(std::to_string(added) + " generated");
+}
+
+void add(const std::string& name, std::function<void(benchmark::State&)> fn, int iterations) {
+  benchmark::RegisterBenchmark(name.c_str(), std::move(fn))
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::Report report;
   const bench::TempDir dir;
   const auto small = make_dataset(dir, 10'000);
   const auto large = make_dataset(dir, 100'000);
+  const Dataset& s = *small;
+  const Dataset& l = *large;
+  const auto& folder = dir.path();
 
-  register_load(*small, 10'000);
-  register_load(*large, 100'000);
-  register_save(*small, dir.path(), 10'000);
-  register_save(*large, dir.path(), 100'000);
-  register_account_transactions(*large, 100'000);
-  register_generate(*large, 100'000);
-  return bench::run_benchmarks(argc, argv);
+  add("load/10000", [&](benchmark::State& st) { load(st, s); }, 60);
+  add("load/100000", [&](benchmark::State& st) { load(st, l); }, 12);
+  add("save/10000", [&](benchmark::State& st) { save(st, s, folder); }, 60);
+  add("save/100000", [&](benchmark::State& st) { save(st, l, folder); }, 12);
+  add("account_transactions/100000", [&](benchmark::State& st) { account_transactions(st, l); },
+      20);
+  add("generate/100000", [&](benchmark::State& st) { generate(st, l); }, 10);
+  return report.run(argc, argv);
 }
