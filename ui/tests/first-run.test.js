@@ -33,7 +33,7 @@ describe('first run', () => {
     for (const id of ['nav-transactions', 'nav-schedules']) {
       const entry = await find(driver, id);
       assert.equal(await hasClass(entry, 'inert'), true, id);
-      assert.equal(await entry.getCssValue('color'), 'rgba(85, 85, 85, 1)');
+      assert.match(await entry.getCssValue('color'), /^rgba?\(85, 85, 85(, 1)?\)$/);
       await entry.click();
     }
     // The clicks did nothing: still the New Books form.
