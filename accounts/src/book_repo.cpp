@@ -108,19 +108,19 @@ std::expected<FileText, LoadError> read_file(const std::filesystem::path& path) 
     if (got == 0) break;
     file.length += static_cast<std::size_t>(got);
   }
-  if (!simdjson::validate_utf8(file.text().data(), file.length)) {
-    return read_error("stream did not contain valid UTF-8");
-  }
   return file;
 }
 
+// Text that is not UTF-8 is a read failure, not a books document that failed to parse. The
+// parser checks UTF-8 as it goes, so the separate check runs only when parsing fails.
 std::expected<Books, LoadError> parse_file(FileText& file) {
   auto books = detail::parse_books(file.wrapped());
-  if (!books) {
-    return std::unexpected(
-        LoadError{LoadFailure::NotBooks, "Parsing file json failed : " + books.error()});
+  if (books) return std::move(*books);
+  if (!simdjson::validate_utf8(file.text().data(), file.length)) {
+    return std::unexpected(LoadError{LoadFailure::CannotRead, "stream did not contain valid UTF-8"});
   }
-  return std::move(*books);
+  return std::unexpected(
+      LoadError{LoadFailure::NotBooks, "Parsing file json failed : " + books.error()});
 }
 
 // "<file>.unreadable-YYYYMMDD-HHMMSS" in local time, never replacing another file.
@@ -183,6 +183,7 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path) 
   }
   auto books = parse_file(*file);
   if (books) return std::move(*books);
+  if (books.error().kind != LoadFailure::NotBooks) return std::unexpected(books.error().message);
 
   std::cout << books.error().message << std::endl;
   // The fallback books will be saved over this path after the next change; the user's bytes

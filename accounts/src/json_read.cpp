@@ -140,39 +140,43 @@ bool plain_string(Reader& r, od::value& v, std::string_view& text, std::string_v
   return true;
 }
 
+// Text without escapes is copied straight from the input: the parser has already checked it
+// for UTF-8 and control characters.
 bool read_text(Reader& r, od::value& v, std::string& out) {
-  const std::string_view token = token_of(v);
-  if (token.empty() || token.front() != '"') return type_error(r, v, "a string");
   std::string_view text;
-  if (auto error = v.get_string().get(text)) return r.fail(describe_parser_error(error), token.data());
+  if (!plain_string(r, v, text, "a string")) return false;
   out.assign(text.data(), text.size());
   return true;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Hex digit values; 0xFF marks every other byte.
+constexpr std::array<std::uint8_t, 256> kHexDigits = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(0xFF);
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return table;
+}();
 
-// The hyphenated form the books file always holds is read here directly; other forms go to
-// the full parser.
+// Where each byte's two digits start in the hyphenated form.
+constexpr std::array<std::uint8_t, 16> kByteOffsets = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                       19, 21, 24, 26, 28, 30, 32, 34};
+
+// The hyphenated form the books file always holds is read here directly, without branches on
+// the digits; other forms go to the full parser.
 std::optional<Uuid> parse_uuid(std::string_view text) {
   if (text.size() == 36 && text[8] == '-' && text[13] == '-' && text[18] == '-' &&
       text[23] == '-') {
     std::array<std::uint8_t, 16> bytes{};
-    std::size_t at = 0;
-    bool ok = true;
-    for (auto& byte : bytes) {
-      if (at == 8 || at == 13 || at == 18 || at == 23) ++at;
-      const int high = hex_value(text[at]);
-      const int low = hex_value(text[at + 1]);
-      ok = ok && high >= 0 && low >= 0;
-      byte = static_cast<std::uint8_t>((high << 4) | (low & 0xF));
-      at += 2;
+    unsigned invalid = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const unsigned high = kHexDigits[static_cast<unsigned char>(text[kByteOffsets[i]])];
+      const unsigned low = kHexDigits[static_cast<unsigned char>(text[kByteOffsets[i] + 1])];
+      invalid |= high | low;
+      bytes[i] = static_cast<std::uint8_t>((high << 4) | low);
     }
-    if (ok) return Uuid(bytes);
+    if ((invalid & 0xF0) == 0) return Uuid(bytes);
   }
   auto parsed = Uuid::parse(text);
   if (!parsed) return std::nullopt;
@@ -322,12 +326,11 @@ bool read_value(Reader& r, od::value& v, ScheduleEnum& out) {
 // A member name; names with escapes are unescaped by the parser.
 bool read_key(Reader& r, od::field& field, std::string_view& key) {
   const char* raw = field.key().raw();
-  const std::size_t limit = static_cast<std::size_t>(r.text_end - raw);
-  const void* quote = std::memchr(raw, '"', limit);
-  const std::size_t length =
-      quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - raw) : limit;
-  if (std::memchr(raw, '\\', length) == nullptr) {
-    key = std::string_view(raw, length);
+  // Member names are short: a plain scan beats a library call.
+  const char* at = raw;
+  while (at < r.text_end && *at != '"' && *at != '\\') ++at;
+  if (at < r.text_end && *at == '"') {
+    key = std::string_view(raw, static_cast<std::size_t>(at - raw));
     return true;
   }
   if (auto error = field.unescaped_key().get(key)) return r.fail(describe_parser_error(error), raw);
