@@ -91,6 +91,20 @@ TEST_F(CliTest, ASessionThroughTheDoor) {
   EXPECT_EQ(run.err.find("Fetching transactions for " + bank), run.err.rfind("Fetching transactions for "));
   EXPECT_NE(run.out.find(R"("balance":"87.50")"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);  // the answer alone, on one line
+
+  // The ledger's own lines (the generation listing) go to standard error too.
+  run = quorvale({"add_schedule",
+                  R"({"schedule":{"id":")" + nil + R"(","name":"Market","period":"Weeks","frequency":1,)"
+                  R"("start_date":"2024-03-08","end_date":"null","last_date":"null","entries":[{"schedule_id":")" +
+                      nil + R"(","description":"Market","account_id":")" + groceries +
+                      R"(","entry_type":"Debit","amount":"12.50"}]}})"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = quorvale({"generate", "-"}, R"({"date":{"date":"2024-03-31"}})");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "null\n");
+  EXPECT_NE(run.err.find("Generating to 2024-03-31"), std::string::npos);
+  run = quorvale({"end_date"});
+  EXPECT_EQ(run.out, "{\"date\":\"2024-03-31\"}\n");
 }
 
 TEST_F(CliTest, FailuresHelpAndStartUp) {
