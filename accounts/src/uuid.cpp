@@ -15,12 +15,26 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// 0..15 for a hex digit, 0xff for anything else: one table load instead of three range tests
+// whose branches random digits defeat.
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (auto& v : t) v = 0xff;
+  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::uint8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    t['a' + c] = static_cast<std::uint8_t>(10 + c);
+    t['A' + c] = static_cast<std::uint8_t>(10 + c);
+  }
+  return t;
+}();
+
+std::uint8_t hex_value(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+
+// Where each byte's two digits start in the hyphenated and in the plain form.
+constexpr std::array<std::uint8_t, 16> kHyphenatedAt = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                        19, 21, 24, 26, 28, 30, 32, 34};
+constexpr std::array<std::uint8_t, 16> kPlainAt = {0,  2,  4,  6,  8,  10, 12, 14,
+                                                   16, 18, 20, 22, 24, 26, 28, 30};
 
 bool fill_from_urandom(std::uint8_t* out, std::size_t size) {
   const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
@@ -67,18 +81,23 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
 
 // Exactly 32 hex digits, with hyphens at the standard places when `hyphenated`.
 std::expected<Uuid, std::string> read_digits(std::string_view text, bool hyphenated) {
+  if (hyphenated) {
+    for (std::size_t at : {8, 13, 18, 23})
+      if (text[at] != '-') return invalid("expected a hyphen at position " + std::to_string(at + 1));
+  }
+  const auto& starts = hyphenated ? kHyphenatedAt : kPlainAt;
   std::array<std::uint8_t, 16> bytes{};
-  std::size_t nibble = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (hyphenated && (i == 8 || i == 13 || i == 18 || i == 23)) {
-      if (c != '-') return invalid("expected a hyphen at position " + std::to_string(i + 1));
-      continue;
-    }
-    const int v = hex_value(c);
-    if (v < 0) return invalid("invalid character at position " + std::to_string(i + 1));
-    bytes[nibble / 2] = static_cast<std::uint8_t>(bytes[nibble / 2] << 4 | v);
-    ++nibble;
+  std::uint8_t bad = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t high = hex_value(text[starts[i]]);
+    const std::uint8_t low = hex_value(text[starts[i] + 1u]);
+    bad |= high | low;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 0x0f));
+  }
+  if (bad & 0xf0) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (hex_value(text[i]) == 0xff && !(hyphenated && (i == 8 || i == 13 || i == 18 || i == 23)))
+        return invalid("invalid character at position " + std::to_string(i + 1));
   }
   return Uuid(bytes);
 }
