@@ -12,9 +12,10 @@ namespace ledger {
 
 // Start-up loading: a file that cannot be opened or parsed yields empty books named
 // "My Books" after a console line ("Open file failed : ..." or "Parsing file json failed : ...").
-// A file that opens but cannot be read as UTF-8 text is the one failure (its message).
-// Before falling back on an unparsable file, a copy of it is kept beside it, so no byte is
-// lost when the fallback books are later saved to the same path.
+// A file that opens but cannot be read as UTF-8 text is a failure (its message).
+// Before falling back on an unparsable file, a copy of it is kept beside it as
+// "<file>.unreadable-YYYYMMDD-HHMMSS" (a console line says where), so no byte is lost when the
+// fallback books are later saved to the same path; if no copy can be made, that is the failure.
 std::expected<Books, std::string> load_books(const std::filesystem::path& path);
 
 enum class LoadFailure { CannotOpen, CannotRead, NotBooks };
@@ -30,7 +31,8 @@ std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& p
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books);
 
 // Creates a new file; refuses an existing one ("A file using this name already exists"),
-// other failures "Error while creating file: " and the system's description.
+// other failures "Error while creating file: " and the system's description. A failure while
+// writing the content removes the new file and is reported ("Error while writing file: ...").
 std::expected<void, BooksError> new_books(const std::filesystem::path& path, const Books& books);
 
 }  // namespace ledger
