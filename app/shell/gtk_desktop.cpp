@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kWidth = 1025;
 constexpr int kHeight = 1200;
+constexpr int kMostPageRestarts = 3;
 
 void open_in_browser(DesktopWindow& desktop, const char* uri) {
   GError* error = nullptr;
@@ -48,6 +49,20 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<DesktopWindow*>(data)->link->generation;
+}
+
+// A crashed page would leave the window blank: load it again, a few times at most, so a page
+// that crashes at once does not loop for ever.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (++desktop.page_restarts > kMostPageRestarts) {
+    g_printerr("The page stopped again; not reloading it\n");
+    return;
+  }
+  g_printerr("The page stopped; reloading it\n");
+  const std::string address(kPageAddress);
+  webkit_web_view_load_uri(view, address.c_str());
 }
 
 // window.close() from the page, or the end of an automation session.
@@ -123,6 +138,7 @@ WebKitWebView* make_view(DesktopWindow& desktop) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &desktop);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &desktop);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &desktop);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &desktop);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroy), &desktop);
   return view;
 }

@@ -37,6 +37,7 @@ struct DesktopWindow {
   // nothing for a cancelled dialog).
   std::optional<std::optional<std::string>> next_open_file;
   bool fullscreen = false;
+  int page_restarts = 0;  // reloads after the page's process ended unexpectedly
   CommandWorker worker;  // declared last, so it is destroyed first and finishes its jobs while the rest exists
 };
 
