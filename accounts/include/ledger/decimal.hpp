@@ -31,8 +31,11 @@ class Decimal {
   static Decimal from_int(std::int64_t value);
 
   // Plain decimal text: optional sign, digits, at most one point (".5" and "5." accepted).
+  // A number with more digits than 96 bits hold, or more than 28 after the point, is Overflow
+  // (never rounded); anything else that is not such a number is Invalid.
   static std::expected<Decimal, DecimalError> parse_plain(std::string_view text);
-  // Plain text, and failing that scientific notation ("1.5e3" reads as 1500).
+  // Plain text, and failing that scientific notation ("1.5e3" reads as 1500 with scale 0,
+  // "1.5e-3" as 0.0015); a result beyond scale 28 or 96 bits is Overflow.
   static std::expected<Decimal, DecimalError> parse(std::string_view text);
 
   // Plain text keeping the scale: 10.50 stays "10.50", -0.5 is "-0.5". Zero is never negative.
@@ -62,7 +65,8 @@ class Decimal {
   bool negative_ = false;
 };
 
-// Exact sum and difference carrying the larger scale.
+// Exact sum and difference carrying the larger scale; Overflow when the exact result does not
+// fit 96 bits at that scale.
 std::expected<Decimal, DecimalError> add(const Decimal& a, const Decimal& b);
 std::expected<Decimal, DecimalError> sub(const Decimal& a, const Decimal& b);
 
