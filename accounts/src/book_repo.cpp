@@ -1,4 +1,4 @@
-// The books file: read whole into the parser's padded buffer, written by streaming the
+// The books file: read once into the parser's buffer (file_text.cpp), written by streaming the
 // document through one reused buffer, replaced atomically.
 #include "ledger/book_repo.hpp"
 
@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "file_io.hpp"
+#include "file_text.hpp"
 #include "json_document.hpp"
 #include "ledger/atomic_file.hpp"
 #include "ledger/json.hpp"
@@ -45,78 +46,12 @@ class Fd {
   int fd_;
 };
 
-// The file's bytes, wrapped as "[" text "]" with the parser's padding after them.
-struct FileText {
-  simdjson::padded_string storage;
-  std::size_t capacity = 0;  // bytes of text the storage can hold
-  std::size_t length = 0;
-
-  std::string_view text() const { return {storage.data() + 1, length}; }
-  simdjson::padded_string_view wrapped() {
-    storage.data()[0] = '[';
-    storage.data()[length + 1] = ']';
-    return simdjson::padded_string_view(storage.data(), length + 2,
-                                        capacity + 2 + simdjson::SIMDJSON_PADDING);
-  }
-};
-
-bool allocate(FileText& file, std::size_t capacity) {
-  simdjson::padded_string bigger(capacity + 2);
-  if (bigger.data() == nullptr) return false;
-  if (file.length > 0) std::memcpy(bigger.data() + 1, file.storage.data() + 1, file.length);
-  file.storage = std::move(bigger);
-  file.capacity = capacity;
-  return true;
-}
-
-// Reads the whole file once, straight into the buffer the parser will use.
-std::expected<FileText, LoadError> read_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    return std::unexpected(
-        LoadError{LoadFailure::CannotOpen, "Open file failed : " + system_error(errno)});
-  }
-  const auto read_error = [](std::string text) {
-    return std::unexpected(LoadError{LoadFailure::CannotRead, std::move(text)});
-  };
-  struct stat info {};
-  std::size_t expected_size = 0;
-  if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
-    expected_size = static_cast<std::size_t>(info.st_size);
-  }
-  FileText file;
-  if (!allocate(file, expected_size > 0 ? expected_size : 64 * 1024)) {
-    return read_error(system_error(ENOMEM));
-  }
-  for (;;) {
-    if (file.length == file.capacity) {
-      // Full as sized: a small probe tells the end of the file from a file that grew.
-      char probe[4096];
-      const ssize_t got = ::read(fd.get(), probe, sizeof probe);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return read_error(system_error(errno));
-      if (got == 0) break;
-      if (!allocate(file, file.capacity * 2 + sizeof probe)) return read_error(system_error(ENOMEM));
-      std::memcpy(file.storage.data() + 1 + file.length, probe, static_cast<std::size_t>(got));
-      file.length += static_cast<std::size_t>(got);
-      continue;
-    }
-    const ssize_t got =
-        ::read(fd.get(), file.storage.data() + 1 + file.length, file.capacity - file.length);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return read_error(system_error(errno));
-    if (got == 0) break;
-    file.length += static_cast<std::size_t>(got);
-  }
-  return file;
-}
-
 // Text that is not UTF-8 is a read failure, not a books document that failed to parse. The
 // parser checks UTF-8 as it goes, so the separate check runs only when parsing fails.
-std::expected<Books, LoadError> parse_file(FileText& file) {
+std::expected<Books, LoadError> parse_file(const detail::FileText& file) {
   auto books = detail::parse_books(file.wrapped());
   if (books) return std::move(*books);
-  if (!simdjson::validate_utf8(file.text().data(), file.length)) {
+  if (!simdjson::validate_utf8(file.text())) {
     return std::unexpected(LoadError{LoadFailure::CannotRead, "stream did not contain valid UTF-8"});
   }
   return std::unexpected(
@@ -173,7 +108,7 @@ std::expected<void, std::string> stream_books(
 }  // namespace
 
 std::expected<Books, std::string> load_books(const std::filesystem::path& path) {
-  auto file = read_file(path);
+  auto file = detail::FileText::read(path);
   if (!file) {
     if (file.error().kind == LoadFailure::CannotOpen) {
       std::cout << file.error().message << std::endl;
@@ -197,7 +132,7 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path) 
 }
 
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path) {
-  auto file = read_file(path);
+  auto file = detail::FileText::read(path);
   if (!file) return std::unexpected(std::move(file.error()));
   return parse_file(*file);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "json_document.hpp"
+#include "uuid_text.hpp"
 #include "ledger/json.hpp"
 
 namespace ledger {
@@ -149,47 +150,41 @@ bool read_text(Reader& r, od::value& v, std::string& out) {
   return true;
 }
 
-// Hex digit values; 0xFF marks every other byte.
-constexpr std::array<std::uint8_t, 256> kHexDigits = [] {
-  std::array<std::uint8_t, 256> table{};
-  table.fill(0xFF);
-  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
-  return table;
-}();
-
-// Where each byte's two digits start in the hyphenated form.
-constexpr std::array<std::uint8_t, 16> kByteOffsets = {0,  2,  4,  6,  9,  11, 14, 16,
-                                                       19, 21, 24, 26, 28, 30, 32, 34};
-
-// The hyphenated form the books file always holds is read here directly, without branches on
-// the digits; other forms go to the full parser.
+// The hyphenated form the books file always holds is read directly; other forms go to the
+// full parser.
 std::optional<Uuid> parse_uuid(std::string_view text) {
-  if (text.size() == 36 && text[8] == '-' && text[13] == '-' && text[18] == '-' &&
-      text[23] == '-') {
-    std::array<std::uint8_t, 16> bytes{};
-    unsigned invalid = 0;
-    for (std::size_t i = 0; i < 16; ++i) {
-      const unsigned high = kHexDigits[static_cast<unsigned char>(text[kByteOffsets[i]])];
-      const unsigned low = kHexDigits[static_cast<unsigned char>(text[kByteOffsets[i] + 1])];
-      invalid |= high | low;
-      bytes[i] = static_cast<std::uint8_t>((high << 4) | low);
-    }
-    if ((invalid & 0xF0) == 0) return Uuid(bytes);
-  }
+  if (auto id = detail::read_hyphenated_uuid(text)) return id;
   auto parsed = Uuid::parse(text);
   if (!parsed) return std::nullopt;
   return *parsed;
 }
 
-bool read_value(Reader& r, od::value& v, Uuid& out) {
+// Reads a string value through `parse(text) -> bool`, trying the raw characters first: text
+// with escapes never parses raw, so only then is the string unescaped and parsed again.
+// `invalid(text)` reports text that does not parse.
+template <class Parse, class Invalid>
+bool read_string_with(Reader& r, od::value& v, std::string_view expected, Parse&& parse,
+                      Invalid&& invalid) {
+  const std::string_view token = token_of(v);
+  if (token.size() >= 2 && token.front() == '"' && parse(token.substr(1, token.size() - 2))) {
+    od::raw_json_string raw;
+    if (auto error = v.get_raw_json_string().get(raw)) return r.fail_parser(error);
+    return true;
+  }
   std::string_view text;
-  if (!plain_string(r, v, text, "a UUID string")) return false;
-  const auto id = parse_uuid(text);
-  if (!id) return invalid_string(r, text, "a UUID");
-  out = *id;
-  return true;
+  if (!plain_string(r, v, text, expected)) return false;
+  return parse(text) || invalid(text);
+}
+
+bool read_value(Reader& r, od::value& v, Uuid& out) {
+  return read_string_with(
+      r, v, "a UUID string",
+      [&](std::string_view text) {
+        const auto id = parse_uuid(text);
+        if (id) out = *id;
+        return id.has_value();
+      },
+      [&](std::string_view text) { return invalid_string(r, text, "a UUID"); });
 }
 
 bool read_decimal_text(Reader& r, std::string_view text, const char* at, Decimal& out) {
@@ -206,9 +201,16 @@ bool read_decimal_text(Reader& r, std::string_view text, const char* at, Decimal
 bool read_value(Reader& r, od::value& v, Decimal& out) {
   const std::string_view token = token_of(v);
   if (!token.empty() && token.front() == '"') {
-    std::string_view text;
-    if (!plain_string(r, v, text, "a decimal amount")) return false;
-    return read_decimal_text(r, text, text.data() + text.size(), out);
+    return read_string_with(
+        r, v, "a decimal amount",
+        [&](std::string_view text) {
+          const auto value = Decimal::parse(text);
+          if (value) out = *value;
+          return value.has_value();
+        },
+        [&](std::string_view text) {
+          return read_decimal_text(r, text, text.data() + text.size(), out);
+        });
   }
   if (!token.empty() && (token.front() == '-' || (token.front() >= '0' && token.front() <= '9'))) {
     // A JSON number is taken from its own digits, never through binary floating point;
@@ -221,26 +223,32 @@ bool read_value(Reader& r, od::value& v, Decimal& out) {
 }
 
 bool read_value(Reader& r, od::value& v, Date& out) {
-  std::string_view text;
-  if (!plain_string(r, v, text, "a date string")) return false;
-  auto date = Date::parse_iso(text);
-  if (!date) return invalid_string(r, text, "a date as year-month-day");
-  out = *date;
-  return true;
+  return read_string_with(
+      r, v, "a date string",
+      [&](std::string_view text) {
+        const auto date = Date::parse_iso(text);
+        if (date) out = *date;
+        return date.has_value();
+      },
+      [&](std::string_view text) { return invalid_string(r, text, "a date as year-month-day"); });
 }
 
 // An optional date is always a string; the string "null" is none.
 bool read_optional_date(Reader& r, od::value& v, std::optional<Date>& out) {
-  std::string_view text;
-  if (!plain_string(r, v, text, "a string")) return false;
-  if (text == "null") {
-    out.reset();
-    return true;
-  }
-  auto date = Date::parse_iso(text);
-  if (!date) return invalid_string(r, text, "a date as year-month-day or \"null\"");
-  out = *date;
-  return true;
+  return read_string_with(
+      r, v, "a string",
+      [&](std::string_view text) {
+        if (text == "null") {
+          out.reset();
+          return true;
+        }
+        const auto date = Date::parse_iso(text);
+        if (date) out = *date;
+        return date.has_value();
+      },
+      [&](std::string_view text) {
+        return invalid_string(r, text, "a date as year-month-day or \"null\"");
+      });
 }
 
 // Optional amounts and identifiers: JSON null is none.
@@ -280,17 +288,8 @@ bool read_count(Reader& r, od::value& v, std::int64_t& out) {
   return true;
 }
 
-template <class E, std::size_t N>
-bool read_variant(Reader& r, od::value& v, const std::array<std::string_view, N>& names,
-                  std::string_view type_name, E& out) {
-  std::string_view text;
-  if (!plain_string(r, v, text, "enum " + std::string(type_name))) return false;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i] == text) {
-      out = static_cast<E>(i);
-      return true;
-    }
-  }
+template <std::size_t N>
+bool unknown_variant(Reader& r, std::string_view text, const std::array<std::string_view, N>& names) {
   std::string message = "unknown variant `" + std::string(text) + "`, expected ";
   if (N == 2) {
     message += "`" + std::string(names[0]) + "` or `" + std::string(names[1]) + "`";
@@ -304,6 +303,22 @@ bool read_variant(Reader& r, od::value& v, const std::array<std::string_view, N>
   return r.fail(std::move(message), text.data() + text.size());
 }
 
+template <class E, std::size_t N>
+bool read_variant(Reader& r, od::value& v, const std::array<std::string_view, N>& names,
+                  std::string_view expected, E& out) {
+  const auto known = [&](std::string_view text) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (names[i] == text) {
+        out = static_cast<E>(i);
+        return true;
+      }
+    }
+    return false;
+  };
+  return read_string_with(r, v, expected, known,
+                          [&](std::string_view text) { return unknown_variant(r, text, names); });
+}
+
 constexpr std::array<std::string_view, 5> kAccountTypes = {"Asset", "Liability", "Revenue",
                                                            "Expense", "Equity"};
 constexpr std::array<std::string_view, 2> kSides = {"Debit", "Credit"};
@@ -311,30 +326,51 @@ constexpr std::array<std::string_view, 2> kStatuses = {"Projected", "Recorded"};
 constexpr std::array<std::string_view, 4> kPeriods = {"Days", "Weeks", "Months", "Years"};
 
 bool read_value(Reader& r, od::value& v, AccountType& out) {
-  return read_variant(r, v, kAccountTypes, "AccountType", out);
+  return read_variant(r, v, kAccountTypes, "enum AccountType", out);
 }
 bool read_value(Reader& r, od::value& v, Side& out) {
-  return read_variant(r, v, kSides, "Side", out);
+  return read_variant(r, v, kSides, "enum Side", out);
 }
 bool read_value(Reader& r, od::value& v, TransactionStatus& out) {
-  return read_variant(r, v, kStatuses, "TransactionStatus", out);
+  return read_variant(r, v, kStatuses, "enum TransactionStatus", out);
 }
 bool read_value(Reader& r, od::value& v, ScheduleEnum& out) {
-  return read_variant(r, v, kPeriods, "ScheduleEnum", out);
+  return read_variant(r, v, kPeriods, "enum ScheduleEnum", out);
 }
 
-// A member name; names with escapes are unescaped by the parser.
-bool read_key(Reader& r, od::field& field, std::string_view& key) {
-  const char* raw = field.key().raw();
-  // Member names are short: a plain scan beats a library call.
-  const char* at = raw;
-  while (at < r.text_end && *at != '"' && *at != '\\') ++at;
-  if (at < r.text_end && *at == '"') {
-    key = std::string_view(raw, static_cast<std::size_t>(at - raw));
-    return true;
-  }
-  if (auto error = field.unescaped_key().get(key)) return r.fail(describe_parser_error(error), raw);
+// A member name as written, escapes not undone: its closing quote is the last '"' before the
+// ':' ahead of the value, so the name is found without scanning it.
+std::string_view raw_key(od::field& field) {
+  const char* begin = field.key().raw();
+  const char* end = field.value().raw_json_token().data();
+  do --end; while (is_space(*end));  // the ':'
+  do --end; while (is_space(*end));  // the closing quote
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// A member name with any escapes undone by the parser.
+bool unescaped_key(Reader& r, od::field& field, std::string_view& key) {
+  key = raw_key(field);
+  if (key.find('\\') == std::string_view::npos) return true;
+  const char* at = key.data();
+  if (auto error = field.unescaped_key().get(key)) return r.fail(describe_parser_error(error), at);
   return true;
+}
+
+// The index of `key` in `names`, or N. Members usually come in the order they are written, so
+// the search starts at the name after the previous one.
+template <std::size_t N>
+std::size_t find_name(const std::array<std::string_view, N>& names, std::string_view key,
+                      std::size_t first) {
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::size_t i = first + k < N ? first + k : first + k - N;
+    const std::string_view name = names[i];
+    if (name.size() != key.size() || name[0] != key[0]) continue;
+    std::size_t j = 1;
+    while (j < key.size() && name[j] == key[j]) ++j;
+    if (j == key.size()) return i;
+  }
+  return N;
 }
 
 // Walks one object's members once. `on_member(index, value)` reads the member named
@@ -350,14 +386,18 @@ bool read_object(Reader& r, od::value& v, std::string_view expected,
   od::object object;
   if (auto error = v.get_object().get(object)) return r.fail_parser(error);
   std::uint32_t seen = 0;
+  std::size_t next = 0;  // where the search for the next member's name starts
   for (auto member : object) {
-    od::field field;
-    if (auto error = std::move(member).get(field)) return r.fail_parser(error);
-    std::string_view key;
-    if (!read_key(r, field, key)) return false;
-    std::size_t index = 0;
-    while (index < N && names[index] != key) ++index;
+    if (auto error = member.error()) return r.fail_parser(error);
+    od::field&& field = std::move(member).value_unsafe();  // used in place: no copy
+    std::string_view key = raw_key(field);
+    std::size_t index = find_name(names, key, next);
+    if (index == N && key.find('\\') != std::string_view::npos) {
+      if (!unescaped_key(r, field, key)) return false;
+      index = find_name(names, key, 0);
+    }
     if (index == N) continue;  // unknown members are skipped by the next step of the loop
+    next = index + 1 < N ? index + 1 : 0;
     const std::uint32_t bit = std::uint32_t{1} << index;
     if (seen & bit) {
       return r.fail("duplicate field `" + std::string(names[index]) + "`", key.data() + key.size());
@@ -380,8 +420,8 @@ bool read_array(Reader& r, od::value& v, std::vector<T>& out) {
   od::array array;
   if (auto error = v.get_array().get(array)) return r.fail_parser(error);
   for (auto element : array) {
-    od::value item;
-    if (auto error = std::move(element).get(item)) return r.fail_parser(error);
+    if (auto error = element.error()) return r.fail_parser(error);
+    od::value&& item = std::move(element).value_unsafe();  // used in place: no copy
     T value{};
     if (!read_value(r, item, value)) return false;
     out.push_back(std::move(value));
@@ -503,10 +543,10 @@ bool read_accounts(Reader& r, od::value& v, std::unordered_map<Uuid, Account>& o
   od::object object;
   if (auto error = v.get_object().get(object)) return r.fail_parser(error);
   for (auto member : object) {
-    od::field field;
-    if (auto error = std::move(member).get(field)) return r.fail_parser(error);
+    if (auto error = member.error()) return r.fail_parser(error);
+    od::field&& field = std::move(member).value_unsafe();  // used in place: no copy
     std::string_view key;
-    if (!read_key(r, field, key)) return false;
+    if (!unescaped_key(r, field, key)) return false;
     const auto id = parse_uuid(key);
     if (!id) return invalid_string(r, key, "a UUID");
     Account account;
@@ -580,11 +620,11 @@ std::expected<T, std::string> parse_wrapped(simdjson::padded_string_view wrapped
   }
   std::optional<T> result;
   for (auto element : array) {
-    od::value item;
-    if (auto error = std::move(element).get(item)) {
+    if (auto error = element.error()) {
       r.fail_parser(error);
       return failed();
     }
+    od::value&& item = std::move(element).value_unsafe();
     T value{};
     if (!read_value(r, item, value)) return failed();
     result = std::move(value);

@@ -132,6 +132,31 @@ TEST(JsonTest, KeysInAnyOrderAndUnknownKeysIgnored) {
   EXPECT_EQ(to_json(*account), kAccount);
 }
 
+TEST(JsonTest, MemberNamesWithBlanksAndEscapes) {
+  const auto spaced = from_json<Account>(
+      "{ \"id\" :\n \"00000000-0000-0000-0000-000000000001\" ,\n\t\"name\"\t:\t\"Bank\" , "
+      "\"account_type\" : \"Asset\" , \"balance\" : \"0\" , \"starting_balance\" : \"100.00\" }\n");
+  ASSERT_TRUE(spaced.has_value()) << spaced.error();
+  EXPECT_EQ(to_json(*spaced), kAccount);
+
+  std::string escaped(kAccount);
+  escaped.replace(escaped.find(R"("name")"), 6, R"("n\u0061me")");
+  const auto read = from_json<Account>(escaped);
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->name, "Bank");
+
+  escaped.insert(1, R"("\u006eame":"Other",)");
+  EXPECT_EQ(from_json<Account>(escaped).error(), "duplicate field `name`");
+
+  std::string books = to_json(Books::build_empty("Home"));
+  books.replace(books.find(R"("accounts":{})"), 13,
+                R"("accounts":{"\u0030000000a-0000-0000-0000-000000000001":)" +
+                    std::string(kAccount) + "}");
+  const auto with_account = from_json<Books>(books);
+  ASSERT_TRUE(with_account.has_value()) << with_account.error();
+  EXPECT_TRUE(with_account->accounts.contains(*Uuid::parse("0000000a-0000-0000-0000-000000000001")));
+}
+
 TEST(JsonTest, OptionalValuesOfEntriesAndTransactions) {
   std::string no_balance(kEntry);
   no_balance.erase(no_balance.find(R"(,"balance":null)"), 15);

@@ -1,0 +1,82 @@
+#include "file_text.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "ledger/json.hpp"
+#include "ledger_test_support.hpp"
+
+namespace ledger::detail {
+namespace {
+
+using testing_support::TempDir;
+
+void expect_wrapped(const FileText& file, std::string_view content) {
+  EXPECT_EQ(file.text(), content);
+  const auto wrapped = file.wrapped();
+  ASSERT_EQ(wrapped.size(), content.size() + 2);
+  EXPECT_EQ(wrapped.front(), '[');
+  EXPECT_EQ(wrapped.back(), ']');
+  EXPECT_GE(wrapped.capacity(), wrapped.size() + simdjson::SIMDJSON_PADDING);
+}
+
+TEST(FileTextTest, WrapsFilesOfEverySizeAroundPageBoundaries) {
+  TempDir dir;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, 2 * page,
+                                 3 * page - 64}) {
+    SCOPED_TRACE(size);
+    std::string content(size, 'x');
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 26);
+    const auto path = dir / ("f" + std::to_string(size));
+    std::ofstream(path, std::ios::binary) << content;
+    const auto file = FileText::read(path);
+    ASSERT_TRUE(file.has_value()) << file.error().message;
+    expect_wrapped(*file, content);
+    // The file itself is untouched by the wrapping.
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+  }
+}
+
+TEST(FileTextTest, BooksEndingOnAPageBoundaryLoad) {
+  TempDir dir;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const Books books = Books::build_empty("Home");
+  std::string text = to_json(books);
+  text.append(2 * page - text.size(), ' ');  // trailing blanks are allowed
+  std::ofstream(dir / "books.json", std::ios::binary) << text;
+  const auto loaded = load_books_strict(dir / "books.json");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().message;
+  EXPECT_EQ(*loaded, books);
+}
+
+TEST(FileTextTest, ReadsWhatCannotBeMapped) {
+  TempDir dir;
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string content(100000, 'p');
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << content; });
+  const auto file = FileText::read(fifo);
+  writer.join();
+  ASSERT_TRUE(file.has_value()) << file.error().message;
+  expect_wrapped(*file, content);
+}
+
+TEST(FileTextTest, ReportsWhatCannotBeRead) {
+  TempDir dir;
+  const auto missing = FileText::read(dir / "missing");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().kind, LoadFailure::CannotOpen);
+  const auto folder = FileText::read(dir.path());
+  ASSERT_FALSE(folder.has_value());
+  EXPECT_EQ(folder.error().kind, LoadFailure::CannotRead);
+  EXPECT_EQ(folder.error().message, "Is a directory");
+}
+
+}  // namespace
+}  // namespace ledger::detail
