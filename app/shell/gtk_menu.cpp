@@ -8,11 +8,10 @@
 namespace quorvale::shell::gtk {
 namespace {
 
+// What choosing an item does: raise the menu event of a custom item's id, or run a standard action.
 struct ItemBinding {
   DesktopWindow* desktop;
-  std::string menu_id;  // custom items
-  NativeAction action;  // standard items
-  bool custom;
+  std::variant<std::string, NativeAction> choice;
 };
 
 struct Shortcut {
@@ -77,10 +76,10 @@ void run_native(DesktopWindow& desktop, NativeAction action) {
 
 void on_activate(GtkMenuItem*, gpointer data) {
   auto* binding = static_cast<ItemBinding*>(data);
-  if (binding->custom) {
-    handle_menu_event(*binding->desktop, binding->menu_id);
+  if (const auto* menu_id = std::get_if<std::string>(&binding->choice)) {
+    handle_menu_event(*binding->desktop, *menu_id);
   } else {
-    run_native(*binding->desktop, binding->action);
+    run_native(*binding->desktop, std::get<NativeAction>(binding->choice));
   }
 }
 
@@ -106,10 +105,10 @@ void add_shortcut(GtkWidget* item, const Shortcut& shortcut, GtkAccelGroup* acce
 GtkWidget* make_entry(DesktopWindow& desktop, const MenuEntry& entry, GtkAccelGroup* accelerators) {
   if (std::holds_alternative<Separator>(entry)) return gtk_separator_menu_item_new();
   if (const auto* custom = std::get_if<CustomItem>(&entry)) {
-    return make_item(custom->label, new ItemBinding{&desktop, custom->id, NativeAction::About, true});
+    return make_item(custom->label, new ItemBinding{&desktop, custom->id});
   }
   const NativeAction action = std::get<NativeItem>(entry).action;
-  GtkWidget* item = make_item(std::string(native_label(action)), new ItemBinding{&desktop, {}, action, false});
+  GtkWidget* item = make_item(std::string(native_label(action)), new ItemBinding{&desktop, action});
   if (action == NativeAction::Services || action == NativeAction::HideOthers || action == NativeAction::ShowAll) {
     gtk_widget_set_sensitive(item, FALSE);
   }
