@@ -102,19 +102,28 @@ std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& p
   std::size_t capacity = size > 0 ? size : 64 * 1024;
   simdjson::padded_string buffer(capacity + 2);
   std::size_t length = 0;
+  if (buffer.data() == nullptr) return std::unexpected(read_error(ENOMEM));
   for (;;) {
-    if (length == capacity) {
-      simdjson::padded_string bigger(capacity * 2 + 2);
-      if (bigger.data() == nullptr) return std::unexpected(read_error(ENOMEM));
-      std::memcpy(bigger.data() + 1, buffer.data() + 1, length);
-      buffer = std::move(bigger);
-      capacity *= 2;
+    char* into = buffer.data() + 1 + length;
+    std::size_t room = capacity - length;
+    char probe[4096];
+    if (room == 0) {
+      // Full: a small read tells the end of the input from more to come before growing.
+      into = probe;
+      room = sizeof probe;
     }
-    if (buffer.data() == nullptr) return std::unexpected(read_error(ENOMEM));
-    const ssize_t got = ::read(fd.get(), buffer.data() + 1 + length, capacity - length);
+    const ssize_t got = ::read(fd.get(), into, room);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::unexpected(read_error(errno));
     if (got == 0) break;
+    if (into == probe) {
+      simdjson::padded_string bigger(capacity * 2 + sizeof probe + 2);
+      if (bigger.data() == nullptr) return std::unexpected(read_error(ENOMEM));
+      std::memcpy(bigger.data() + 1, buffer.data() + 1, length);
+      std::memcpy(bigger.data() + 1 + length, probe, static_cast<std::size_t>(got));
+      buffer = std::move(bigger);
+      capacity = capacity * 2 + sizeof probe;
+    }
     length += static_cast<std::size_t>(got);
   }
   buffer.data()[0] = '[';

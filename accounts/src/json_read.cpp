@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "json_document.hpp"
-#include "uuid_text.hpp"
+#include "value_text.hpp"
 #include "ledger/json.hpp"
 
 namespace ledger {
@@ -25,7 +25,6 @@ struct Reader {
   const char* text_end = nullptr;
   std::string message;
   const char* where = nullptr;
-  std::vector<Entry> entries;  // scratch for one transaction's entries
 
   bool fail(std::string text_of_failure, const char* at) {
     if (message.empty()) {
@@ -204,6 +203,10 @@ bool read_value(Reader& r, od::value& v, Decimal& out) {
     return read_string_with(
         r, v, "a decimal amount",
         [&](std::string_view text) {
+          if (const auto plain = detail::read_plain_amount(text)) {
+            out = *plain;
+            return true;
+          }
           const auto value = Decimal::parse(text);
           if (value) out = *value;
           return value.has_value();
@@ -222,14 +225,20 @@ bool read_value(Reader& r, od::value& v, Decimal& out) {
   return type_error(r, v, "a decimal amount");
 }
 
+bool parse_date(std::string_view text, Date& out) {
+  auto date = detail::read_plain_date(text);
+  if (!date) {
+    const auto parsed = Date::parse_iso(text);
+    if (parsed) date = *parsed;
+  }
+  if (date) out = *date;
+  return date.has_value();
+}
+
 bool read_value(Reader& r, od::value& v, Date& out) {
   return read_string_with(
       r, v, "a date string",
-      [&](std::string_view text) {
-        const auto date = Date::parse_iso(text);
-        if (date) out = *date;
-        return date.has_value();
-      },
+      [&](std::string_view text) { return parse_date(text, out); },
       [&](std::string_view text) { return invalid_string(r, text, "a date as year-month-day"); });
 }
 
@@ -242,9 +251,10 @@ bool read_optional_date(Reader& r, od::value& v, std::optional<Date>& out) {
           out.reset();
           return true;
         }
-        const auto date = Date::parse_iso(text);
-        if (date) out = *date;
-        return date.has_value();
+        Date date;
+        if (!parse_date(text, date)) return false;
+        out = date;
+        return true;
       },
       [&](std::string_view text) {
         return invalid_string(r, text, "a date as year-month-day or \"null\"");
@@ -343,6 +353,7 @@ bool read_value(Reader& r, od::value& v, ScheduleEnum& out) {
 std::string_view raw_key(od::field& field) {
   const char* begin = field.key().raw();
   const char* end = field.value().raw_json_token().data();
+  if (end[-1] == ':' && end[-2] == '"') return {begin, static_cast<std::size_t>(end - 2 - begin)};
   do --end; while (is_space(*end));  // the ':'
   do --end; while (is_space(*end));  // the closing quote
   return {begin, static_cast<std::size_t>(end - begin)};
@@ -422,9 +433,8 @@ bool read_array(Reader& r, od::value& v, std::vector<T>& out) {
   for (auto element : array) {
     if (auto error = element.error()) return r.fail_parser(error);
     od::value&& item = std::move(element).value_unsafe();  // used in place: no copy
-    T value{};
-    if (!read_value(r, item, value)) return false;
-    out.push_back(std::move(value));
+    // Read in place; a failure abandons the whole result anyway.
+    if (!read_value(r, item, out.emplace_back())) return false;
   }
   return true;
 }
@@ -461,19 +471,10 @@ bool read_value(Reader& r, od::value& v, Entry& out) {
   });
 }
 
-// Entries are gathered in a reused scratch list, then moved into a vector of exactly their
-// number: one allocation per transaction.
+// Most transactions have two entries: room for them up front saves growing the list.
 bool read_entries(Reader& r, od::value& v, std::vector<Entry>& out) {
-  std::vector<Entry> scratch = std::move(r.entries);
-  scratch.clear();
-  const bool ok = read_array(r, v, scratch);
-  if (ok) {
-    out.reserve(out.size() + scratch.size());
-    out.insert(out.end(), std::make_move_iterator(scratch.begin()),
-               std::make_move_iterator(scratch.end()));
-  }
-  r.entries = std::move(scratch);
-  return ok;
+  out.reserve(2);
+  return read_array(r, v, out);
 }
 
 bool read_value(Reader& r, od::value& v, Transaction& out) {

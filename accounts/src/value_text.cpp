@@ -1,6 +1,6 @@
-// Decoding the 32 hex digits of a hyphenated identifier 16 at a time with SSE2 (always there
-// on x86-64), or through a digit table elsewhere.
-#include "uuid_text.hpp"
+// Plain forms of identifiers, dates and amounts. The identifier's 32 hex digits are decoded 16
+// at a time with SSE2 (always there on x86-64), or through a digit table elsewhere.
+#include "value_text.hpp"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +23,8 @@ bool hyphens_in_place(std::string_view text) {
 
 // Sixteen hex digits, the first in the lowest lane, to eight bytes; false if any is not a hex
 // digit.
-bool decode16(std::uint64_t first, std::uint64_t second, std::uint64_t& out) {
+[[gnu::always_inline]] inline bool decode16(std::uint64_t first, std::uint64_t second,
+                                            std::uint64_t& out) {
   // Built in registers: loading back digits just stored piecewise would stall.
   const __m128i c = _mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first));
   const __m128i zero = _mm_setzero_si128();
@@ -101,6 +102,53 @@ std::optional<Uuid> read_hyphenated_uuid(std::string_view text) {
   std::memcpy(bytes.data(), &high, 8);
   std::memcpy(bytes.data() + 8, &low, 8);
   return Uuid(bytes);
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int two_digits(const char* at) { return (at[0] - '0') * 10 + (at[1] - '0'); }
+
+}  // namespace
+
+std::optional<Date> read_plain_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!is_digit(text[i])) return std::nullopt;
+  }
+  const auto date = Date::from_ymd(two_digits(text.data()) * 100 + two_digits(text.data() + 2),
+                                   two_digits(text.data() + 5), two_digits(text.data() + 8));
+  if (!date) return std::nullopt;
+  return *date;
+}
+
+std::optional<Decimal> read_plain_amount(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int scale = -1;  // -1 until the point
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (is_digit(c)) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      ++digits;
+      if (scale >= 0) ++scale;
+    } else if (c == '.' && scale < 0 && digits > 0) {
+      scale = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  // Nineteen digits always fit 64 bits; a point needs digits on both sides.
+  if (digits == 0 || digits > 19 || scale == 0) return std::nullopt;
+  const auto value = Decimal::from_parts(negative, 0, static_cast<std::uint32_t>(mantissa >> 32),
+                                         static_cast<std::uint32_t>(mantissa),
+                                         static_cast<std::uint8_t>(scale < 0 ? 0 : scale));
+  if (!value) return std::nullopt;
+  return *value;
 }
 
 }  // namespace ledger::detail
