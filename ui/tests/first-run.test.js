@@ -23,6 +23,9 @@ describe('first run', () => {
     await driver.wait(() => dialogOpen(driver, 'about-dialog'), WAIT, 'welcome not shown');
     const version = await visible(driver, 'about-version');
     assert.equal(await version.getText(), 'Version 0.1.0-alpha');
+    const contact = await find(driver, 'about-contact');
+    assert.equal(await contact.getText(), 'Join our Discord');
+    assert.equal(await contact.getAttribute('href'), (await invokeInPage(driver, 'about')).contact);
     assert.equal(await present(driver, 'dialog-close-icon'), false);
     assert.equal(await (await find(driver, 'dialog-ok')).getText(), 'Ok');
     await click(driver, 'dialog-ok');

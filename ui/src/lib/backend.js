@@ -108,6 +108,8 @@ export function documentDir() {
 
 /** Opens an http(s) address in the user's web browser. */
 export function openUrl(url) {
+  // Only web addresses: a link never runs script or opens local files.
+  if (!/^https?:\/\//i.test(String(url))) return;
   const bridge = desktopBridge();
   if (bridge) return bridge.openUrl(url);
   window.open(url, '_blank', 'noopener');
