@@ -52,7 +52,8 @@ std::expected<Books, LoadError> parse_file(const detail::FileText& file) {
   auto books = detail::parse_books(file.wrapped());
   if (books) return std::move(*books);
   if (!simdjson::validate_utf8(file.text())) {
-    return std::unexpected(LoadError{LoadFailure::CannotRead, "stream did not contain valid UTF-8"});
+    return std::unexpected(
+        LoadError{LoadFailure::CannotRead, "stream did not contain valid UTF-8"});
   }
   return std::unexpected(
       LoadError{LoadFailure::NotBooks, "Parsing file json failed : " + books.error()});
@@ -89,7 +90,8 @@ std::expected<std::filesystem::path, std::string> keep_copy(const std::filesyste
 
 // Streams the document to `put` in pieces of about kChunk bytes.
 std::expected<void, std::string> stream_books(
-    const Books& books, const std::function<std::expected<void, std::string>(std::string_view)>& put) {
+    const Books& books,
+    const std::function<std::expected<void, std::string>(std::string_view)>& put) {
   std::string buffer;
   buffer.reserve(kChunk + kChunk / 4);
   std::expected<void, std::string> status;
@@ -149,7 +151,8 @@ std::expected<void, BooksError> new_books(const std::filesystem::path& path, con
     if (errno == EEXIST) {
       return std::unexpected(BooksError::from_str("A file using this name already exists"));
     }
-    return std::unexpected(BooksError::from_str("Error while creating file: " + system_error(errno)));
+    return std::unexpected(
+        BooksError::from_str("Error while creating file: " + system_error(errno)));
   }
   auto written = stream_books(
       books, [&](std::string_view bytes) { return detail::write_all(fd.get(), bytes); });

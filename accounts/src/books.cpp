@@ -27,8 +27,8 @@ std::expected<void, BooksError> delete_account(Books& books, const Uuid& id) {
   for (const Transaction& transaction : books.transactions) {
     for (const Entry& entry : transaction.entries) {
       if (entry.account_id == id) {
-        return std::unexpected(BooksError::from_str(
-            "Account " + id.to_string() + " can not be deleted as it has transactions."));
+        return std::unexpected(BooksError::from_str("Account " + id.to_string() +
+                                                    " can not be deleted as it has transactions."));
       }
     }
   }

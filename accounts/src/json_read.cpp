@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "json_document.hpp"
-#include "value_text.hpp"
 #include "ledger/json.hpp"
+#include "value_text.hpp"
 
 namespace ledger {
 
@@ -119,9 +119,9 @@ bool type_error(Reader& r, od::value& v, std::string_view expected) {
 }
 
 bool invalid_string(Reader& r, std::string_view text, std::string_view expected) {
-  return r.fail("invalid value: string \"" + std::string(text) + "\", expected " +
-                    std::string(expected),
-                text.data() + text.size());
+  return r.fail(
+      "invalid value: string \"" + std::string(text) + "\", expected " + std::string(expected),
+      text.data() + text.size());
 }
 
 // A string value without copying when it holds no escapes (identifiers, dates, amounts).
@@ -136,7 +136,8 @@ bool plain_string(Reader& r, od::value& v, std::string_view& text, std::string_v
     text = inside;
     return true;
   }
-  if (auto error = v.get_string().get(text)) return r.fail(describe_parser_error(error), token.data());
+  if (auto error = v.get_string().get(text))
+    return r.fail(describe_parser_error(error), token.data());
   return true;
 }
 
@@ -219,7 +220,8 @@ bool read_value(Reader& r, od::value& v, Decimal& out) {
     // A JSON number is taken from its own digits, never through binary floating point;
     // get_double only checks that the token is a well-formed number.
     double ignored = 0;
-    if (v.get_double().get(ignored) != simdjson::SUCCESS) return r.fail("invalid number", token.data());
+    if (v.get_double().get(ignored) != simdjson::SUCCESS)
+      return r.fail("invalid number", token.data());
     return read_decimal_text(r, token, last_byte(token), out);
   }
   return type_error(r, v, "a decimal amount");
@@ -237,8 +239,7 @@ bool parse_date(std::string_view text, Date& out) {
 
 bool read_value(Reader& r, od::value& v, Date& out) {
   return read_string_with(
-      r, v, "a date string",
-      [&](std::string_view text) { return parse_date(text, out); },
+      r, v, "a date string", [&](std::string_view text) { return parse_date(text, out); },
       [&](std::string_view text) { return invalid_string(r, text, "a date as year-month-day"); });
 }
 
@@ -299,7 +300,8 @@ bool read_count(Reader& r, od::value& v, std::int64_t& out) {
 }
 
 template <std::size_t N>
-bool unknown_variant(Reader& r, std::string_view text, const std::array<std::string_view, N>& names) {
+bool unknown_variant(Reader& r, std::string_view text,
+                     const std::array<std::string_view, N>& names) {
   std::string message = "unknown variant `" + std::string(text) + "`, expected ";
   if (N == 2) {
     message += "`" + std::string(names[0]) + "` or `" + std::string(names[1]) + "`";
@@ -354,8 +356,10 @@ std::string_view raw_key(od::field& field) {
   const char* begin = field.key().raw();
   const char* end = field.value().raw_json_token().data();
   if (end[-1] == ':' && end[-2] == '"') return {begin, static_cast<std::size_t>(end - 2 - begin)};
-  do --end; while (is_space(*end));  // the ':'
-  do --end; while (is_space(*end));  // the closing quote
+  do --end;
+  while (is_space(*end));  // the ':'
+  do --end;
+  while (is_space(*end));  // the closing quote
   return {begin, static_cast<std::size_t>(end - begin)};
 }
 
@@ -440,8 +444,8 @@ bool read_array(Reader& r, od::value& v, std::vector<T>& out) {
 }
 
 bool read_value(Reader& r, od::value& v, Account& out) {
-  static constexpr std::array<std::string_view, 5> kNames = {
-      "id", "name", "account_type", "balance", "starting_balance"};
+  static constexpr std::array<std::string_view, 5> kNames = {"id", "name", "account_type",
+                                                             "balance", "starting_balance"};
   return read_object(r, v, "struct Account", kNames, 0, [&](std::size_t i, od::value& m) {
     switch (i) {
       case 0: return read_value(r, m, out.id);
@@ -455,8 +459,8 @@ bool read_value(Reader& r, od::value& v, Account& out) {
 
 bool read_value(Reader& r, od::value& v, Entry& out) {
   static constexpr std::array<std::string_view, 8> kNames = {
-      "id", "transaction_id", "date", "description", "account_id", "entry_type", "amount",
-      "balance"};
+      "id",         "transaction_id", "date",   "description",
+      "account_id", "entry_type",     "amount", "balance"};
   return read_object(r, v, "struct Entry", kNames, 1u << 7, [&](std::size_t i, od::value& m) {
     switch (i) {
       case 0: return read_value(r, m, out.id);
@@ -480,20 +484,19 @@ bool read_entries(Reader& r, od::value& v, std::vector<Entry>& out) {
 bool read_value(Reader& r, od::value& v, Transaction& out) {
   static constexpr std::array<std::string_view, 4> kNames = {"id", "entries", "status",
                                                              "schedule_id"};
-  return read_object(r, v, "struct Transaction", kNames, 1u << 3,
-                     [&](std::size_t i, od::value& m) {
-                       switch (i) {
-                         case 0: return read_value(r, m, out.id);
-                         case 1: return read_entries(r, m, out.entries);
-                         case 2: return read_value(r, m, out.status);
-                         default: return read_nullable(r, m, out.schedule_id);
-                       }
-                     });
+  return read_object(r, v, "struct Transaction", kNames, 1u << 3, [&](std::size_t i, od::value& m) {
+    switch (i) {
+      case 0: return read_value(r, m, out.id);
+      case 1: return read_entries(r, m, out.entries);
+      case 2: return read_value(r, m, out.status);
+      default: return read_nullable(r, m, out.schedule_id);
+    }
+  });
 }
 
 bool read_value(Reader& r, od::value& v, ScheduleEntry& out) {
-  static constexpr std::array<std::string_view, 5> kNames = {
-      "schedule_id", "description", "account_id", "entry_type", "amount"};
+  static constexpr std::array<std::string_view, 5> kNames = {"schedule_id", "description",
+                                                             "account_id", "entry_type", "amount"};
   return read_object(r, v, "struct ScheduleEntry", kNames, 0, [&](std::size_t i, od::value& m) {
     switch (i) {
       case 0: return read_value(r, m, out.schedule_id);
@@ -580,9 +583,13 @@ bool read_value(Reader& r, od::value& v, std::vector<T>& out) {
 
 // " at line L column C" for the failure's byte offset in the text (both counted from 1).
 std::string location_of(const Reader& r) {
+  // A failure found in unescaped text (the parser's own buffer) has no place in the input;
+  // it is reported at the end.
+  const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
   const char* at = r.where ? r.where : r.text_end;
-  if (at < r.text) at = r.text;
-  if (at > r.text_end) at = r.text_end;
+  if (address(at) + 1 < address(r.text) || address(at) > address(r.text_end)) at = r.text_end;
+  if (address(at) < address(r.text)) at = r.text;  // the wrapping '['
+
   std::size_t line = 1;
   const char* line_start = r.text;
   for (const char* p = r.text; p < at; ++p) {
@@ -690,8 +697,8 @@ template std::expected<std::vector<Account>, std::string> from_json<std::vector<
     std::string_view);
 template std::expected<std::vector<Entry>, std::string> from_json<std::vector<Entry>>(
     std::string_view);
-template std::expected<std::vector<Transaction>, std::string>
-    from_json<std::vector<Transaction>>(std::string_view);
+template std::expected<std::vector<Transaction>, std::string> from_json<std::vector<Transaction>>(
+    std::string_view);
 template std::expected<std::vector<ScheduleEntry>, std::string>
     from_json<std::vector<ScheduleEntry>>(std::string_view);
 template std::expected<std::vector<Schedule>, std::string> from_json<std::vector<Schedule>>(

@@ -11,12 +11,10 @@ Side opposite(Side side) { return side == Side::Debit ? Side::Credit : Side::Deb
 Side normal_balance(const Account& account) {
   switch (account.account_type) {
     case AccountType::Asset:
-    case AccountType::Expense:
-      return Side::Debit;
+    case AccountType::Expense: return Side::Debit;
     case AccountType::Liability:
     case AccountType::Revenue:
-    case AccountType::Equity:
-      break;
+    case AccountType::Equity: break;
   }
   return Side::Credit;
 }
@@ -49,8 +47,7 @@ std::expected<Date, std::string> get_next_date(const Schedule& schedule) {
   const Date last = *schedule.last_date;
   const std::int64_t frequency = schedule.frequency;
   switch (schedule.period) {
-    case ScheduleEnum::Days:
-      return last.add_days(frequency);
+    case ScheduleEnum::Days: return last.add_days(frequency);
     case ScheduleEnum::Weeks:
       if (frequency > std::numeric_limits<std::int64_t>::max() / 7 ||
           frequency < std::numeric_limits<std::int64_t>::min() / 7) {
@@ -58,8 +55,7 @@ std::expected<Date, std::string> get_next_date(const Schedule& schedule) {
       }
       return last.add_days(frequency * 7);
     case ScheduleEnum::Months:
-    case ScheduleEnum::Years:
-      break;
+    case ScheduleEnum::Years: break;
   }
   const auto months = month_step(schedule);
   if (!months) return std::unexpected(std::string("date out of range"));

@@ -67,8 +67,9 @@ void sort_places(std::vector<std::uint64_t>& places) {
 // Copying in date order reads the stored transactions out of order; fetching a few ahead
 // hides most of the memory latency. Forced inline: as a call of its own the compiler sees
 // no effect and drops it.
-[[gnu::always_inline]] inline void prefetch_ahead(const std::vector<Transaction>& stored, const std::vector<std::uint64_t>& places,
-                    std::size_t k) {
+[[gnu::always_inline]] inline void prefetch_ahead(const std::vector<Transaction>& stored,
+                                                  const std::vector<std::uint64_t>& places,
+                                                  std::size_t k) {
   const std::size_t n = places.size();
   if (k + 16 < n) __builtin_prefetch(&stored[position_of(places[k + 16])]);
   if (k + 8 < n) {

@@ -53,9 +53,8 @@ std::expected<void, BooksError> update_schedule(Books& books, Schedule schedule)
 
 std::expected<void, BooksError> update_schedule(Scheduler& scheduler, Schedule schedule) {
   if (auto valid = check_frequency(schedule); !valid) return valid;
-  const auto found =
-      std::find_if(scheduler.schedules.begin(), scheduler.schedules.end(),
-                   [&](const Schedule& stored) { return stored.id == schedule.id; });
+  const auto found = std::find_if(scheduler.schedules.begin(), scheduler.schedules.end(),
+                                  [&](const Schedule& stored) { return stored.id == schedule.id; });
   if (found == scheduler.schedules.end()) {
     return std::unexpected(BooksError::from_str("Schedule not found"));
   }

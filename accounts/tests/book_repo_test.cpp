@@ -97,7 +97,8 @@ TEST(BookRepoTest, LargeBooksStreamThroughTheBuffer) {
   Books books = Books::build_empty("Big");
   add_account(books, account(1, "Bank", AccountType::Asset));
   for (int i = 0; i < 6000; ++i) {
-    Transaction t = transaction(1, {entry(1, Side::Debit, "1.01", "2023-01-01", "x" + std::to_string(i))});
+    Transaction t =
+        transaction(1, {entry(1, Side::Debit, "1.01", "2023-01-01", "x" + std::to_string(i))});
     t.id = Uuid::new_v4();
     books.transactions.push_back(std::move(t));
   }
@@ -139,7 +140,8 @@ TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
     std::string content;
     std::string error;
   } cases[] = {
-      {no_settings, "missing field `settings` at line 1 column " + std::to_string(no_settings.size())},
+      {no_settings,
+       "missing field `settings` at line 1 column " + std::to_string(no_settings.size())},
       {null_end_date, "invalid type: null, expected a string at line 1 column " +
                           std::to_string(null_end_date.find("null}") + 4)},
       {"not json\n", "expected value at line 1 column 1"},

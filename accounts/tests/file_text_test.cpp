@@ -27,8 +27,8 @@ void expect_wrapped(const FileText& file, std::string_view content) {
 TEST(FileTextTest, WrapsFilesOfEverySizeAroundPageBoundaries) {
   TempDir dir;
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, 2 * page,
-                                 3 * page - 64}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, 2 * page, 3 * page - 64}) {
     SCOPED_TRACE(size);
     std::string content(size, 'x');
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 26);

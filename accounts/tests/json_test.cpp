@@ -149,12 +149,13 @@ TEST(JsonTest, MemberNamesWithBlanksAndEscapes) {
   EXPECT_EQ(from_json<Account>(escaped).error(), "duplicate field `name`");
 
   std::string books = to_json(Books::build_empty("Home"));
-  books.replace(books.find(R"("accounts":{})"), 13,
-                R"("accounts":{"\u0030000000a-0000-0000-0000-000000000001":)" +
-                    std::string(kAccount) + "}");
+  books.replace(
+      books.find(R"("accounts":{})"), 13,
+      R"("accounts":{"\u0030000000a-0000-0000-0000-000000000001":)" + std::string(kAccount) + "}");
   const auto with_account = from_json<Books>(books);
   ASSERT_TRUE(with_account.has_value()) << with_account.error();
-  EXPECT_TRUE(with_account->accounts.contains(*Uuid::parse("0000000a-0000-0000-0000-000000000001")));
+  EXPECT_TRUE(
+      with_account->accounts.contains(*Uuid::parse("0000000a-0000-0000-0000-000000000001")));
 }
 
 TEST(JsonTest, OptionalValuesOfEntriesAndTransactions) {
@@ -199,8 +200,7 @@ TEST(JsonTest, ReadingErrorsUseTheReadersWords) {
        "unknown variant `debit`, expected `Debit` or `Credit`"},
       {with(R"("frequency":1)", R"("frequency":1.5)"),
        "invalid type: floating point `1.5`, expected i64"},
-      {with(R"("frequency":1)", R"("frequency":"1")"),
-       "invalid type: string \"1\", expected i64"},
+      {with(R"("frequency":1)", R"("frequency":"1")"), "invalid type: string \"1\", expected i64"},
       {with(R"("frequency":1)", R"("frequency":9223372036854775808)"),
        "invalid value: integer `9223372036854775808`, expected i64"},
       {with(R"("start_date":"2023-01-31")", R"("start_date":"2023-02-30")"),
@@ -217,7 +217,8 @@ TEST(JsonTest, ReadingErrorsUseTheReadersWords) {
       {schedule + " {}", "trailing characters"},
       {"[1]", "invalid type: sequence, expected struct Schedule"},
       {"", "EOF while parsing a value"},
-      {R"({"id":"00000000-0000-0000-0000-000000000004")", "expected value, `,` or a closing bracket"},
+      {R"({"id":"00000000-0000-0000-0000-000000000004")",
+       "expected value, `,` or a closing bracket"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);

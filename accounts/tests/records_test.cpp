@@ -18,8 +18,10 @@ TEST(RecordsTest, SidesAndNormalBalances) {
   static const struct {
     AccountType type;
     Side normal;
-  } cases[] = {{AccountType::Asset, Side::Debit},      {AccountType::Expense, Side::Debit},
-               {AccountType::Liability, Side::Credit}, {AccountType::Revenue, Side::Credit},
+  } cases[] = {{AccountType::Asset, Side::Debit},
+               {AccountType::Expense, Side::Debit},
+               {AccountType::Liability, Side::Credit},
+               {AccountType::Revenue, Side::Credit},
                {AccountType::Equity, Side::Credit}};
   for (const auto& c : cases) {
     EXPECT_EQ(normal_balance(account(1, "A", c.type)), c.normal);
@@ -72,7 +74,8 @@ Schedule schedule_from(std::string_view start, ScheduleEnum period, std::int64_t
 
 std::vector<std::string> occurrences(Schedule s, std::string_view until) {
   std::vector<std::string> dates;
-  while (auto t = schedule_next(s, day(until))) dates.push_back(t->entries.front().date.to_string());
+  while (auto t = schedule_next(s, day(until)))
+    dates.push_back(t->entries.front().date.to_string());
   return dates;
 }
 
@@ -84,24 +87,52 @@ TEST(RecordsTest, OccurrenceDatesFollowTheCalendar) {
     std::string_view until;
     std::vector<std::string> dates;
   } cases[] = {
-      {"2023-01-31", ScheduleEnum::Months, 1, "2023-06-30",
+      {"2023-01-31",
+       ScheduleEnum::Months,
+       1,
+       "2023-06-30",
        {"2023-01-31", "2023-02-28", "2023-03-31", "2023-04-30", "2023-05-31", "2023-06-30"}},
-      {"2023-01-30", ScheduleEnum::Months, 1, "2023-06-30",
+      {"2023-01-30",
+       ScheduleEnum::Months,
+       1,
+       "2023-06-30",
        {"2023-01-30", "2023-02-28", "2023-03-31", "2023-04-30", "2023-05-30", "2023-06-30"}},
-      {"2023-01-29", ScheduleEnum::Months, 1, "2023-06-30",
+      {"2023-01-29",
+       ScheduleEnum::Months,
+       1,
+       "2023-06-30",
        {"2023-01-29", "2023-02-28", "2023-03-31", "2023-04-30", "2023-05-30", "2023-06-30"}},
-      {"2023-01-15", ScheduleEnum::Months, 1, "2023-04-30",
+      {"2023-01-15",
+       ScheduleEnum::Months,
+       1,
+       "2023-04-30",
        {"2023-01-15", "2023-02-15", "2023-03-15", "2023-04-15"}},
-      {"2024-02-29", ScheduleEnum::Years, 1, "2028-12-31",
+      {"2024-02-29",
+       ScheduleEnum::Years,
+       1,
+       "2028-12-31",
        {"2024-02-29", "2025-02-28", "2026-02-28", "2027-02-28", "2028-02-29"}},
-      {"2023-03-01", ScheduleEnum::Weeks, 2, "2023-03-31",
+      {"2023-03-01",
+       ScheduleEnum::Weeks,
+       2,
+       "2023-03-31",
        {"2023-03-01", "2023-03-15", "2023-03-29"}},
-      {"2023-12-25", ScheduleEnum::Days, 10, "2024-01-15",
+      {"2023-12-25",
+       ScheduleEnum::Days,
+       10,
+       "2024-01-15",
        {"2023-12-25", "2024-01-04", "2024-01-14"}},
       // A shortened date moves to its month's end, so May lands on the 31st.
-      {"2023-11-30", ScheduleEnum::Months, 3, "2024-11-30",
+      {"2023-11-30",
+       ScheduleEnum::Months,
+       3,
+       "2024-11-30",
        {"2023-11-30", "2024-02-29", "2024-05-31", "2024-08-31", "2024-11-30"}},
-      {"2023-12-31", ScheduleEnum::Years, 2, "2028-01-01", {"2023-12-31", "2025-12-31", "2027-12-31"}},
+      {"2023-12-31",
+       ScheduleEnum::Years,
+       2,
+       "2028-01-01",
+       {"2023-12-31", "2025-12-31", "2027-12-31"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.start));
@@ -159,10 +190,10 @@ TEST(RecordsTest, ScheduleNextEndsForFrequenciesItCannotStepBy) {
     std::int64_t frequency;
     bool has_last_date;
   } cases[] = {
-      {ScheduleEnum::Days, 0, false},          {ScheduleEnum::Months, -1, true},
-      {ScheduleEnum::Days, kMax, true},        {ScheduleEnum::Weeks, kMax, true},
-      {ScheduleEnum::Months, kMax, true},      {ScheduleEnum::Years, kMax, true},
-      {ScheduleEnum::Years, kMax / 12, true},  {ScheduleEnum::Weeks, kMax / 7, true},
+      {ScheduleEnum::Days, 0, false},         {ScheduleEnum::Months, -1, true},
+      {ScheduleEnum::Days, kMax, true},       {ScheduleEnum::Weeks, kMax, true},
+      {ScheduleEnum::Months, kMax, true},     {ScheduleEnum::Years, kMax, true},
+      {ScheduleEnum::Years, kMax / 12, true}, {ScheduleEnum::Weeks, kMax / 7, true},
       {ScheduleEnum::Years, 300000, true},
   };
   for (const auto& c : cases) {

@@ -30,12 +30,12 @@ class RegisterTest : public ::testing::Test {
 };
 
 TEST_F(RegisterTest, TransactionsRunInDateOrderFromTheStartingBalance) {
-  Transaction a = transaction(10, {entry(1, Side::Debit, "50", "2023-01-10"),
-                                   entry(2, Side::Credit, "50", "2023-01-10")});
+  Transaction a = transaction(
+      10, {entry(1, Side::Debit, "50", "2023-01-10"), entry(2, Side::Credit, "50", "2023-01-10")});
   a.entries[1].balance = amount("999");  // a stored balance on another account's entry
   add(a);
-  add(transaction(11, {entry(3, Side::Debit, "20", "2023-01-05"),
-                       entry(1, Side::Credit, "20", "2023-01-05")}));
+  add(transaction(
+      11, {entry(3, Side::Debit, "20", "2023-01-05"), entry(1, Side::Credit, "20", "2023-01-05")}));
 
   const auto register_ = account_transactions(books, id(1));
   ASSERT_TRUE(register_.has_value());
@@ -59,10 +59,10 @@ TEST_F(RegisterTest, TransactionsRunInDateOrderFromTheStartingBalance) {
 
 TEST_F(RegisterTest, BalancesRunThroughEntriesOfOneTransactionAndSameDayOrder) {
   add(transaction(20, {entry(4, Side::Credit, "40", "2023-02-01")}));
-  add(transaction(21, {entry(1, Side::Debit, "30", "2023-02-01"),
-                       entry(1, Side::Credit, "10", "2023-02-01")}));
-  add(transaction(22, {entry(4, Side::Debit, "15", "2023-02-01"),
-                       entry(1, Side::Credit, "15", "2023-02-01")}));
+  add(transaction(
+      21, {entry(1, Side::Debit, "30", "2023-02-01"), entry(1, Side::Credit, "10", "2023-02-01")}));
+  add(transaction(
+      22, {entry(4, Side::Debit, "15", "2023-02-01"), entry(1, Side::Credit, "15", "2023-02-01")}));
 
   const auto loan = account_entries(books, id(4));
   EXPECT_EQ(balances(*loan), (std::vector<std::string>{"40", "25"}));
@@ -75,10 +75,10 @@ TEST_F(RegisterTest, BalancesRunThroughEntriesOfOneTransactionAndSameDayOrder) {
 
 TEST_F(RegisterTest, TheTwoFormsPlaceTransactionsByDifferentDates) {
   // The Bank entry is dated earlier than the transaction's first entry.
-  add(transaction(30, {entry(2, Side::Credit, "5", "2023-03-20"),
-                       entry(1, Side::Debit, "5", "2023-03-01")}));
-  add(transaction(31, {entry(1, Side::Debit, "7", "2023-03-10"),
-                       entry(2, Side::Credit, "7", "2023-03-10")}));
+  add(transaction(
+      30, {entry(2, Side::Credit, "5", "2023-03-20"), entry(1, Side::Debit, "5", "2023-03-01")}));
+  add(transaction(
+      31, {entry(1, Side::Debit, "7", "2023-03-10"), entry(2, Side::Credit, "7", "2023-03-10")}));
 
   // By the account's own entry: 30 (03-01) before 31 (03-10).
   const auto by_own_entry = account_transactions(books, id(1));
@@ -104,8 +104,8 @@ TEST_F(RegisterTest, OrdersDatesAcrossCenturiesWithTiesInStoredOrder) {
   for (const Transaction& t : *register_) order.push_back(t.id.bytes()[15] - 100);
   EXPECT_EQ(order, (std::vector<int>{3, 1, 7, 5, 2, 4, 0, 6}));
   const auto entries = account_entries(books, id(1));
-  EXPECT_EQ(balances(*entries), (std::vector<std::string>{"101", "102", "103", "104", "105", "106",
-                                                          "107", "108"}));
+  EXPECT_EQ(balances(*entries),
+            (std::vector<std::string>{"101", "102", "103", "104", "105", "106", "107", "108"}));
 }
 
 TEST_F(RegisterTest, EmptyAndUnknownAccounts) {

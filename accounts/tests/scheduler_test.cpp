@@ -156,9 +156,10 @@ TEST_F(SchedulerTest, GenerationSkipsSchedulesThatCannotAdvance) {
   Schedule zero = schedule(50, "2023-01-01", ScheduleEnum::Days, 0);
   Schedule negative = schedule(51, "2023-01-01", ScheduleEnum::Months, -3);
   negative.last_date = day("2023-01-01");
-  Schedule huge = schedule(52, "2023-01-01", ScheduleEnum::Years,
-                           std::numeric_limits<std::int64_t>::max());
-  books.scheduler.schedules = {zero, negative, huge, schedule(53, "2023-01-01", ScheduleEnum::Days)};
+  Schedule huge =
+      schedule(52, "2023-01-01", ScheduleEnum::Years, std::numeric_limits<std::int64_t>::max());
+  books.scheduler.schedules = {zero, negative, huge,
+                               schedule(53, "2023-01-01", ScheduleEnum::Days)};
   generate(books, day("2023-01-02"));
   EXPECT_EQ(dates(books.transactions),
             (std::vector<std::string>{"2023-01-01", "2023-01-01", "2023-01-02"}));

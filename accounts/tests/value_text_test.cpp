@@ -40,20 +40,25 @@ TEST(ValueTextTest, PlainDatesAndAmountsReadAsTheFullParsersDo) {
     EXPECT_EQ(read_plain_date(text), Date::parse_iso(text).value()) << text;
   }
   // Other forms and impossible days are left to the full parser.
-  static const std::string_view kNotPlainDates[] = {"2023-1-05", "2023-02-30", "+2023-01-05",
+  static const std::string_view kNotPlainDates[] = {"2023-1-05",  "2023-02-30", "+2023-01-05",
                                                     "2023-01-0a", "2023/01/05", "2023-01-051"};
   for (const auto text : kNotPlainDates) EXPECT_FALSE(read_plain_date(text).has_value()) << text;
 
-  static const std::string_view kAmounts[] = {"0", "-0", "10.50", "-0.01", "1234567890123456789",
-                                              "0.000000000000000001", "-922337203685477580.7"};
+  static const std::string_view kAmounts[] = {"0",
+                                              "-0",
+                                              "10.50",
+                                              "-0.01",
+                                              "1234567890123456789",
+                                              "0.000000000000000001",
+                                              "-922337203685477580.7"};
   for (const auto text : kAmounts) {
     const auto plain = read_plain_amount(text);
     ASSERT_TRUE(plain.has_value()) << text;
     EXPECT_TRUE(plain->identical(Decimal::parse(text).value())) << text;
     EXPECT_EQ(plain->to_string(), Decimal::parse(text)->to_string());
   }
-  static const std::string_view kNotPlainAmounts[] = {"", "-", "+5", ".5", "5.", "1e3", "1.2.3",
-                                                      "12345678901234567890", "1 2", "0x10"};
+  static const std::string_view kNotPlainAmounts[] = {
+      "", "-", "+5", ".5", "5.", "1e3", "1.2.3", "12345678901234567890", "1 2", "0x10"};
   for (const auto text : kNotPlainAmounts) {
     EXPECT_FALSE(read_plain_amount(text).has_value()) << text;
   }

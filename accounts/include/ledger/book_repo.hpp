@@ -21,7 +21,8 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path);
 enum class LoadFailure { CannotOpen, CannotRead, NotBooks };
 struct LoadError {
   LoadFailure kind;
-  std::string message;  // "Open file failed : ...", the read error, or "Parsing file json failed : ..."
+  // "Open file failed : ...", the read error, or "Parsing file json failed : ...".
+  std::string message;
 };
 // For opening a file on the user's request: no fallback, every failure reported.
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path);

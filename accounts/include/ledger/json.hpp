@@ -33,7 +33,7 @@ class JsonWriter {
   void end_object();
   void begin_array();
   void end_array();
-  void key(std::string_view name);  // writes the separator if needed, then "name":
+  void key(std::string_view name);     // writes the separator if needed, then "name":
   void string(std::string_view text);  // escaped as JSON requires
   void raw(std::string_view json);     // an already-encoded value
   void boolean(bool value);
@@ -56,8 +56,8 @@ class JsonWriter {
 
 // Writers: one per record, the only place its shape is written.
 void write_json(JsonWriter& w, const Uuid& value);
-void write_json(JsonWriter& w, const Decimal& value);          // a string, scale kept
-void write_json(JsonWriter& w, const Date& value);              // "2023-01-05"
+void write_json(JsonWriter& w, const Decimal& value);  // a string, scale kept
+void write_json(JsonWriter& w, const Date& value);     // "2023-01-05"
 void write_json_optional_date(JsonWriter& w, const std::optional<Date>& value);  // "null" string
 void write_json(JsonWriter& w, AccountType value);
 void write_json(JsonWriter& w, Side value);
