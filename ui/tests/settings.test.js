@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  startJourney, find, visible, waitForHeading, invokeInPage, seedBooks, reloadPage, choose,
-  optionCaptions, chosenCaption, WAIT,
+  startJourney, find, visible, click, typeInto, waitForHeading, invokeInPage, seedBooks, reloadPage,
+  choose, optionCaptions, chosenCaption, WAIT,
 } from './journey-helpers.js';
 
 async function waitForBackend(driver, command, check) {
@@ -76,6 +76,28 @@ describe('settings', () => {
     assert.equal(await chosenCaption(driver, 'display-date-format'), 'ISO (Y-M-D)');
     assert.equal(await chosenCaption(driver, 'import-date-format'), 'ISO (Y-M-D)');
     assert.equal(await (await find(driver, 'double-entry')).isSelected(), doubleEntry);
+  });
+
+  it('follows the books: other books opened from the menu bring their own double-entry setting', async () => {
+    const firstPath = (await invokeInPage(driver, 'config')).last_file.path;
+    const first = (await invokeInPage(driver, 'settings')).require_double_entry;
+    await target.menu('new');
+    await waitForHeading(driver, 'New Books');
+    await typeInto(driver, 'books-name', 'Other Books');
+    await click(driver, 'save');
+    await waitForHeading(driver, 'New Account');
+    const other = (await invokeInPage(driver, 'settings')).require_double_entry;
+    assert.notEqual(other, first, 'the first books had their setting switched');
+    await target.menu('preferences');
+    await waitForHeading(driver, 'Settings');
+    await driver.wait(async () => (await (await find(driver, 'double-entry')).isSelected()) === other, WAIT);
+
+    await target.setNextOpenFile(firstPath);
+    await target.menu('open');
+    await visible(driver, 'account-list');
+    await target.menu('preferences');
+    await waitForHeading(driver, 'Settings');
+    await driver.wait(async () => (await (await find(driver, 'double-entry')).isSelected()) === first, WAIT);
   });
 
   it('leaves a picker without a choice for a stored value it does not offer', async () => {
