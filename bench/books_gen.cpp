@@ -58,7 +58,7 @@ Decimal money(std::int64_t cents) {
 
 Date ymd(int y, int m, int d) { return *Date::from_ymd(y, m, d); }
 
-struct AccountSpec {
+struct AccountPlan {
   AccountType type;
   std::string_view name;
   std::string_view journal;
@@ -66,7 +66,7 @@ struct AccountSpec {
 };
 
 // Index constants below refer to positions in this table.
-constexpr std::array<AccountSpec, 21> kAccounts = {{
+constexpr std::array<AccountPlan, 21> kAccounts = {{
     {AccountType::Asset, "Bank", "Assets:Bank", 250000},
     {AccountType::Asset, "Savings", "Assets:Savings", 1000000},
     {AccountType::Asset, "Cash", "Assets:Cash", 20000},
@@ -154,14 +154,14 @@ GeneratedBooks generate_books(const GenOptions& options) {
 
   std::array<Uuid, kAccounts.size()> ids{};
   for (std::size_t i = 0; i < kAccounts.size(); ++i) {
-    const AccountSpec& spec = kAccounts[i];
+    const AccountPlan& plan = kAccounts[i];
     Account a;
     a.id = ids[i] = rng.uuid();
-    a.name = std::string(spec.name);
-    a.account_type = spec.type;
-    a.starting_balance = money(spec.starting_cents);
+    a.name = std::string(plan.name);
+    a.account_type = plan.type;
+    a.starting_balance = money(plan.starting_cents);
     a.balance = a.starting_balance;
-    g.journal_names.emplace(a.id, std::string(spec.journal));
+    g.journal_names.emplace(a.id, std::string(plan.journal));
     g.books.accounts.emplace(a.id, std::move(a));
   }
   g.bank = ids[kBank];
@@ -232,12 +232,12 @@ std::expected<void, std::string> write_journal(const std::filesystem::path& path
   // The starting balances, as the opening transaction the day before the history starts.
   append_date(out, *g.history_start.add_days(-1));
   out += " Opening balances\n";
-  for (const AccountSpec& spec : kAccounts) {
-    if (spec.starting_cents == 0) continue;
+  for (const AccountPlan& plan : kAccounts) {
+    if (plan.starting_cents == 0) continue;
     out += "    ";
-    out += spec.journal;
+    out += plan.journal;
     out += "  ";
-    money(spec.starting_cents).append_to(out);
+    money(plan.starting_cents).append_to(out);
     out += '\n';
   }
   out += "    ";
