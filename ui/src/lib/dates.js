@@ -3,19 +3,35 @@
 // Date constructor as strings (that reads them as UTC midnight and shows the
 // previous day west of Greenwich).
 
-const DATE_TEXT = /^(\d{1,4})-(\d{1,2})-(\d{1,2})$/;
-
 function daysInMonth(y, m) {
   return [31, (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
 }
 
+// Reads one to `most` digits from `text` at `at`; gives [value, next] or null.
+function digits(text, at, most) {
+  let value = 0;
+  let i = at;
+  while (i < text.length && i - at < most) {
+    const c = text.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) break;
+    value = value * 10 + c;
+    i += 1;
+  }
+  return i === at ? null : [value, i];
+}
+
 // "2023-05-01" or "2023-5-1" -> { y: 2023, m: 5, d: 1 }; anything else
-// (including "null" and days that do not exist) -> null.
+// (including "null" and days that do not exist) -> null. Hand-rolled: the
+// register reads one of these per row.
 export function parseDate(text) {
   if (typeof text !== 'string') return null;
-  const match = DATE_TEXT.exec(text);
-  if (!match) return null;
-  const [y, m, d] = match.slice(1).map(Number);
+  const year = digits(text, 0, 4);
+  if (!year || text[year[1]] !== '-') return null;
+  const month = digits(text, year[1] + 1, 2);
+  if (!month || text[month[1]] !== '-') return null;
+  const day = digits(text, month[1] + 1, 2);
+  if (!day || day[1] !== text.length) return null;
+  const [y, m, d] = [year[0], month[0], day[0]];
   if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return null;
   return { y, m, d };
 }
@@ -64,18 +80,35 @@ export function fromLocalDate(value) {
   return value instanceof Date && !Number.isNaN(value.getTime()) ? todayLocal(value) : null;
 }
 
-// A stored date in the configured display form. "Locale" (and no setting)
-// uses the webview's own short form, computed on the UTC calendar for the
-// same day so the zone cannot move it.
+// The configured display form of dates, as a function of a parsed day.
+// "Locale" (and no setting) uses the webview's own short form, computed on
+// the UTC calendar for the same day so the zone cannot move it; the
+// formatter is made once, as making one per date is slow.
+export function dayDisplay(format, locale = undefined) {
+  if (format === 'Regular') return (date) => `${pad2(date.d)}/${pad2(date.m)}/${date.y}`;
+  if (format === 'US') return (date) => `${date.m}/${date.d}/${date.y}`;
+  if (format === 'ISO') return (date) => isoText(date);
+  const formatter = new Intl.DateTimeFormat(locale, { timeZone: 'UTC' });
+  const shown = new Map();
+  return (date) => {
+    const key = (date.y * 16 + date.m) * 32 + date.d;
+    let text = shown.get(key);
+    if (text === undefined) {
+      const instant = new Date(Date.UTC(2000, date.m - 1, date.d));
+      instant.setUTCFullYear(date.y);
+      text = formatter.format(instant);
+      shown.set(key, text);
+    }
+    return text;
+  };
+}
+
+// A stored date text in the configured display form; "ISO" shows the text
+// exactly as received, and a text that is no date is shown as it came.
 export function displayDate(text, format, locale = undefined) {
   if (format === 'ISO') return text;
   const date = parseDate(text);
-  if (!date) return text;
-  if (format === 'Regular') return `${pad2(date.d)}/${pad2(date.m)}/${date.y}`;
-  if (format === 'US') return `${date.m}/${date.d}/${date.y}`;
-  const instant = new Date(Date.UTC(2000, date.m - 1, date.d));
-  instant.setUTCFullYear(date.y);
-  return instant.toLocaleDateString(locale, { timeZone: 'UTC' });
+  return date ? dayDisplay(format, locale)(date) : text;
 }
 
 // The pattern of the editors' date controls for a display setting.

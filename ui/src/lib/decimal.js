@@ -90,16 +90,29 @@ function toCents(d) {
   return negative ? -cents : cents;
 }
 
+const group = (digits) => digits.replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+
+// Amounts with at most two decimals need no rounding: the common case, done
+// on the text alone (the register formats three amounts a row).
+const CENTS = /^(-?)0*(\d+?)(?:\.(\d{1,2}))?$/;
+
 // The en-AU money form: thousands grouped with commas, exactly two decimals,
 // leading minus: "1234.5" -> "1,234.50". Text that is not a number is shown
 // as it came, so a bad value is visible rather than turned into 0.00.
 export function formatAmount(value) {
   if (value === null || value === undefined) return '';
-  const d = parseDecimal(value);
-  if (!d) return String(value);
-  const cents = toCents(d);
-  const negative = cents < 0n;
-  const digits = (negative ? -cents : cents).toString().padStart(3, '0');
-  const whole = digits.slice(0, -2).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
-  return (negative ? '-' : '') + whole + '.' + digits.slice(-2);
+  const text = String(value);
+  const simple = CENTS.exec(text);
+  if (simple) {
+    const [, sign, whole, frac = ''] = simple;
+    const cents = frac.padEnd(2, '0');
+    const zero = whole === '0' && cents === '00';
+    return (sign && !zero ? '-' : '') + group(whole) + '.' + cents;
+  }
+  const d = parseDecimal(text);
+  if (!d) return text;
+  const rounded = toCents(d);
+  const negative = rounded < 0n;
+  const digits = (negative ? -rounded : rounded).toString().padStart(3, '0');
+  return (negative ? '-' : '') + group(digits.slice(0, -2)) + '.' + digits.slice(-2);
 }

@@ -2,7 +2,7 @@
 // entry on the account; its height follows from the number of other accounts
 // named under the description, so the list can place any row without drawing
 // the rows above it (a 20,000-row register draws only what is on screen).
-import { parseDate, compareDates } from './dates.js';
+import { parseDate, compareDates, dayDisplay } from './dates.js';
 import { formatAmount } from './decimal.js';
 
 // Fixed heights in pixels; the stylesheet of the register uses the same
@@ -14,9 +14,11 @@ export function rowHeight(row) {
   return ROW_BASE + NAME_LINE * row.others.length;
 }
 
-// One row per transaction that posts to the account, in the order received.
-export function registerRows(transactions, accountId, accounts, showDate) {
+// One row per transaction that posts to the account, in the order received,
+// with dates in the display format (the date text as received for "ISO").
+export function registerRows(transactions, accountId, accounts, format, locale = undefined) {
   const names = new Map(accounts.map((a) => [a.id, a.name]));
+  const show = dayDisplay(format, locale);
   const rows = [];
   for (const transaction of transactions) {
     const entry = transaction.entries.find((e) => e.account_id === accountId);
@@ -24,11 +26,12 @@ export function registerRows(transactions, accountId, accounts, showDate) {
     const others = transaction.entries
       .filter((e) => e.account_id !== accountId)
       .map((e) => names.get(e.account_id) ?? 'None');
+    const day = parseDate(entry.date);
     rows.push({
       transaction,
       entry,
-      date: showDate(entry.date),
-      day: parseDate(entry.date),
+      date: format === 'ISO' || !day ? entry.date : show(day),
+      day,
       description: entry.description,
       others,
       debit: entry.entry_type === 'Debit' ? formatAmount(entry.amount) : '',

@@ -1,7 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { registerRows, rowOffsets, rowAt, visibleRange, firstFrom, ROW_BASE, NAME_LINE } from '../../src/lib/register.js';
-import { displayDate } from '../../src/lib/dates.js';
 
 const bank = { id: 'bank', name: 'Bank' };
 const food = { id: 'food', name: 'Food' };
@@ -17,7 +16,7 @@ const transactions = [
 ];
 
 test('rows show the first entry on the account with the other accounts named under it', () => {
-  const rows = registerRows(transactions, 'bank', [bank, food, pay], (d) => displayDate(d, 'Regular'));
+  const rows = registerRows(transactions, 'bank', [bank, food, pay], 'Regular');
   assert.deepEqual(rows.map((r) => [r.transaction.id, r.date, r.debit, r.credit, r.balance, r.others, r.projected]), [
     ['t1', '05/01/2023', '', '20.00', '80.00', ['Food'], false],
     ['t2', '01/05/2023', '1,234.50', '', '1,314.50', ['Pay', 'None'], true],
@@ -26,7 +25,7 @@ test('rows show the first entry on the account with the other accounts named und
 });
 
 test('row offsets follow the number of account lines', () => {
-  const rows = registerRows(transactions, 'bank', [bank, food, pay], (d) => d);
+  const rows = registerRows(transactions, 'bank', [bank, food, pay], 'ISO');
   const offsets = rowOffsets(rows);
   const h = (n) => ROW_BASE + NAME_LINE * n;
   assert.deepEqual([...offsets], [0, h(1), h(1) + h(2), h(1) + h(2) + h(0)]);

@@ -1,0 +1,158 @@
+// Times a 20,000-transaction register in the real window: the books are
+// opened through the menu, then the page is timed from choosing
+// "Transactions" to the first rows on screen, from a jump to the end of the
+// list to its last rows on screen, from closing the editor to the list back
+// at the same place, and per step while scrolling through. Goal: under one
+// second each. Not a test: it reports figures and exits 0 unless something
+// failed to appear.
+//
+//   node bench/ui-register-bench.js [<builddir>]     (default: build)
+// QUORVALE_TARGET=browser times browser mode instead of the desktop window;
+// BENCH_TRANSACTIONS changes the size; BENCH_RUNS the number of runs (median).
+import { join, resolve } from 'node:path';
+import { writeRegisterBooks } from './ui-register-books.js';
+
+const build = resolve(process.argv[2] ?? process.env.QUORVALE_BUILD ?? 'build');
+process.env.QUORVALE_BUILD = build;
+const { startTarget } = await import('../ui/tests/harness.js');
+
+const count = Number(process.env.BENCH_TRANSACTIONS ?? 20000);
+const runs = Number(process.env.BENCH_RUNS ?? 3);
+const targetName = process.env.QUORVALE_TARGET ?? 'desktop';
+
+// Each timing runs inside the page and waits for the rows to be laid out and
+// one more frame to be drawn, so it covers the command, the drawing and the paint.
+const FRAME = 'const frame = () => new Promise((r) => requestAnimationFrame(() => r()));';
+
+const TIME_FIRST_ROWS = `${FRAME}
+  const done = arguments[arguments.length - 1];
+  const start = performance.now();
+  document.querySelector('[data-testid="nav-transactions"]').click();
+  (async () => {
+    while (!document.querySelector('[data-testid="register-row"]')) {
+      if (performance.now() - start > 120000) return done({ error: 'no rows' });
+      await frame();
+    }
+    await frame();
+    done({ ms: performance.now() - start, drawn: document.querySelectorAll('[data-testid="register-row"]').length });
+  })();`;
+
+const TIME_TO_END = `${FRAME}
+  const [last, done] = arguments;
+  const list = document.querySelector('[data-testid="register-list"]');
+  const start = performance.now();
+  list.scrollTop = list.scrollHeight;
+  (async () => {
+    while (!document.querySelector('[data-testid="register-row"][data-index="' + last + '"]')) {
+      if (performance.now() - start > 60000) return done({ error: 'last row never drawn' });
+      await frame();
+    }
+    await frame();
+    done({ ms: performance.now() - start });
+  })();`;
+
+// Scrolls through the list a screen at a time and times each step to its next frame.
+const TIME_SCROLL_STEPS = `${FRAME}
+  const [steps, done] = arguments;
+  const list = document.querySelector('[data-testid="register-list"]');
+  list.scrollTop = 0;
+  (async () => {
+    await frame();
+    const times = [];
+    for (let i = 1; i <= steps; i += 1) {
+      const start = performance.now();
+      list.scrollTop = (list.scrollHeight - list.clientHeight) * i / steps;
+      await frame();
+      await frame();
+      times.push(performance.now() - start);
+    }
+    times.sort((a, b) => a - b);
+    done({ median: times[Math.floor(times.length / 2)], max: times[times.length - 1] });
+  })();`;
+
+// Opens a row in the middle of the screen, closes the editor and times the
+// return to the same rows.
+const TIME_BACK_FROM_EDITOR = `${FRAME}
+  const done = arguments[arguments.length - 1];
+  const list = () => document.querySelector('[data-testid="register-list"]');
+  const firstIndex = () => {
+    const head = list().querySelector('th').getBoundingClientRect().bottom;
+    return [...list().querySelectorAll('[data-testid="register-row"]')].find((r) => r.getBoundingClientRect().bottom > head + 1)?.dataset.index;
+  };
+  list().scrollTop = list().scrollHeight / 3;
+  (async () => {
+    await frame();
+    await frame();
+    const before = firstIndex();
+    const rows = [...list().querySelectorAll('[data-testid="register-row"]')];
+    rows[Math.floor(rows.length / 2)].click();
+    let start = performance.now();
+    while (!document.querySelector('[data-testid="close"]')) {
+      if (performance.now() - start > 60000) return done({ error: 'editor never opened' });
+      await frame();
+    }
+    const opened = performance.now() - start;
+    start = performance.now();
+    document.querySelector('[data-testid="close"]').click();
+    while (!list() || !list().querySelector('th') || firstIndex() !== before) {
+      if (performance.now() - start > 60000) return done({ error: 'list not back at row ' + before });
+      await frame();
+    }
+    await frame();
+    done({ ms: performance.now() - start, opened, row: before });
+  })();`;
+
+async function inPage(driver, script, ...args) {
+  const result = await driver.executeAsyncScript(script, ...args);
+  if (result?.error) throw new Error(result.error);
+  return result;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => `${value.toFixed(0)} ms`;
+
+async function main() {
+  const target = await startTarget(targetName);
+  const { driver } = target;
+  try {
+    await driver.manage().setTimeouts({ script: 180000 });
+    // A first run greets with the About dialog; close it before using the menu.
+    await driver.wait(async () => driver.executeScript('return Boolean(document.querySelector("main"))'), 60000, 'page did not start');
+    await driver.executeScript('const ok = document.querySelector(\'[data-testid="dialog-ok"]\'); if (ok && ok.closest("dialog")?.open) ok.click();');
+    const path = join(target.home, 'register-bench.json');
+    writeRegisterBooks(path, count);
+    await target.setNextOpenFile(path);
+    await target.menu('open');
+    // Opened: the menu's Transactions entry comes alive once the page has the accounts.
+    await driver.wait(async () => driver.executeScript(
+      'const e = document.querySelector(\'[data-testid="nav-transactions"]\'); return Boolean(e && !e.classList.contains("inert"))',
+    ), 120000, 'books not opened');
+
+    const figures = { first: [], end: [], back: [], stepMedian: [], stepMax: [] };
+    for (let run = 0; run < runs; run += 1) {
+      // Each run starts from the accounts list of a freshly started page.
+      await driver.navigate().refresh();
+      await driver.wait(async () => driver.executeScript('return Boolean(document.querySelector(\'[data-testid="nav-transactions"]\'))'), 60000);
+      const first = await inPage(driver, TIME_FIRST_ROWS);
+      const end = await inPage(driver, TIME_TO_END, count - 1);
+      const steps = await inPage(driver, TIME_SCROLL_STEPS, 50);
+      const back = await inPage(driver, TIME_BACK_FROM_EDITOR);
+      figures.first.push(first.ms);
+      figures.end.push(end.ms);
+      figures.stepMedian.push(steps.median);
+      figures.stepMax.push(steps.max);
+      figures.back.push(back.ms);
+      console.log(`run ${run + 1}: first rows ${ms(first.ms)} (${first.drawn} rows drawn), to the end ${ms(end.ms)}, `
+        + `scroll step ${ms(steps.median)} median / ${ms(steps.max)} max, back from the editor ${ms(back.ms)} (row ${back.row})`);
+    }
+    console.log(`\n${count} transactions, ${targetName} target, median of ${runs} runs (goal: under 1000 ms each)`);
+    console.log(`  time to first rows            ${ms(median(figures.first))}`);
+    console.log(`  time to scroll to the end     ${ms(median(figures.end))}`);
+    console.log(`  scroll step, median / worst   ${ms(median(figures.stepMedian))} / ${ms(median(figures.stepMax))}`);
+    console.log(`  back from the editor          ${ms(median(figures.back))}`);
+  } finally {
+    await target.stop();
+  }
+}
+
+await main();
