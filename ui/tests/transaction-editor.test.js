@@ -6,7 +6,9 @@ import {
   startJourney, find, visible, click, typeInto, valueOf, choose, chosenCaption, waitForMessages, waitForHeading,
   hasClass, present, reloadPage, invokeInPage, WAIT,
 } from './journey-helpers.js';
-import { seedLedger, addTransaction, openRegister, openRow, registerRows, waitForRowCount, storedRegister, inError, dayText } from './ledger-fixtures.js';
+import {
+  seedLedger, addTransaction, openRegister, openRow, registerRows, waitForRowCount, storedRegister, inError, dayText, typeDate, dateText,
+} from './ledger-fixtures.js';
 
 describe('transaction editor', () => {
   let target;
@@ -105,6 +107,25 @@ describe('transaction editor', () => {
     await visible(driver, 'simple-entry');
     assert.equal(await chosenCaption(driver, 'debit-account'), 'Bank');
     assert.equal(await chosenCaption(driver, 'credit-account'), 'None');
+    await click(driver, 'close');
+  });
+
+  it('refuses a date that does not exist instead of sending the last good one', async () => {
+    await newTransaction();
+    await typeDate(driver, 'date', '2023-02-30');
+    await typeInto(driver, 'description', 'Odd day');
+    await typeInto(driver, 'amount', '3');
+    await choose(driver, 'debit-account', 'Bank');
+    await click(driver, 'save');
+    await waitForMessages(driver, ['Date is required']);
+    assert.equal(await inError(driver, 'date'), true);
+    assert.equal(await dateText(driver, 'date'), '2023-02-30');
+
+    await typeDate(driver, 'date', '2023-02-28');
+    await click(driver, 'save');
+    await waitForMessages(driver, ['Transaction saved.']);
+    const found = (await storedRegister(driver, ids, 'Bank')).find((t) => t.entries[0].description === 'Odd day');
+    assert.equal(found.entries[0].date, '2023-02-28');
     await click(driver, 'close');
   });
 
