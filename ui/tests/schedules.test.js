@@ -3,7 +3,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startJourney, find, click, typeInto, valueOf, chosenCaption, waitForMessages, waitForHeading, hasClass, invokeInPage, WAIT,
+  startJourney, find, click, typeInto, valueOf, chosenCaption, waitForMessages, waitForHeading, hasClass, invokeInPage, reloadPage, WAIT,
 } from './journey-helpers.js';
 import { seedLedger, openRegister, openRow, registerRows, waitForRowCount, dateText, typeDate, setNativeDate, inError } from './ledger-fixtures.js';
 
@@ -12,13 +12,12 @@ const GREY = 'rgb(135, 135, 135)';
 describe('schedules', () => {
   let target;
   let driver;
-  let ids;
   const year = new Date().getFullYear() + 1;
 
   before(async () => {
     target = await startJourney();
     driver = target.driver;
-    ids = await seedLedger(driver, {
+    await seedLedger(driver, {
       books: 'Plans',
       accounts: [['Bank', 'Asset', '5000'], ['Rent', 'Expense']],
       displayFormat: 'ISO',
@@ -140,6 +139,18 @@ describe('schedules', () => {
     assert.equal(await valueOf(driver, 'debit-total'), '25');
     assert.equal(await valueOf(driver, 'credit-total'), '20');
     assert.equal((await invokeInPage(driver, 'schedules')).length, 1);
-    assert.ok(ids.Bank);
+  });
+
+  it('opens a new schedule with two rows when double entry is enforced', async () => {
+    await invokeInPage(driver, 'update_settings', { settings: { require_double_entry: true } });
+    await reloadPage(driver);
+    await click(driver, 'nav-schedules');
+    await click(driver, 'new-schedule');
+    await waitForHeading(driver, 'New Schedule');
+    const rowCount = async () => (await driver.findElements({ css: '[data-testid="schedule-row"]' })).length;
+    assert.equal(await rowCount(), 2);
+    assert.equal(await hasClass(await find(driver, 'remove-row'), 'greyed'), true);
+    await click(driver, 'remove-row');
+    assert.equal(await rowCount(), 2);
   });
 });
