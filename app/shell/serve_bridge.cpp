@@ -58,6 +58,23 @@ struct BrowserBridge::Impl {
   }
 };
 
+// httplib compresses application/json and application/javascript bodies with brotli at its
+// slowest setting whenever the browser accepts it; over loopback that only costs time (a
+// 20,000-transaction register answer took most of a minute). The charset parameter is
+// correct for these UTF-8 texts and keeps them out of httplib's compression list.
+namespace {
+
+std::string uncompressed_type(std::string_view content_type) {
+  if (content_type == "application/json" || content_type == "application/javascript") {
+    return std::string(content_type) + "; charset=utf-8";
+  }
+  return std::string(content_type);
+}
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+}  // namespace
+
 void BrowserBridge::Impl::install_routes() {
   // Answers with the token in the address must not leak it to other sites through Referer,
   // and nothing here should be cached or framed.
@@ -79,16 +96,16 @@ void BrowserBridge::Impl::install_routes() {
     auto answer = handler(req.matches[1].str(), args);
     if (answer) {
       res.status = 200;
-      res.set_content(*answer, "application/json");
+      res.set_content(*answer, kJson);
     } else {
       res.status = 422;
-      res.set_content(json_string(answer.error()), "application/json");
+      res.set_content(json_string(answer.error()), kJson);
     }
   });
 
   server.Post("/documents-dir", [this](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req)) return refuse(res);
-    res.set_content(json_string(documents_dir), "application/json");
+    res.set_content(json_string(documents_dir), kJson);
   });
 
   server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -98,7 +115,7 @@ void BrowserBridge::Impl::install_routes() {
       res.set_content("Not Found", "text/plain");
       return;
     }
-    res.set_content(std::move(file->bytes), std::string(file->content_type).c_str());
+    res.set_content(std::move(file->bytes), uncompressed_type(file->content_type).c_str());
   });
 }
 

@@ -106,12 +106,28 @@ TEST_F(Bridge, AnswersACommandWithTheTokenThroughTheHandler) {
     ASSERT_TRUE(res) << host_header;
     EXPECT_EQ(res->status, 200) << host_header;
     EXPECT_EQ(res->body, R"({"version":"0.1.0-alpha"})");
-    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
   }
   const auto made = calls();
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0].command, "about");
   EXPECT_EQ(made[0].args, R"({"path":"/tmp/books.json"})");
+}
+
+// Compressing a large register answer over loopback took most of a minute; answers and
+// scripts go out as they are, whatever the browser accepts.
+TEST_F(Bridge, SendsAnswersAndScriptsUncompressed) {
+  const httplib::Headers accepts_all = {{"X-Quorvale-Token", std::string(kToken)},
+                                        {"Accept-Encoding", "gzip, deflate, br"}};
+  auto answer = post("/invoke/about", accepts_all);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->get_header_value("Content-Encoding"), "");
+  EXPECT_EQ(answer->body, R"({"version":"0.1.0-alpha"})");
+
+  httplib::Client client("127.0.0.1", port_);
+  auto script = client.Get("/build/bundle.js", {{"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->get_header_value("Content-Encoding"), "");
 }
 
 TEST_F(Bridge, ACommandErrorIsA422WithTheErrorAsAJsonString) {
@@ -142,7 +158,7 @@ TEST_F(Bridge, ServesPageFilesToALoopbackHostOnly) {
   auto script = client.Get("/build/bundle.js?token=ignored");
   ASSERT_TRUE(script);
   EXPECT_EQ(script->status, 200);
-  EXPECT_EQ(script->get_header_value("Content-Type"), "application/javascript");
+  EXPECT_EQ(script->get_header_value("Content-Type"), "application/javascript; charset=utf-8");
 
   auto missing = client.Get("/secret.txt");
   ASSERT_TRUE(missing);
