@@ -79,8 +79,17 @@ bool CsvRows::next(std::vector<std::string_view>& fields) {
   ++record_;
   spans_.clear();
   scratch_.clear();
+  fields.clear();
   for (;;) {
-    read_field();
+    if (pos_ < end && text_[pos_] == '"') {
+      read_field();
+      fields.emplace_back();  // filled in below, once scratch_ has stopped moving
+    } else {
+      // The usual field: unquoted, taken straight from the text.
+      const std::size_t start = pos_;
+      while (pos_ < end && !ends_field(text_[pos_])) ++pos_;
+      fields.emplace_back(text_.data() + start, pos_ - start);
+    }
     if (pos_ < end && text_[pos_] == ',') {
       ++pos_;
       continue;
@@ -90,10 +99,14 @@ bool CsvRows::next(std::vector<std::string_view>& fields) {
     if (pos_ < end && text_[pos_] == '\n') ++pos_;
     break;
   }
-  fields.clear();
-  for (const Span& span : spans_) {
-    fields.emplace_back(span.in_scratch ? std::string_view(scratch_).substr(span.begin, span.size)
-                                        : text_.substr(span.begin, span.size));
+  if (!spans_.empty()) {
+    std::size_t quoted = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].data() != nullptr) continue;
+      const Span& span = spans_[quoted++];
+      fields[i] = span.in_scratch ? std::string_view(scratch_).substr(span.begin, span.size)
+                                  : text_.substr(span.begin, span.size);
+    }
   }
   return true;
 }

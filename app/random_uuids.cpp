@@ -1,5 +1,6 @@
 #include "random_uuids.hpp"
 
+#include <sodium.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -8,7 +9,7 @@ namespace quorvale {
 
 namespace {
 
-bool fill(std::uint8_t* out, std::size_t size) {
+bool fill_from_kernel(std::uint8_t* out, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = ::getrandom(out + done, size - done, 0);
@@ -23,10 +24,31 @@ bool fill(std::uint8_t* out, std::size_t size) {
 
 }  // namespace
 
+RandomUuids::~RandomUuids() {
+  sodium_memzero(key_.data(), key_.size());
+  sodium_memzero(pool_.data(), pool_.size());
+}
+
+bool RandomUuids::refill() {
+  if (!keyed_) {
+    // sodium_init picks the vector ChaCha20 code for this processor (once per process; later
+    // calls return at once); -1 means the library is unusable.
+    if (sodium_init() < 0 || !fill_from_kernel(key_.data(), key_.size())) return false;
+    keyed_ = true;
+  }
+  std::array<std::uint8_t, crypto_stream_chacha20_NONCEBYTES> nonce{};
+  static_assert(sizeof block_ == crypto_stream_chacha20_NONCEBYTES);
+  for (std::size_t i = 0; i < nonce.size(); ++i) {
+    nonce[i] = static_cast<std::uint8_t>(block_ >> (8 * i));
+  }
+  ++block_;
+  return crypto_stream_chacha20(pool_.data(), pool_.size(), nonce.data(), key_.data()) == 0;
+}
+
 ledger::Uuid RandomUuids::next() {
   if (used_ + 16 > pool_.size()) {
     // Without the pool, the ledger's own generator (with its fallbacks) is used each time.
-    if (!fill(pool_.data(), pool_.size())) return ledger::Uuid::new_v4();
+    if (!refill()) return ledger::Uuid::new_v4();
     used_ = 0;
   }
   std::array<std::uint8_t, 16> bytes;

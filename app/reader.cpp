@@ -162,8 +162,19 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
 
   const ledger::Side normal = ledger::normal_balance(account);
   const std::size_t width = header.kinds.size();
-  const std::span<const ColumnKind> kinds = header.kinds;
+  // Every row read has the header's width, so each column is looked up once, here.
+  const auto column = [&](ColumnKind kind) {
+    return static_cast<std::size_t>(std::ranges::find(header.kinds, kind) - header.kinds.begin());
+  };
+  const std::size_t date_column = column(ColumnKind::Date);
+  const std::size_t description_column = column(ColumnKind::Description);
+  const std::size_t amount_column = column(ColumnKind::Amount);
+  const std::size_t debit_column = column(ColumnKind::Debit);
+  const std::size_t credit_column = column(ColumnKind::Credit);
+
   std::vector<ledger::Transaction> transactions;
+  // About one transaction a line; growing the list row by row would move it many times over.
+  transactions.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
   RandomUuids ids;
   while (rows.next(fields)) {
     if (fields.size() != width) {
@@ -181,28 +192,20 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
       }
     }
 
-    const auto date_text = get_value(fields, kinds, ColumnKind::Date);
-    if (!date_text) return std::unexpected(date_text.error());
-    const auto date = ledger::parse_date(*date_text, date_pattern);
+    const auto date = ledger::parse_date(fields[date_column], date_pattern);
     if (!date) return std::unexpected("Unable to parse date: " + date.error());
 
     ledger::Decimal amount;
     ledger::Side side = normal;
     if (has_amount) {
-      const auto amount_text = get_value(fields, kinds, ColumnKind::Amount);
-      if (!amount_text) return std::unexpected(amount_text.error());
-      auto value = parse_money_str(*amount_text);
+      auto value = parse_money_str(fields[amount_column]);
       if (!value) return std::unexpected(value.error());
       amount = *value;
       if (amount.is_negative()) side = ledger::opposite(normal);
     } else {
-      const auto debit_text = get_value(fields, kinds, ColumnKind::Debit);
-      if (!debit_text) return std::unexpected(debit_text.error());
-      const auto debit = parse_money_str(*debit_text);
+      const auto debit = parse_money_str(fields[debit_column]);
       if (!debit) return std::unexpected(debit.error());
-      const auto credit_text = get_value(fields, kinds, ColumnKind::Credit);
-      if (!credit_text) return std::unexpected(credit_text.error());
-      const auto credit = parse_money_str(*credit_text);
+      const auto credit = parse_money_str(fields[credit_column]);
       if (!credit) return std::unexpected(credit.error());
       if (*debit > *credit) {
         amount = *debit;
@@ -213,16 +216,12 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
       }
     }
 
-    const auto description = get_value(fields, kinds, ColumnKind::Description);
-    if (!description) return std::unexpected(description.error());
-
-    ledger::Transaction transaction;
+    ledger::Transaction& transaction = transactions.emplace_back();
     transaction.id = ids.next();
     transaction.status = ledger::TransactionStatus::Recorded;
     transaction.entries.push_back(ledger::Entry{ids.next(), transaction.id, *date,
-                                                std::string(*description), account.id, side,
-                                                amount.abs(), std::nullopt});
-    transactions.push_back(std::move(transaction));
+                                                std::string(fields[description_column]),
+                                                account.id, side, amount.abs(), std::nullopt});
   }
   return transactions;
 }

@@ -241,9 +241,33 @@ std::expected<Date, std::string> resolve(const Fields& f) {
   return date;
 }
 
+// Statements hold one date a row, nearly always "dd/mm/yyyy" under the default pattern. Text
+// of exactly that shape with the day and month in range gives the same fields the general
+// reader would collect, so those are resolved directly; anything else takes the general way.
+std::optional<Fields> day_month_year_digits(std::string_view text, std::string_view pattern) {
+  if (pattern != "%d/%m/%Y" || text.size() != 10 || text[2] != '/' || text[5] != '/') {
+    return std::nullopt;
+  }
+  std::int64_t value[3] = {0, 0, 0};
+  constexpr std::size_t kStart[3] = {0, 3, 6}, kLength[3] = {2, 2, 4};
+  for (std::size_t part = 0; part < 3; ++part) {
+    for (std::size_t i = kStart[part]; i < kStart[part] + kLength[part]; ++i) {
+      if (!is_digit(text[i])) return std::nullopt;
+      value[part] = value[part] * 10 + (text[i] - '0');
+    }
+  }
+  if (value[0] < 1 || value[0] > 31 || value[1] < 1 || value[1] > 12) return std::nullopt;
+  Fields fields;
+  fields.day = value[0];
+  fields.month = value[1];
+  fields.year = value[2];
+  return fields;
+}
+
 }  // namespace
 
 std::expected<Date, std::string> parse_date(std::string_view text, std::string_view pattern) {
+  if (const auto fields = day_month_year_digits(text, pattern)) return resolve(*fields);
   if (!pattern_ok(pattern)) return std::unexpected(std::string(kBadFormat));
   Reader reader(text);
   if (auto failure = reader.run(pattern)) return std::unexpected(std::string(*failure));
