@@ -1,5 +1,6 @@
 #include "csv_rows.hpp"
 
+#include <array>
 #include <cstring>
 
 namespace quorvale {
@@ -7,6 +8,13 @@ namespace quorvale {
 namespace {
 
 bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+// The same test as one table look-up, for the scan over plain fields.
+constexpr std::array<bool, 256> kEndsField = [] {
+  std::array<bool, 256> table{};
+  table[','] = table['\r'] = table['\n'] = true;
+  return table;
+}();
 
 }  // namespace
 
@@ -86,9 +94,12 @@ bool CsvRows::next(std::vector<std::string_view>& fields) {
       fields.emplace_back();  // filled in below, once scratch_ has stopped moving
     } else {
       // The usual field: unquoted, taken straight from the text.
-      const std::size_t start = pos_;
-      while (pos_ < end && !ends_field(text_[pos_])) ++pos_;
-      fields.emplace_back(text_.data() + start, pos_ - start);
+      const char* const start = text_.data() + pos_;
+      const char* const stop = text_.data() + end;
+      const char* at = start;
+      while (at < stop && !kEndsField[static_cast<unsigned char>(*at)]) ++at;
+      pos_ += static_cast<std::size_t>(at - start);
+      fields.emplace_back(start, static_cast<std::size_t>(at - start));
     }
     if (pos_ < end && text_[pos_] == ',') {
       ++pos_;

@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace quorvale {
 
@@ -52,9 +53,9 @@ ledger::Uuid RandomUuids::next() {
     used_ = 0;
   }
   std::array<std::uint8_t, 16> bytes;
-  for (std::size_t i = 0; i < 16; ++i) bytes[i] = pool_[used_ + i];
+  std::memcpy(bytes.data(), pool_.data() + used_, bytes.size());
   // Each drawn byte is used once; the used part of the pool is cleared.
-  for (std::size_t i = 0; i < 16; ++i) pool_[used_ + i] = 0;
+  std::memset(pool_.data() + used_, 0, bytes.size());
   used_ += 16;
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant

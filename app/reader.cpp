@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include <simdjson.h>
 
@@ -58,6 +59,18 @@ std::size_t first_non_utf8_field(const std::vector<std::string_view>& fields) {
   return 0;
 }
 
+// Line feeds plus one: an upper bound on the rows of a file with LF or CRLF line ends.
+std::size_t count_lines(std::string_view text) {
+  std::size_t lines = 1;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (const void* hit = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+    ++lines;
+    at = static_cast<const char*>(hit) + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 ColumnKind classify_heading(std::string_view heading) {
@@ -96,7 +109,11 @@ std::expected<std::string_view, std::string> get_value(std::span<const std::stri
 }
 
 std::expected<ledger::Decimal, std::string> parse_money_str(std::string_view text) {
-  if (text.find_first_of("$,()") == std::string_view::npos) {  // the usual case: nothing to clean
+  // The usual case has nothing to clean. (A plain loop: find_first_of searches the set once
+  // for every character.)
+  const bool plain = std::ranges::none_of(
+      text, [](char c) { return c == '$' || c == ',' || c == '(' || c == ')'; });
+  if (plain) {
     if (text.empty()) return ledger::Decimal{};
     auto amount = ledger::Decimal::parse_plain(text);
     if (!amount) return std::unexpected("Unable to parse amount: " + std::string(text));
@@ -174,7 +191,7 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
 
   std::vector<ledger::Transaction> transactions;
   // About one transaction a line; growing the list row by row would move it many times over.
-  transactions.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
+  transactions.reserve(count_lines(text));
   RandomUuids ids;
   while (rows.next(fields)) {
     if (fields.size() != width) {

@@ -248,19 +248,17 @@ std::optional<Fields> day_month_year_digits(std::string_view text, std::string_v
   if (pattern != "%d/%m/%Y" || text.size() != 10 || text[2] != '/' || text[5] != '/') {
     return std::nullopt;
   }
-  std::int64_t value[3] = {0, 0, 0};
-  constexpr std::size_t kStart[3] = {0, 3, 6}, kLength[3] = {2, 2, 4};
-  for (std::size_t part = 0; part < 3; ++part) {
-    for (std::size_t i = kStart[part]; i < kStart[part] + kLength[part]; ++i) {
-      if (!is_digit(text[i])) return std::nullopt;
-      value[part] = value[part] * 10 + (text[i] - '0');
-    }
+  for (const std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (!is_digit(text[i])) return std::nullopt;
   }
-  if (value[0] < 1 || value[0] > 31 || value[1] < 1 || value[1] > 12) return std::nullopt;
+  const auto digit = [&](std::size_t i) { return std::int64_t{text[i] - '0'}; };
+  const std::int64_t day = digit(0) * 10 + digit(1);
+  const std::int64_t month = digit(3) * 10 + digit(4);
+  if (day < 1 || day > 31 || month < 1 || month > 12) return std::nullopt;
   Fields fields;
-  fields.day = value[0];
-  fields.month = value[1];
-  fields.year = value[2];
+  fields.day = day;
+  fields.month = month;
+  fields.year = digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9);
   return fields;
 }
 

@@ -145,6 +145,9 @@ std::expected<Decimal, DecimalError> Decimal::parse_plain(std::string_view text)
     negative = text[i] == '-';
     ++i;
   }
+  // The first 19 digits always fit 64 bits, and 64-bit steps are much cheaper than 128-bit
+  // ones; only longer numbers go on in 128 bits.
+  std::uint64_t small = 0;
   u128 m = 0;
   unsigned digits = 0;
   int scale = -1;  // -1 until the point is seen
@@ -154,8 +157,12 @@ std::expected<Decimal, DecimalError> Decimal::parse_plain(std::string_view text)
     if (is_digit(c)) {
       ++digits;
       if (scale >= 0) ++scale;
-      if (!overflow) {
-        m = m * 10 + static_cast<unsigned>(c - '0');  // m <= 2^96 before, fits 128 bits
+      const auto digit = static_cast<unsigned>(c - '0');
+      if (digits <= 19) {
+        small = small * 10 + digit;
+      } else if (!overflow) {
+        if (digits == 20) m = small;
+        m = m * 10 + digit;  // m <= 2^96 before, fits 128 bits
         if (m > kMaxMantissa) overflow = true;
       }
     } else if (c == '.' && scale < 0) {
@@ -165,6 +172,7 @@ std::expected<Decimal, DecimalError> Decimal::parse_plain(std::string_view text)
     }
   }
   if (digits == 0) return std::unexpected(DecimalError::Invalid);
+  if (digits <= 19) m = small;
   if (overflow || scale > max_scale) return std::unexpected(DecimalError::Overflow);
   return make(negative, m, static_cast<std::uint8_t>(scale < 0 ? 0 : scale));
 }
