@@ -21,11 +21,20 @@ class FdSink final : public FileSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   std::expected<void, std::string> write(std::string_view bytes) override {
-    return detail::write_all(fd_, bytes);
+    auto written = detail::write_all(fd_, bytes);
+    if (!written) return written;
+    // Starts the disk write of this piece now, while the next one is being produced, so the
+    // closing fsync waits for little more than the last piece. Only a hint: the fsync still
+    // decides, and reports, whether everything reached the disk.
+    ::sync_file_range(fd_, static_cast<off_t>(offset_), static_cast<off_t>(bytes.size()),
+                      SYNC_FILE_RANGE_WRITE);
+    offset_ += bytes.size();
+    return written;
   }
 
  private:
   int fd_;
+  std::size_t offset_ = 0;
 };
 
 // ".<name>.tmp-<16 hex digits>": hidden, beside the target, unlikely to collide.
