@@ -1,4 +1,5 @@
 // Writing records as compact JSON, each record's keys in its one fixed order.
+#include <array>
 #include <charconv>
 
 #include "ledger/json.hpp"
@@ -12,11 +13,18 @@ constexpr char kHex[] = "0123456789abcdef";
 // True for the bytes JSON requires to be escaped inside a string.
 constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
+// The same test as a table: one look-up a byte in the scan below.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+  std::array<bool, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = needs_escape(static_cast<unsigned char>(c));
+  return table;
+}();
+
 void append_escaped(std::string& out, std::string_view text) {
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (!needs_escape(c)) continue;
+    if (!kNeedsEscape[c]) continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
     switch (c) {

@@ -125,13 +125,17 @@ std::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   return invalid("unexpected length " + std::to_string(text.size()));
 }
 
+// Where each byte's two digits go in the hyphenated form. Saving books writes three
+// identifiers an entry, so the layout is fixed here rather than tested byte by byte.
+constexpr std::array<std::uint8_t, 16> kDigitsAt = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                    19, 21, 24, 26, 28, 30, 32, 34};
+
 void Uuid::append_to(std::string& out) const {
   char buffer[36];
-  char* p = buffer;
+  buffer[8] = buffer[13] = buffer[18] = buffer[23] = '-';
   for (std::size_t i = 0; i < bytes_.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) *p++ = '-';
-    *p++ = kHex[bytes_[i] >> 4];
-    *p++ = kHex[bytes_[i] & 0x0f];
+    buffer[kDigitsAt[i]] = kHex[bytes_[i] >> 4];
+    buffer[kDigitsAt[i] + 1] = kHex[bytes_[i] & 0x0f];
   }
   out.append(buffer, sizeof buffer);
 }
