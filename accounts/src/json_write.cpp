@@ -196,29 +196,31 @@ void write_json(JsonWriter& w, const Account& value) {
   w.end_object();
 }
 
+// Entries are most of a books file. Their member names need no escaping, so an entry goes
+// into the buffer as fixed pieces between its values: the same text as member by member, in
+// a fraction of the steps.
 void write_json(JsonWriter& w, const Entry& value) {
-  w.begin_object();
-  w.key("id");
-  write_json(w, value.id);
-  w.key("transaction_id");
-  write_json(w, value.transaction_id);
-  w.key("date");
-  write_json(w, value.date);
-  w.key("description");
-  w.string(value.description);
-  w.key("account_id");
-  write_json(w, value.account_id);
-  w.key("entry_type");
-  write_json(w, value.entry_type);
-  w.key("amount");
-  write_json(w, value.amount);
-  w.key("balance");
+  w.raw(R"({"id":")");  // with the comma before it when one is due
+  std::string& out = w.buffer();
+  value.id.append_to(out);
+  out.append(R"(","transaction_id":")");
+  value.transaction_id.append_to(out);
+  out.append(R"(","date":")");
+  value.date.append_to(out);
+  out.append(R"(","description":")");
+  append_escaped(out, value.description);
+  out.append(R"(","account_id":")");
+  value.account_id.append_to(out);
+  out.append(value.entry_type == Side::Debit ? R"(","entry_type":"Debit","amount":")"
+                                             : R"(","entry_type":"Credit","amount":")");
+  value.amount.append_to(out);
   if (value.balance) {
-    write_json(w, *value.balance);
+    out.append(R"(","balance":")");
+    value.balance->append_to(out);
+    out.append(R"("})");
   } else {
-    w.null();
+    out.append(R"(","balance":null})");
   }
-  w.end_object();
 }
 
 void write_json(JsonWriter& w, const Transaction& value) {

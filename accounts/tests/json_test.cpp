@@ -34,6 +34,13 @@ void expect_round_trip(std::string_view text) {
 TEST(JsonTest, RecordsRoundTripToTheSameText) {
   expect_round_trip<Account>(kAccount);
   expect_round_trip<Entry>(kEntry);
+  // A running balance, a debit and a description that needs escapes.
+  expect_round_trip<Entry>(
+      R"({"id":"00000000-0000-0000-0000-000000000002","transaction_id":)"
+      R"("00000000-0000-0000-0000-000000000003","date":"2023-01-05",)"
+      R"("description":"say \"hi\"\n\\ \u0001","account_id":)"
+      R"("00000000-0000-0000-0000-000000000001","entry_type":"Debit",)"
+      R"("amount":"0.5","balance":"-12.30"})");
   expect_round_trip<Schedule>(kSchedule);
   expect_round_trip<Settings>(R"({"require_double_entry":true})");
   expect_round_trip<Transaction>(std::string(R"({"id":"00000000-0000-0000-0000-000000000003",)") +
