@@ -196,12 +196,13 @@ void write_json(JsonWriter& w, const Account& value) {
   w.end_object();
 }
 
-// Entries are most of a books file. Their member names need no escaping, so an entry goes
-// into the buffer as fixed pieces between its values: the same text as member by member, in
-// a fraction of the steps.
-void write_json(JsonWriter& w, const Entry& value) {
-  w.raw(R"({"id":")");  // with the comma before it when one is due
-  std::string& out = w.buffer();
+// Entries and transactions are most of a books file. Their member names need no escaping, so
+// they go into the buffer as fixed pieces between their values: the same text as member by
+// member, in a fraction of the steps.
+namespace {
+
+void append_entry(std::string& out, const Entry& value) {
+  out.append(R"({"id":")");
   value.id.append_to(out);
   out.append(R"(","transaction_id":")");
   value.transaction_id.append_to(out);
@@ -223,21 +224,32 @@ void write_json(JsonWriter& w, const Entry& value) {
   }
 }
 
+}  // namespace
+
+void write_json(JsonWriter& w, const Entry& value) {
+  w.raw("");  // the comma before the entry, when one is due
+  append_entry(w.buffer(), value);
+}
+
 void write_json(JsonWriter& w, const Transaction& value) {
-  w.begin_object();
-  w.key("id");
-  write_json(w, value.id);
-  w.key("entries");
-  write_json(w, value.entries);
-  w.key("status");
-  write_json(w, value.status);
-  w.key("schedule_id");
-  if (value.schedule_id) {
-    write_json(w, *value.schedule_id);
-  } else {
-    w.null();
+  w.raw(R"({"id":")");  // with the comma before it when one is due
+  std::string& out = w.buffer();
+  value.id.append_to(out);
+  out.append(R"(","entries":[)");
+  for (std::size_t i = 0; i < value.entries.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    append_entry(out, value.entries[i]);
   }
-  w.end_object();
+  out.append(value.status == TransactionStatus::Projected
+                 ? R"(],"status":"Projected","schedule_id":)"
+                 : R"(],"status":"Recorded","schedule_id":)");
+  if (value.schedule_id) {
+    out.push_back('"');
+    value.schedule_id->append_to(out);
+    out.append(R"("})");
+  } else {
+    out.append("null}");
+  }
 }
 
 void write_json(JsonWriter& w, const ScheduleEntry& value) {
