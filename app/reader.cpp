@@ -236,9 +236,9 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
     ledger::Transaction& transaction = transactions.emplace_back();
     transaction.id = ids.next();
     transaction.status = ledger::TransactionStatus::Recorded;
-    transaction.entries.push_back(ledger::Entry{ids.next(), transaction.id, *date,
-                                                std::string(fields[description_column]),
-                                                account.id, side, amount.abs(), std::nullopt});
+    transaction.entries.emplace_back(ids.next(), transaction.id, *date,
+                                     std::string(fields[description_column]), account.id, side,
+                                     amount.abs(), std::nullopt);
   }
   return transactions;
 }
