@@ -1,11 +1,11 @@
 // Opening another books file through the menu's Open and the file dialog.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { copyFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   startJourney, visible, messages, present, click, typeInto, waitForHeading, invokeInPage, seedBooks,
-  accountListRows, WAIT,
+  accountListRows, dialogOpen, WAIT,
 } from './journey-helpers.js';
 
 describe('opening books', () => {
@@ -96,5 +96,57 @@ describe('opening books', () => {
     await waitForHeading(driver, 'New Account');
     assert.equal(await present(driver, 'open-error'), false);
     assert.equal((await invokeInPage(driver, 'config')).last_file.path, emptyPath);
+  });
+
+  // While the dialog is open the empty books send the page to the account form; the opened
+  // books must still arrive on their own list.
+  describe('from the first run, before any account exists', () => {
+    let fresh;
+    let page;
+    let copied;
+
+    before(async () => {
+      fresh = await startJourney();
+      page = fresh.driver;
+      copied = join(fresh.home, 'Copied.json');
+      copyFileSync(firstPath, copied);
+      await page.wait(() => dialogOpen(page, 'about-dialog'), WAIT, 'welcome not shown');
+      await click(page, 'dialog-ok');
+      await page.wait(async () => !(await dialogOpen(page, 'about-dialog')), WAIT);
+    });
+
+    after(async () => {
+      await fresh?.stop();
+    });
+
+    const startingPoints = [
+      { name: 'the New Books form of a fresh home', heading: 'New Books', form: 'books-form', prepare: async () => {} },
+      {
+        name: 'the New Account form of books just created',
+        heading: 'New Account',
+        form: 'account-form',
+        prepare: async () => {
+          await fresh.menu('new');
+          await waitForHeading(page, 'New Books');
+          await typeInto(page, 'books-name', 'Starter');
+          await click(page, 'save');
+        },
+      },
+    ];
+    for (const { name, heading, form, prepare } of startingPoints) {
+      it(`opens books with accounts on their list from ${name}`, async () => {
+        await prepare();
+        await waitForHeading(page, heading);
+        assert.equal(await present(page, form), true);
+        await fresh.setNextOpenFile(copied);
+        await fresh.menu('open');
+        await page.wait(async () => (await present(page, 'account-list'))
+          && (await accountListRows(page)).join('|') === '# Assets|Alpha|# Revenues|Beta', WAIT, 'account list not shown');
+        assert.equal(await present(page, form), false);
+        assert.equal((await invokeInPage(page, 'config')).last_file.path, copied);
+        // The list stays: nothing sends the loaded books back to a form afterwards.
+        await waitForHeading(page, 'Accounts');
+      });
+    }
   });
 });
