@@ -5,7 +5,7 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { targetName } from './harness.js';
-import { startJourney, invokeInPage, WAIT } from './journey-helpers.js';
+import { startSeeded, invokeInPage, WAIT } from './journey-helpers.js';
 
 /** A POST through node:http, which (unlike fetch) sends the Host header it is given. */
 function post(url, { token, host, body = '{}' } = {}) {
@@ -29,13 +29,10 @@ describe(`the page and its bridge (${targetName()})`, () => {
   let driver;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
+    ({ target, driver } = await startSeeded());
   });
 
-  after(async () => {
-    await target?.stop();
-  });
+  after(() => target?.stop());
 
   it('loads the page, which answers `about` through its own door', async () => {
     await driver.wait(async () => (await driver.getTitle()) === 'Quorvale', WAIT, 'page title not shown');

@@ -4,8 +4,8 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startJourney, click, WAIT } from './journey-helpers.js';
-import { seedLedger, openRegister, registerRows, waitForRowCount, storedRegister } from './ledger-fixtures.js';
+import { click, WAIT } from './journey-helpers.js';
+import { startLedger, openRegister, registerRows, waitForRowCount, storedRegister } from './ledger-fixtures.js';
 
 describe('CSV import', () => {
   let target;
@@ -13,14 +13,10 @@ describe('CSV import', () => {
   let ids;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
-    ids = await seedLedger(driver, { books: 'Imports', accounts: [['Everyday', 'Asset', '50'], ['Visa', 'Liability']], displayFormat: 'ISO' });
+    ({ target, driver, ids } = await startLedger({ books: 'Imports', accounts: [['Everyday', 'Asset', '50'], ['Visa', 'Liability']], displayFormat: 'ISO' }));
   });
 
-  after(async () => {
-    await target?.stop();
-  });
+  after(() => target?.stop());
 
   async function importFile(name, text) {
     const path = join(target.home, name);

@@ -5,9 +5,9 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
-import { startJourney, find, click, typeInto, choose, waitForMessages, waitForHeading, reloadPage, invokeInPage, WAIT } from './journey-helpers.js';
+import { find, click, typeInto, choose, waitForMessages, waitForHeading, reloadPage, invokeInPage, WAIT } from './journey-helpers.js';
 import {
-  seedLedger, setDisplayFormat, openRegister, openRow, registerRows, waitForRowCount, storedRegister,
+  startLedger, setDisplayFormat, openRegister, openRow, registerRows, waitForRowCount, storedRegister,
   typeDate, dateText, setNativeDate, dayText,
 } from './ledger-fixtures.js';
 
@@ -17,18 +17,14 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
   let ids;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
-    ids = await seedLedger(driver, {
+    ({ target, driver, ids } = await startLedger({
       books: 'Dates',
       accounts: [['Bank', 'Asset'], ['Food', 'Expense'], ['Other', 'Asset']],
       transactions: [{ entries: [['Food', 'Debit', '5', '2023-05-01', 'May Day'], ['Bank', 'Credit', '5', '2023-05-01', 'May Day']] }],
-    });
+    }));
   });
 
-  after(async () => {
-    await target?.stop();
-  });
+  after(() => target?.stop());
 
   async function storedDates(account = 'Bank') {
     return (await storedRegister(driver, ids, account)).map((t) => [t.entries[0].description, t.entries[0].date]);

@@ -2,7 +2,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startJourney, find, visible, present, click, typeInto, valueOf, chosenCaption,
+  startSeeded, find, visible, present, click, typeInto, valueOf, chosenCaption,
   waitForMessages, waitForHeading, hasClass, dialogOpen, invokeInPage, reloadPage, gone, WAIT,
 } from './journey-helpers.js';
 
@@ -11,13 +11,10 @@ describe('first run', () => {
   let driver;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
+    ({ target, driver } = await startSeeded());
   });
 
-  after(async () => {
-    await target?.stop();
-  });
+  after(() => target?.stop());
 
   it('welcomes with the About dialog that only "Ok" closes', async () => {
     await driver.wait(() => dialogOpen(driver, 'about-dialog'), WAIT, 'welcome not shown');

@@ -150,6 +150,20 @@ export async function startJourney() {
   return target;
 }
 
+/**
+ * Starts a journey's application and lets seed(driver) fill it; answers { target, driver, ids }
+ * with ids whatever seed answered. A seed that fails stops the application it started.
+ */
+export async function startSeeded(seed = async () => undefined) {
+  const target = await startJourney();
+  try {
+    return { target, driver: target.driver, ids: await seed(target.driver) };
+  } catch (error) {
+    await target.stop();
+    throw error;
+  }
+}
+
 /** Creates books and accounts through the backend, then restarts the page on them. */
 export async function seedBooks(driver, name, accounts = []) {
   await invokeInPage(driver, 'new_file', { name });

@@ -1,7 +1,7 @@
 // Fixtures for the register, editor and schedule journeys: books seeded
 // through the backend's own commands, and readers for the register and forms.
 import { By, Key } from 'selenium-webdriver';
-import { find, visible, click, choose, invokeInPage, reloadPage, waitForHeading, WAIT } from './journey-helpers.js';
+import { find, visible, click, choose, invokeInPage, reloadPage, waitForHeading, startSeeded, WAIT } from './journey-helpers.js';
 
 export const ZERO = '00000000-0000-0000-0000-000000000000';
 
@@ -31,6 +31,11 @@ export async function seedLedger(driver, { books, accounts = [], transactions = 
   }
   await reloadPage(driver);
   return ids;
+}
+
+/** Starts a journey on books seeded as seedLedger does; answers { target, driver, ids }. */
+export function startLedger(ledger) {
+  return startSeeded((driver) => seedLedger(driver, ledger));
 }
 
 export async function accountIds(driver) {

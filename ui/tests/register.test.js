@@ -3,8 +3,8 @@
 // remembered scroll position.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startJourney, click, choose, visible, waitForHeading, present, reloadPage, WAIT } from './journey-helpers.js';
-import { seedLedger, addTransaction, openRegister, registerRows, waitForRowCount, dayText } from './ledger-fixtures.js';
+import { click, choose, visible, waitForHeading, present, reloadPage, WAIT } from './journey-helpers.js';
+import { startLedger, addTransaction, openRegister, registerRows, waitForRowCount, dayText } from './ledger-fixtures.js';
 
 const GREY = 'rgb(135, 135, 135)';
 const PLAIN = 'rgb(204, 204, 204)';
@@ -15,9 +15,7 @@ describe('register', () => {
   let ids;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
-    ids = await seedLedger(driver, {
+    ({ target, driver, ids } = await startLedger({
       books: 'Register',
       accounts: [['Bank', 'Asset', '1000'], ['Long', 'Asset'], ['Card', 'Liability', '0'], ['Food', 'Expense'], ['Pay', 'Revenue']],
       displayFormat: 'Regular',
@@ -28,12 +26,10 @@ describe('register', () => {
         { entries: [['Bank', 'Credit', '0.005', '2023-02-01', 'Fee'], ['Food', 'Debit', '0.002', '2023-02-01', 'Fee'], ['Card', 'Debit', '0.003', '2023-02-01', 'Fee']] },
         { entries: [['Card', 'Credit', '40', '2023-03-01', 'Dinner'], ['Food', 'Debit', '40', '2023-03-01', 'Dinner']] },
       ],
-    });
+    }));
   });
 
-  after(async () => {
-    await target?.stop();
-  });
+  after(() => target?.stop());
 
   it('shows running balances, the other accounts and greyed projected rows', async () => {
     await openRegister(driver, 'Bank');

@@ -3,11 +3,11 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startJourney, find, visible, click, typeInto, valueOf, choose, chosenCaption, waitForMessages, waitForHeading,
+  find, visible, click, typeInto, valueOf, choose, chosenCaption, waitForMessages, waitForHeading,
   hasClass, present, reloadPage, invokeInPage, WAIT,
 } from './journey-helpers.js';
 import {
-  seedLedger, addTransaction, openRegister, openRow, registerRows, waitForRowCount, storedRegister, inError, dayText, typeDate, dateText,
+  startLedger, addTransaction, openRegister, openRow, registerRows, waitForRowCount, storedRegister, inError, dayText, typeDate, dateText,
 } from './ledger-fixtures.js';
 
 describe('transaction editor', () => {
@@ -16,18 +16,14 @@ describe('transaction editor', () => {
   let ids;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
-    ids = await seedLedger(driver, {
+    ({ target, driver, ids } = await startLedger({
       books: 'Editor',
       accounts: [['Bank', 'Asset', '100'], ['Groceries', 'Expense'], ['Salary', 'Revenue']],
       displayFormat: 'ISO',
-    });
+    }));
   });
 
-  after(async () => {
-    await target?.stop();
-  });
+  after(() => target?.stop());
 
   async function newTransaction() {
     await openRegister(driver, 'Bank');
