@@ -187,6 +187,20 @@ bool read_value(Reader& r, od::value& v, Uuid& out) {
       [&](std::string_view text) { return invalid_string(r, text, "a UUID"); });
 }
 
+Decimal without_trailing_zeros(const Decimal& value) {
+  __extension__ using u128 = unsigned __int128;
+  u128 mantissa = (u128{value.hi()} << 64) | (u128{value.mid()} << 32) | value.lo();
+  std::uint8_t scale = value.scale();
+  while (scale > 0 && mantissa % 10 == 0) {
+    mantissa /= 10;
+    --scale;
+  }
+  // Fewer digits always fit.
+  return *Decimal::from_parts(value.is_negative(), static_cast<std::uint32_t>(mantissa >> 64),
+                              static_cast<std::uint32_t>(mantissa >> 32),
+                              static_cast<std::uint32_t>(mantissa), scale);
+}
+
 bool read_decimal_text(Reader& r, std::string_view text, const char* at, Decimal& out) {
   auto value = Decimal::parse(text);
   if (!value) {
@@ -222,7 +236,11 @@ bool read_value(Reader& r, od::value& v, Decimal& out) {
     double ignored = 0;
     if (v.get_double().get(ignored) != simdjson::SUCCESS)
       return r.fail("invalid number", token.data());
-    return read_decimal_text(r, token, last_byte(token), out);
+    if (!read_decimal_text(r, token, last_byte(token), out)) return false;
+    // A fraction reads as its shortest decimal text (1.50 as 1.5, 2.0 as 2); an integer keeps
+    // scale 0 as written.
+    if (token.find_first_of(".eE") != std::string_view::npos) out = without_trailing_zeros(out);
+    return true;
   }
   return type_error(r, v, "a decimal amount");
 }

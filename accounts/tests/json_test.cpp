@@ -96,6 +96,11 @@ TEST(JsonTest, AmountsReadFromStringsAndNumbers) {
       {"2.5E-1", R"("0.25")"},
       {"12345678901234567890123", R"("12345678901234567890123")"},  // beyond 64 bits, exact
       {R"("-0.5")", R"("-0.5")"},
+      {R"("1.10")", R"("1.10")"},  // a string keeps its scale
+      {"1.10", R"("1.1")"},        // a JSON fraction reads as its shortest decimal text
+      {"2.0", R"("2")"},
+      {"1e2", R"("100")"},
+      {"100", R"("100")"},         // an integer keeps its digits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
