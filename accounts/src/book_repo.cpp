@@ -23,28 +23,8 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes handed to the file at a time
 
-std::string system_error(int error) { return std::strerror(error); }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now so the caller sees the error (a full disk can surface only here).
-  std::expected<void, std::string> close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return std::unexpected(system_error(errno));
-    return {};
-  }
-
- private:
-  int fd_;
-};
+using detail::Fd;
+using detail::system_error;
 
 // Text that is not UTF-8 is a read failure, not a books document that failed to parse. The
 // parser checks UTF-8 as it goes, so the separate check runs only when parsing fails.

@@ -13,27 +13,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_io.hpp"
+
 namespace ledger::detail {
 
 namespace {
 
-std::string system_error(int error) { return std::strerror(error); }
-
 LoadError read_error(int error) { return LoadError{LoadFailure::CannotRead, system_error(error)}; }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::size_t round_up(std::size_t n, std::size_t page) { return (n + page - 1) / page * page; }
 
