@@ -80,9 +80,31 @@ constexpr std::string_view kBridge = R"JS((() => {
 })();
 )JS";
 
-constexpr std::string_view kAutomation = R"JS(bridge.automation = Object.freeze({
+// Under automation the page's console is also kept (the last 2,000 messages) so that a failed
+// test can report it: WebKitWebDriver offers no console log.
+constexpr std::string_view kAutomation = R"JS(const consoleKept = [];
+  const keep = (level, parts) => {
+    let text;
+    try {
+      text = parts.map((part) => (typeof part === 'string' ? part : part instanceof Error ? String(part) + (part.stack ? '\n' + part.stack : '') : JSON.stringify(part))).join(' ');
+    } catch (error) {
+      text = parts.map(String).join(' ');
+    }
+    consoleKept.push(new Date().toISOString() + ' ' + level + ' ' + text);
+    if (consoleKept.length > 2000) consoleKept.shift();
+  };
+  for (const level of ['log', 'info', 'warn', 'error', 'debug']) {
+    const original = console[level].bind(console);
+    console[level] = (...parts) => { keep(level.toUpperCase(), parts); original(...parts); };
+  }
+  if (typeof window.addEventListener === 'function') {
+    window.addEventListener('error', (event) => keep('UNCAUGHT', [event.message, event.filename + ':' + event.lineno]));
+    window.addEventListener('unhandledrejection', (event) => keep('UNHANDLED', [event.reason]));
+  }
+  bridge.automation = Object.freeze({
     menu: (id) => call('shell', 'menu', { id: String(id) }),
     setNextOpenFile: (path) => call('shell', 'setNextOpenFile', { path: path == null ? null : String(path) }),
+    consoleMessages: () => consoleKept.slice(),
   });)JS";
 
 constexpr std::string_view kMarker = "/*AUTOMATION*/";

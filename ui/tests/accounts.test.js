@@ -1,5 +1,5 @@
 // The accounts list and the account form: grouping, editing, deleting.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
 import {

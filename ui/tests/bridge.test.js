@@ -1,7 +1,7 @@
 // The page reaches the backend on every target; in browser mode the HTTP bridge answers only
 // requests carrying this run's token and naming the loopback host, and a refused request
 // changes nothing.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { targetName } from './harness.js';

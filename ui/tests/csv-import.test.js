@@ -1,6 +1,6 @@
 // Importing a CSV statement into the register's account through the file
 // dialog (the path dialog in browser mode).
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';

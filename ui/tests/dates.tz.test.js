@@ -2,7 +2,7 @@
 // typed or picked is the day sent. scripts/test-e2e runs this file again with
 // TZ far east (Pacific/Kiritimati, UTC+14) and far west (Pacific/Pago_Pago,
 // UTC-11) of Greenwich.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
 import { find, click, typeInto, choose, waitForMessages, waitForHeading, reloadPage, invokeInPage, WAIT } from './journey-helpers.js';

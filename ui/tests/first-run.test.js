@@ -1,5 +1,5 @@
 // First run on a fresh HOME: the welcome About, the New Books form and the first account.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import {
   startSeeded, find, visible, present, click, typeInto, valueOf, chosenCaption,

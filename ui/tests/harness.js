@@ -7,7 +7,7 @@
 //   { kind, driver, home, url, menu(id), setNextOpenFile(path), answerOpenFile(), stop() }
 // The executable comes from QUORVALE_BUILD (a build folder, default ../../build) or QUORVALE_EXE.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -27,6 +27,7 @@ export const DRIVERS = Object.freeze({
   chromedriver: '/usr/bin/chromedriver',
   chromium: '/usr/bin/chromium',
   xvfb: '/usr/bin/Xvfb',
+  capture: '/usr/bin/import',
 });
 
 /** The target chosen for this run: QUORVALE_TARGET, 'browser' when unset. */
@@ -91,7 +92,10 @@ function freePort() {
   });
 }
 
-/** Reads a child's output line by line until `pattern` matches; fails with what it said. */
+/**
+ * Reads a child's output line by line until `pattern` matches; answers [the matched line, all it
+ * said so far], or fails with what it said.
+ */
 function waitForLine(child, pattern, what) {
   return new Promise((done, fail) => {
     let said = '';
@@ -104,7 +108,7 @@ function waitForLine(child, pattern, what) {
       pending = lines.pop();
       for (const line of lines) {
         const match = line.match(pattern);
-        if (match) return finish(null, match);
+        if (match) return finish(null, [match[0], said]);
       }
     };
     const onExit = (code, signal) => finish(new Error(`${what} ended (${signal ?? code}) before it was ready\n${said}`));
@@ -124,11 +128,27 @@ function waitForLine(child, pattern, what) {
   });
 }
 
-/** Keeps a child's output drained (so it never blocks on a full pipe) and echoes it when asked. */
-function drain(child, label) {
+/** The last OUTPUT_KEPT characters a program wrote, for the failure report of a journey. */
+const OUTPUT_KEPT = 1 << 20;
+
+class OutputLog {
+  text = '';
+
+  add(label, chunk) {
+    this.text += String(chunk).split('\n').map((line, i, all) => (i === all.length - 1 && line === '' ? '' : `[${label}] ${line}`)).join('\n');
+    if (this.text.length > OUTPUT_KEPT) this.text = this.text.slice(-OUTPUT_KEPT);
+  }
+}
+
+/**
+ * Keeps a child's output drained (so it never blocks on a full pipe), kept in `log` for a
+ * failure report, and echoed when asked.
+ */
+function drain(child, label, log) {
   const echo = process.env.QUORVALE_E2E_VERBOSE === '1';
   for (const stream of [child.stdout, child.stderr]) {
     stream?.on('data', (chunk) => {
+      log?.add(label, chunk);
       if (echo) process.stderr.write(`[${label}] ${chunk}`);
     });
   }
@@ -155,15 +175,28 @@ async function startXvfb(env) {
   return { xvfb, display: `:${number}` };
 }
 
+/** A PNG of the whole X display (ImageMagick's import), for a failure report. */
+function captureDisplay(display, env) {
+  return new Promise((done, fail) => {
+    const child = spawn(DRIVERS.capture, ['-display', display, '-window', 'root', 'png:-'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const chunks = [];
+    let errors = '';
+    child.stdout.on('data', (chunk) => chunks.push(chunk));
+    child.stderr.on('data', (chunk) => { errors += chunk; });
+    child.once('error', fail);
+    child.once('exit', (code) => (code === 0 ? done(Buffer.concat(chunks)) : fail(new Error(`import ended ${code}: ${errors}`))));
+  });
+}
+
 /** Starts WebKitWebDriver on a free port; another port is tried if that one was taken meanwhile. */
-async function startWebKitDriver(env) {
+async function startWebKitDriver(env, log) {
   for (let attempt = 1; ; attempt += 1) {
     const port = await freePort();
     const driver = track(spawn(DRIVERS.webkit, [`--port=${port}`, '--host=local'], {
       env,
       stdio: ['ignore', 'pipe', 'pipe'],
     }));
-    drain(driver, 'WebKitWebDriver');
+    drain(driver, 'WebKitWebDriver+quorvale', log);
     const url = `http://127.0.0.1:${port}`;
     const deadline = Date.now() + STARTUP_WAIT;
     while (driver.exitCode === null && Date.now() < deadline) {
@@ -193,6 +226,7 @@ async function inPage(driver, script, ...args) {
 
 async function startDesktop() {
   const { home, env } = temporaryHome();
+  const log = new OutputLog();
   const exe = executable();
   if (!existsSync(exe)) throw new Error(`no executable at ${exe}`);
 
@@ -210,7 +244,7 @@ async function startDesktop() {
   let driver;
   try {
     let url;
-    ({ driver: webdriver, url } = await startWebKitDriver(appEnv));
+    ({ driver: webdriver, url } = await startWebKitDriver(appEnv, log));
     const capabilities = new Capabilities();
     capabilities.set('webkitgtk:browserOptions', { binary: exe, args: ['--automation'] });
     driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
@@ -219,7 +253,7 @@ async function startDesktop() {
     await stopProcess(webdriver);
     await stopProcess(xvfb);
     rmSync(home, { recursive: true, force: true });
-    throw error;
+    throw withOutput(error, log);
   }
 
   const automation = (member, value) => inPage(
@@ -232,11 +266,16 @@ async function startDesktop() {
     value,
   );
 
-  return {
+  return register({
     kind: 'desktop',
     driver,
     home,
     display,
+    log,
+    // The bridge keeps the page's console under automation; WebKitWebDriver has no log of it.
+    consoleMessages: async () => (await automation('consoleMessages')).join('\n'),
+    // The whole display, dialogs included: WebKitWebDriver answers only its first screenshot.
+    screenshot: () => captureDisplay(display, env),
     /** Runs the native menu's handler for the item, as choosing it in the menu bar does. */
     menu: (id) => automation('menu', id),
     /** The next file dialog answers `path` (null: cancelled) without being shown. */
@@ -244,13 +283,14 @@ async function startDesktop() {
     /** Nothing to do on the desktop: the dialog answered from setNextOpenFile. */
     answerOpenFile: async () => {},
     async stop() {
+      active.delete(this);
       // Ending the session closes the application's window; the application then quits.
       await driver.quit().catch(() => {});
       await stopProcess(webdriver);
       await stopProcess(xvfb);
       rmSync(home, { recursive: true, force: true });
     },
-  };
+  });
 }
 
 async function startBrowser() {
@@ -259,11 +299,14 @@ async function startBrowser() {
   if (!existsSync(exe)) throw new Error(`no executable at ${exe}`);
 
   const server = track(spawn(exe, ['serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] }));
+  const log = new OutputLog();
   let driver;
   let url;
   try {
-    [url] = await waitForLine(server, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9A-Za-z_-]+$/, 'quorvale serve');
-    drain(server, 'quorvale serve');
+    let said;
+    [url, said] = await waitForLine(server, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9A-Za-z_-]+$/, 'quorvale serve');
+    log.add('quorvale serve', said);
+    drain(server, 'quorvale serve', log);
 
     const options = new chrome.Options();
     options.setChromeBinaryPath(DRIVERS.chromium);
@@ -272,6 +315,8 @@ async function startBrowser() {
       '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-dev-shm-usage',
       `--user-data-dir=${join(home, 'chromium')}`, '--window-size=1400,1300',
     );
+    // The page's console, read back for the failure report of a journey.
+    options.setLoggingPrefs({ browser: 'ALL' });
     const service = new chrome.ServiceBuilder(DRIVERS.chromedriver).setEnvironment(env).build();
     driver = await chrome.Driver.createSession(options, service);
     await driver.manage().setTimeouts({ script: 60000 });
@@ -280,7 +325,7 @@ async function startBrowser() {
     await driver?.quit().catch(() => {});
     await stopProcess(server);
     rmSync(home, { recursive: true, force: true });
-    throw error;
+    throw withOutput(error, log);
   }
 
   // Browser mode has no native file dialog: the page asks for a path in its own dialog, which
@@ -309,11 +354,17 @@ async function startBrowser() {
     await driver.wait(async () => (await dialog.getAttribute('open')) === null, UI_WAIT, 'path dialog stayed open');
   }
 
-  return {
+  return register({
     kind: 'browser',
     driver,
     home,
     url,
+    log,
+    screenshot: async () => Buffer.from(await driver.takeScreenshot(), 'base64'),
+    async consoleMessages() {
+      const entries = await driver.manage().logs().get('browser');
+      return entries.map((e) => `${new Date(e.timestamp).toISOString()} ${e.level.name} ${e.message}`).join('\n');
+    },
     /** Clicks the item in the page's menu bar; "open" then answers the path dialog if armed. */
     async menu(id) {
       const item = await driver.wait(until.elementLocated(byTestId(`menu-${id}`)), UI_WAIT, `no menu item ${id}`);
@@ -328,11 +379,66 @@ async function startBrowser() {
     /** Answers the path dialog that an action other than the menu's Open raised. */
     answerOpenFile,
     async stop() {
+      active.delete(this);
       await driver.quit().catch(() => {});
       await stopProcess(server);
       rmSync(home, { recursive: true, force: true });
     },
-  };
+  });
+}
+
+// The targets running now: a failing journey reports on each of them.
+const active = new Set();
+
+function register(target) {
+  active.add(target);
+  return target;
+}
+
+/** A start-up failure carries the programs' output, which says why. */
+function withOutput(error, log) {
+  if (log.text && error instanceof Error) error.message += `\n-- program output --\n${log.text.slice(-20000)}`;
+  return error;
+}
+
+/**
+ * The folder of this run's failure reports: QUORVALE_E2E_REPORTS (scripts/test-e2e names one per
+ * run), or one made under the temporary folder.
+ */
+function reportsFolder() {
+  if (!process.env.QUORVALE_E2E_REPORTS) {
+    process.env.QUORVALE_E2E_REPORTS = mkdtempSync(join(tmpdir(), 'quorvale-e2e-reports-'));
+  }
+  return process.env.QUORVALE_E2E_REPORTS;
+}
+
+const fileSafe = (text) => text.replace(/[^0-9A-Za-z._-]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 80);
+
+/**
+ * Saves what shows why a journey step failed, for every running target: a screenshot, the page's
+ * console messages, the programs' own output and the error. Answers the folders written.
+ */
+export async function saveFailureReport(testName, error) {
+  const written = [];
+  for (const target of active) {
+    const folder = join(reportsFolder(), fileSafe(`${target.kind}-${process.env.TZ ?? 'local'}-${testName}`) + `-${Date.now()}`);
+    mkdirSync(folder, { recursive: true });
+    const note = async (file, make) => {
+      try {
+        const content = await make();
+        if (content !== null && content !== undefined) writeFileSync(join(folder, file), content);
+      } catch (failure) {
+        writeFileSync(join(folder, `${file}.failed.txt`), String(failure?.stack ?? failure));
+      }
+    };
+    await note('error.txt', () => `${testName}\n\n${error?.stack ?? error}\n`);
+    await note('screenshot.png', () => target.screenshot());
+    await note('page.html', () => target.driver.executeScript('return document.documentElement.outerHTML'));
+    await note('console.txt', () => target.consoleMessages());
+    await note('output.txt', () => target.log.text);
+    written.push(folder);
+  }
+  return written;
 }
 
 /** Starts the application in the named target ('desktop' or 'browser') on a fresh HOME. */

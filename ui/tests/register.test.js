@@ -1,7 +1,7 @@
 // The register: running balances, other accounts under the description,
 // greyed projected rows, the money form, the scroll-to-today rule and the
 // remembered scroll position.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { click, choose, visible, waitForHeading, present, reloadPage, WAIT } from './journey-helpers.js';
 import { startLedger, addTransaction, openRegister, registerRows, waitForRowCount, dayText } from './ledger-fixtures.js';

@@ -1,6 +1,6 @@
 // Schedules: one made from a transaction, generated to a date, reopened from a
 // generated transaction, and the schedule editor's checks.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import {
   startJourney, find, click, typeInto, valueOf, chosenCaption, waitForMessages, waitForHeading, hasClass, invokeInPage, reloadPage, WAIT,

@@ -1,5 +1,5 @@
 // The settings view: each change is saved at once and reaches the backend.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';

@@ -2,7 +2,7 @@
 // --automation on an Xvfb display and a temporary HOME. The page starts, reaches the backend
 // through the injected bridge, receives a menu event by the native route, draws something, and
 // the application quits when the session ends.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';

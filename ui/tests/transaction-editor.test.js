@@ -1,6 +1,6 @@
 // The transaction editor: simple and compound transactions, their checks,
 // totals and the records sent; update and delete return to the register.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import {
   find, visible, click, typeInto, valueOf, choose, chosenCaption, waitForMessages, waitForHeading,

@@ -1,6 +1,6 @@
 // A webview without the HTML dialog element gets the two notice lines and no command at all.
 // Only Chromium lets a journey take the element away before the page's scripts run.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
 import { startJourney, present, WAIT } from './journey-helpers.js';

@@ -122,6 +122,10 @@ TEST_F(BridgeScript, AutomationMembersExistOnlyInAutomationMode) {
   run("window.__QUORVALE__.automation.menu('open'); window.__QUORVALE__.automation.setNextOpenFile(null);");
   EXPECT_EQ(run("posted.map((p) => p[1].command + ' ' + p[1].args)"),
             R"(["menu {\"id\":\"open\"}","setNextOpenFile {\"path\":null}"])");
+  // The page's console is kept for a failed test's report, the page's own output unchanged.
+  run("console.log('saved', {n: 1}); console.error(new Error('late'));");
+  EXPECT_EQ(run("window.__QUORVALE__.automation.consoleMessages().map((m) => m.split('\\n')[0].replace(/^\\S+ /, ''))"),
+            R"(["LOG saved {\"n\":1}","ERROR Error: late"])");
 }
 
 TEST_F(BridgeScript, ThePageCannotReplaceTheBridge) {
