@@ -72,6 +72,8 @@ describe('accounts', () => {
     await waitForMessages(driver, ['Account saved.']);
     await typeInto(driver, 'account-starting-balance', '35.5');
     await click(driver, 'save');
+    // The message shown is the same as before, so wait for the backend to have the new balance.
+    await driver.wait(async () => (await accountNamed(driver, 'Purse'))?.starting_balance === '35.5', WAIT, 'second update not stored');
     await waitForMessages(driver, ['Account saved.']);
 
     const accounts = await invokeInPage(driver, 'accounts');
@@ -130,14 +132,19 @@ describe('accounts', () => {
     await click(driver, 'save');
     await waitForMessages(driver, ['Account saved.']);
     await click(driver, 'save');
+    const cardAccounts = async () => (await invokeInPage(driver, 'accounts')).filter((a) => a.name === 'Card');
+    await driver.wait(async () => (await cardAccounts()).length === 2, WAIT, 'second account not stored');
     await waitForMessages(driver, ['Account saved.']);
-    const cards = (await invokeInPage(driver, 'accounts')).filter((a) => a.name === 'Card');
+    const cards = await cardAccounts();
     assert.equal(cards.length, 2);
     assert.ok(cards.every((a) => a.account_type === 'Liability'));
     // Deleting from a new account's form only returns to the list.
     await click(driver, 'delete-account');
     await visible(driver, 'account-list');
-    assert.deepEqual(await accountListRows(driver), ['# Assets', 'Bank', '# Liabilities', 'Card', 'Card', '# Expenses', 'Groceries']);
+    const expected = ['# Assets', 'Bank', '# Liabilities', 'Card', 'Card', '# Expenses', 'Groceries'];
+    let shown;
+    await driver.wait(async () => JSON.stringify(shown = await accountListRows(driver)) === JSON.stringify(expected), WAIT)
+      .catch(() => assert.deepEqual(shown, expected));
   });
 
   it('goes to the new account form by itself once the last account is deleted', async () => {

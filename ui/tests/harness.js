@@ -320,6 +320,9 @@ async function startBrowser() {
     const service = new chrome.ServiceBuilder(DRIVERS.chromedriver).setEnvironment(env).build();
     driver = await chrome.Driver.createSession(options, service);
     await driver.manage().setTimeouts({ script: 60000 });
+    // QUORVALE_E2E_THROTTLE=N runs the page N times slower, to shake out steps that race it.
+    const throttle = Number(process.env.QUORVALE_E2E_THROTTLE ?? 1);
+    if (throttle > 1) await driver.sendDevToolsCommand('Emulation.setCPUThrottlingRate', { rate: throttle });
     await driver.get(url);
   } catch (error) {
     await driver?.quit().catch(() => {});

@@ -105,6 +105,16 @@ export async function waitForRowCount(driver, count) {
   }
 }
 
+/** Clicks the register row drawn at `index` once it is there. */
+export async function clickRow(driver, index) {
+  await driver.wait(async () => driver.executeScript(
+    `const row = document.querySelector('[data-testid="register-row"][data-index="' + arguments[0] + '"]');
+     if (row) row.click();
+     return Boolean(row);`,
+    index,
+  ), WAIT, `no register row at ${index}`);
+}
+
 /** Clicks the register row whose description is `text` (the first such row drawn). */
 export async function openRow(driver, text) {
   await driver.wait(async () => driver.executeScript(
@@ -141,8 +151,12 @@ export async function inError(driver, id) {
   );
 }
 
-/** Sets the native date field (whose typing differs between webviews) and tells the page. */
+/**
+ * Sets the native date field (whose typing differs between webviews) and tells the page, once the
+ * field is on screen: a click that changed the screen may still be on its way to the page.
+ */
 export async function setNativeDate(driver, id, value) {
+  await visible(driver, id);
   await driver.executeScript(
     `const input = document.querySelector('[data-testid="' + arguments[0] + '"]');
      input.value = arguments[1];

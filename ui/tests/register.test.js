@@ -70,14 +70,21 @@ describe('register', () => {
     }
     await reloadPage(driver);
     await openRegister(driver, 'Long');
-    const firstShown = async () => driver.executeScript(`
-      const list = document.querySelector('[data-testid="register-list"]');
-      const heading = list?.querySelector('th');
-      if (!heading) return null;
-      const head = heading.getBoundingClientRect().bottom;
-      const row = [...list.querySelectorAll('[data-testid="register-row"]')]
-        .find((r) => r.getBoundingClientRect().bottom > head + 1);
-      return row ? row.querySelector('.text').textContent : null;`);
+    // The first row on screen, read two frames after any scrolling, once the rows for the new
+    // position are drawn: only rows inside the list's box count, so rows drawn for an earlier
+    // position (further down) are never taken for it.
+    const firstShown = async () => driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        const list = document.querySelector('[data-testid="register-list"]');
+        const heading = list?.querySelector('th');
+        if (!heading) return done(null);
+        const head = heading.getBoundingClientRect().bottom;
+        const foot = list.getBoundingClientRect().bottom;
+        const row = [...list.querySelectorAll('[data-testid="register-row"]')]
+          .find((r) => r.getBoundingClientRect().bottom > head + 1 && r.getBoundingClientRect().top < foot);
+        done(row ? row.querySelector('.text').textContent : null);
+      }));`);
     // Today's first transaction is at the top (its day may be yesterday or
     // tomorrow in UTC, which the rule uses, so allow one row either way).
     await driver.wait(async () => ['Row 149', 'Row 150', 'Row 151'].includes(await firstShown()), WAIT, 'not scrolled to today');
@@ -91,7 +98,9 @@ describe('register', () => {
     await driver.executeScript(`
       const list = document.querySelector('[data-testid="register-list"]');
       const head = list.querySelector('th').getBoundingClientRect().bottom;
-      [...list.querySelectorAll('[data-testid="register-row"]')].find((r) => r.getBoundingClientRect().top > head + 50).click();`);
+      const foot = list.getBoundingClientRect().bottom;
+      [...list.querySelectorAll('[data-testid="register-row"]')]
+        .find((r) => r.getBoundingClientRect().top > head + 50 && r.getBoundingClientRect().bottom < foot).click();`);
     await waitForHeading(driver, 'Edit Transaction');
     await click(driver, 'close');
     await visible(driver, 'register-list');

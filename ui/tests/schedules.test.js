@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {
   startJourney, find, click, typeInto, valueOf, chosenCaption, waitForMessages, waitForHeading, hasClass, invokeInPage, reloadPage, WAIT,
 } from './journey-helpers.js';
-import { seedLedger, openRegister, openRow, registerRows, waitForRowCount, dateText, typeDate, setNativeDate, inError } from './ledger-fixtures.js';
+import { seedLedger, openRegister, openRow, clickRow, registerRows, waitForRowCount, dateText, typeDate, setNativeDate, inError } from './ledger-fixtures.js';
 
 const GREY = 'rgb(135, 135, 135)';
 
@@ -79,7 +79,7 @@ describe('schedules', () => {
   });
 
   it('opens the schedule of a generated transaction, and saving it keeps its last date', async () => {
-    await driver.executeScript('document.querySelector(\'[data-testid="register-row"][data-index="3"]\').click()');
+    await clickRow(driver, 3);
     await waitForHeading(driver, 'Edit Transaction');
     await click(driver, 'schedule-transaction');
     await waitForHeading(driver, 'Edit Schedule');
@@ -99,11 +99,11 @@ describe('schedules', () => {
   it('forgets the schedule of a generated transaction once it is edited', async () => {
     await openRegister(driver, 'Bank');
     await waitForRowCount(driver, 4);
-    await driver.executeScript('document.querySelector(\'[data-testid="register-row"][data-index="2"]\').click()');
+    await clickRow(driver, 2);
     await waitForHeading(driver, 'Edit Transaction');
     await click(driver, 'save');
     await waitForRowCount(driver, 4);
-    await driver.executeScript('document.querySelector(\'[data-testid="register-row"][data-index="2"]\').click()');
+    await clickRow(driver, 2);
     await waitForHeading(driver, 'Edit Transaction');
     await click(driver, 'schedule-transaction');
     await waitForHeading(driver, 'New Schedule');

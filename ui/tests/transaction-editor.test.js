@@ -56,10 +56,11 @@ describe('transaction editor', () => {
       [ids.Bank, 'Credit', '12.50', 'Lunch', dayText()],
     ]);
 
-    // "Add" again records a second transaction from the same form.
+    // "Add" again records a second transaction from the same form. The message shown is the
+    // same as before, so wait for the second transaction itself.
     await click(driver, 'save');
+    await driver.wait(async () => (await storedRegister(driver, ids, 'Bank')).length === 2, WAIT, 'second transaction not stored');
     await waitForMessages(driver, ['Transaction saved.']);
-    assert.equal((await storedRegister(driver, ids, 'Bank')).length, 2);
     await click(driver, 'close');
     await waitForRowCount(driver, 2);
     const rows = await registerRows(driver);
