@@ -86,6 +86,8 @@ class TempHome : public ::testing::Test {
 
   // Start-up as the application does it; console lines land in console().
   void start() {
+    // A new start is a new process: the one before has let go of its books file.
+    state_.reset();
     ::testing::internal::CaptureStdout();
     auto repo = Repo::load_startup();
     console_ = ::testing::internal::GetCapturedStdout();
