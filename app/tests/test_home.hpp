@@ -118,6 +118,9 @@ class TempHome : public ::testing::Test {
     return result.has_value() ? "" : result.error();
   }
 
+  // The process ends: its books file is let go.
+  void stop() { state_.reset(); }
+
   const std::string& console() const { return console_; }
   std::vector<std::string> console_lines() const { return lines_of(console_); }
   Repo& repo() { return state_->repo; }
