@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -16,6 +17,8 @@ namespace quorvale {
 
 namespace {
 
+constexpr std::chrono::seconds kLockWait{5};
+
 constexpr std::string_view kUsage = "Usage: quorvale call <command> [<json-args>|-]\n";
 
 std::string help_text() {
@@ -25,7 +28,8 @@ std::string help_text() {
       "<json-args> is a JSON object of named arguments (default {}); - reads it from standard\n"
       "input. The answer is written as compact JSON on standard output (exit status 0); a\n"
       "failure writes the error on standard error (exit status 1); a failed start-up exits\n"
-      "with status 2. Console lines go to standard error.\n\nCommands and their arguments:\n";
+      "with status 2. Console lines go to standard error. A command that changes the books\n"
+      "waits up to 5 seconds for another Quorvale that has the books file open, then fails.\n\nCommands and their arguments:\n";
   for (const CommandInfo& command : commands()) {
     std::string line = "  " + std::string(command.name);
     for (std::size_t i = 0; i < command.argument_keys.size(); ++i) {
@@ -92,12 +96,22 @@ int run_call(int argc, char** argv) {
     if (args == "-") args.assign(std::istreambuf_iterator<char>(std::cin), {});
   }
 
+  // A change waits a few seconds for another Quorvale to finish with the books file; a read
+  // takes no lock.
+  const auto command = std::ranges::find(commands(), name, &CommandInfo::name);
+  const LockPolicy policy{.lock_at_start = command->changes_books, .wait = kLockWait};
+
   StdoutToStderr redirect;
-  auto repo = Repo::load_startup();
+  auto repo = Repo::load_startup(policy);
   if (!repo) {
     redirect.restore();
     write_all(stderr, "Unable to initialise app: " + repo.error().error + "\n");
     return 2;
+  }
+  if (command->changes_books && !repo->start_notice.empty()) {
+    redirect.restore();
+    write_all(stderr, repo->start_notice + "\n");
+    return 1;
   }
   BooksState state;
   state.repo = std::move(*repo);

@@ -14,7 +14,6 @@
 #include "handlers/repo.hpp"
 #include "handlers/schedule.hpp"
 #include "handlers/transaction.hpp"
-#include "ledger/book_repo.hpp"
 
 namespace quorvale {
 
@@ -110,29 +109,20 @@ std::expected<Tuple, std::string> decode_arguments(const Arguments& args, const 
   return decoded;
 }
 
-std::string unsaved_change_message(const std::string& path, const std::string& reason) {
-  std::string message = "The change is kept but the books file could not be saved: ";
-  if (path.empty()) return message + "no books file is open; create new books or open a books file";
-  return message + path + ": " + reason;
-}
-
 // What every handler shares after its ledger operation, still under the lock: printing a
 // failure where the command prints them, and saving the books after a change. A failed save
-// is answered as an error so the user knows the change is not yet on disk; it stays in
-// memory and the next successful save writes it.
+// (the file could not be written, or it was changed outside Quorvale and is not replaced) is
+// answered as an error so the user knows the change is not yet on disk; it stays in memory and
+// the next successful save writes it.
 CommandResult finish(Repo& repo, const Command& command, HandlerResult result) {
   if (!result) {
     if (command.failure == Failure::PrintedAndAnswered) console_line(result.error());
     return result;
   }
   if (command.effect == Effect::ChangesBooks) {
-    const std::string& path = repo.config.last_file.path;
-    auto saved = path.empty() ? std::expected<void, std::string>(std::unexpected(std::string()))
-                              : ledger::save_books(path, repo.books);
-    if (!saved) {
-      std::string message = unsaved_change_message(path, saved.error());
-      console_line(message);
-      return std::unexpected(std::move(message));
+    if (auto saved = repo.save_books(); !saved) {
+      console_line(saved.error());
+      return std::unexpected(std::move(saved.error()));
     }
   }
   return result;
@@ -166,7 +156,8 @@ constexpr Command command(std::string_view name, const std::array<std::string_vi
                           Effect effect, Failure failure = Failure::Answered) {
   using Sig = Signature<decltype(Handler)>;
   static_assert(N == Sig::types.size(), "one key per handler argument");
-  return Command{{name, argument_keys, Sig::types}, effect, failure, &run<Handler, StartLine>};
+  return Command{{name, argument_keys, Sig::types, effect == Effect::ChangesBooks}, effect, failure,
+                 &run<Handler, StartLine>};
 }
 
 namespace account = handlers::account;
@@ -177,8 +168,9 @@ using ledger::Account;
 using ledger::Uuid;
 constexpr auto Printed = Failure::PrintedAndAnswered;
 
-// The whole command set, in the order the page's documentation lists it.
-const std::array<Command, 23> kCommands{
+// The whole command set, in the order the page's documentation lists it; the last two settle
+// a books file that was changed outside Quorvale.
+const std::array<Command, 25> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>(
         "accounts", keys<>, Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -237,6 +229,10 @@ const std::array<Command, 23> kCommands{
             [](const std::string& path, const Account& a) {
               return "load_csv: " + debug_quoted(path) + ", for account:" + a.id.to_string();
             }>("load_csv", keys<"path", "account">, Effect::ChangesBooks),
+    command<&repo::reload_file, [] { return std::string("Reloading the books from disk"); }>(
+        "reload_file", keys<>, Effect::WritesOwnFiles, Printed),
+    command<&repo::save_copy, [] { return std::string("Saving a copy of the books"); }>(
+        "save_copy", keys<>, Effect::WritesOwnFiles, Printed),
 };
 
 Arguments parse_arguments(simdjson::dom::parser& parser, std::string_view text) {

@@ -9,6 +9,7 @@
 #include "debug_text.hpp"
 #include "ledger/book_repo.hpp"
 #include "os_file.hpp"
+#include "stale_temporaries.hpp"
 
 namespace quorvale {
 
@@ -75,9 +76,28 @@ std::expected<Config, ledger::BooksError> first_run() {
   return config;
 }
 
+void report_removed_temporaries(const std::filesystem::path& books) {
+  for (const auto& removed : remove_stale_temporaries(books)) {
+    console_line("Removed a temporary file left by an interrupted save: " +
+                 debug_quoted(removed.string()));
+  }
+}
+
+std::string unsaved_change_message(const std::string& path, const std::string& reason) {
+  std::string message = "The change is kept but the books file could not be saved: ";
+  if (path.empty()) return message + "no books file is open; create new books or open a books file";
+  return message + path + ": " + reason;
+}
+
 }  // namespace
 
-std::expected<Repo, ledger::BooksError> Repo::load_startup() {
+std::string changed_outside_message(const std::string& path) {
+  return "The books file " + path +
+         " was changed outside Quorvale; your change is kept here but not saved. Reload from "
+         "disk (your change is lost) or save yours as a copy.";
+}
+
+std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
   const auto dirs = setup_app_directories();
   if (!dirs) return std::unexpected(dirs.error());
   const auto settings = dirs->settings_path();
@@ -96,9 +116,78 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup() {
                                            " })"));
   if (!outcome) return std::unexpected(outcome.error());
 
-  auto books = ledger::load_books(outcome->last_file.path);
-  if (!books) return std::unexpected(ledger::BooksError{books.error()});
-  return Repo{std::move(*books), std::move(*outcome)};
+  Repo repo;
+  repo.config = std::move(*outcome);
+  repo.lock_wait = policy.wait;
+  const std::filesystem::path path = repo.config.last_file.path;
+  if (!policy.lock_at_start || path.empty()) {
+    auto books = ledger::load_books(path);
+    if (!books) return std::unexpected(ledger::BooksError{books.error()});
+    repo.books = std::move(*books);
+    return repo;
+  }
+
+  // The start-up loader's fallbacks (a missing or unparsable file gives empty books) stay; a
+  // file it cannot read at all ends the start-up.
+  std::string failure;
+  auto opened = repo.open_books(path, Opening::Existing, [&](const std::filesystem::path& at) {
+    auto books = ledger::load_books(at);
+    if (!books) failure = books.error();
+    return books;
+  });
+  if (opened) return repo;
+  if (!failure.empty()) return std::unexpected(ledger::BooksError{failure});
+  // Another Quorvale has these books: start as if none were known (settings.json keeps them for
+  // the next start).
+  console_line(opened.error());
+  repo.start_notice = opened.error();
+  repo.config.last_file = FileDetails{};
+  repo.books = ledger::Books::build_empty("My Books");
+  return repo;
+}
+
+std::expected<void, std::string> Repo::open_books(const std::filesystem::path& path, Opening opening,
+                                                  const BooksReader& read) {
+  const bool reopening = lock.guards(path);
+  BooksLock fresh;
+  if (!reopening) {
+    auto acquired = BooksLock::acquire(path, lock_wait);
+    if (!acquired) return std::unexpected(acquired.error());
+    fresh = std::move(*acquired);
+    // Without the lock another process may be saving, and a temporary may be its own.
+    if (fresh.held()) report_removed_temporaries(path);
+  } else {
+    report_removed_temporaries(path);
+  }
+
+  const auto before = stat_file(path);
+  auto read_books = read(path);
+  if (!read_books) return std::unexpected(read_books.error());
+  auto stamp = stamp_file(path);
+  // What was read is tied to the stamp only if the file did not change meanwhile (a file made
+  // by `read` itself had no earlier state).
+  if (stamp && opening == Opening::Existing && !(before && same_state(*before, *stamp))) {
+    stamp->digest.reset();
+  }
+
+  books = std::move(*read_books);
+  on_disk = std::move(stamp);
+  if (!reopening) lock = std::move(fresh);  // the books open before are let go only now
+  return {};
+}
+
+std::expected<void, std::string> Repo::save_books() {
+  const std::string& path = config.last_file.path;
+  if (path.empty()) {
+    return std::unexpected(unsaved_change_message(path, {}));
+  }
+  if (!unchanged_since(path, on_disk)) return std::unexpected(changed_outside_message(path));
+  DigestBuilder digest;
+  auto saved = ledger::save_books(path, books, [&](std::string_view bytes) { digest.add(bytes); });
+  if (!saved) return std::unexpected(unsaved_change_message(path, saved.error()));
+  const std::uint64_t size = digest.size();
+  on_disk = stamp_written(path, digest.finish(), size);
+  return {};
 }
 
 }  // namespace quorvale

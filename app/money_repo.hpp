@@ -1,21 +1,64 @@
-// The running application's one in-memory state: the open books and the configuration.
+// The running application's one in-memory state: the open books, the configuration, and the
+// open books file as this process holds it (its lock, and what it was when last read or written).
 #pragma once
 
+#include <chrono>
 #include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 
+#include "books_lock.hpp"
 #include "config.hpp"
+#include "file_stamp.hpp"
 #include "ledger/books.hpp"
 #include "ledger/error.hpp"
 
 namespace quorvale {
 
+// How a process shares books files with other Quorvale processes.
+struct LockPolicy {
+  // A command-line read takes no lock: it never writes, and the atomic saves of whoever does
+  // always leave a whole file to read.
+  bool lock_at_start = true;
+  // How long to wait for another process to let go of a books file before refusing it.
+  std::chrono::milliseconds wait{2000};
+};
+
+// "The books file <path> was changed outside Quorvale; your change is kept here but not saved.
+// Reload from disk (your change is lost) or save yours as a copy."
+std::string changed_outside_message(const std::string& path);
+
 struct Repo {
   ledger::Books books;
   Config config;  // config.last_file.path is where the open books are saved
+  BooksLock lock;  // held while config.last_file.path is open here
+  std::optional<FileStamp> on_disk;  // that file as last read or written here; none: no file
+  std::chrono::milliseconds lock_wait{2000};
+  // Why the last books were not opened at start (another Quorvale has them), or empty.
+  std::string start_notice;
 
   // Prepares the directories, reads settings.json (or writes a first-run one) and loads the
-  // last books file. Console lines go to standard output.
-  static std::expected<Repo, ledger::BooksError> load_startup();
+  // last books file under its lock. Last books that another Quorvale holds are not opened: the
+  // state starts as if no books file were known, with the reason in start_notice and on the
+  // console. Console lines go to standard output.
+  static std::expected<Repo, ledger::BooksError> load_startup(LockPolicy policy = {});
+
+  enum class Opening { Existing, Created };
+  using BooksReader = std::function<std::expected<ledger::Books, std::string>(const std::filesystem::path&)>;
+  // Makes the books that `read` gives for `path` the open ones. The lock of `path` is taken
+  // first (the lock already held when it is the same file) and stale temporaries of the file
+  // are removed under it; only then is the lock of the books open before let go. When the lock
+  // is refused or `read` fails, the open books stay open, locked and the save target. The
+  // configuration is the caller's to update.
+  std::expected<void, std::string> open_books(const std::filesystem::path& path, Opening opening,
+                                              const BooksReader& read);
+
+  // Saves the whole books to the open file, unless the file changed outside since it was read
+  // or last written here (changed_outside_message; the change stays in memory). Other failures:
+  // "The change is kept but the books file could not be saved: ..." with the reason.
+  std::expected<void, std::string> save_books();
 };
 
 }  // namespace quorvale

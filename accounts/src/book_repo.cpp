@@ -120,8 +120,16 @@ std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& p
 }
 
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books) {
+  return save_books(path, books, nullptr);
+}
+
+std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books,
+                                            const std::function<void(std::string_view)>& watch) {
   return write_file_atomically(path, [&](FileSink& sink) {
-    return stream_books(books, [&](std::string_view bytes) { return sink.write(bytes); });
+    return stream_books(books, [&](std::string_view bytes) {
+      if (watch) watch(bytes);
+      return sink.write(bytes);
+    });
   });
 }
 

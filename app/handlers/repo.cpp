@@ -1,5 +1,9 @@
 #include "handlers/repo.hpp"
 
+#include <ctime>
+#include <filesystem>
+#include <string_view>
+
 #include "about.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
@@ -9,8 +13,26 @@ namespace quorvale::handlers::repo {
 
 namespace {
 
+constexpr std::string_view kNoBooksFile = "No books file is open; create new books or open a books file";
+constexpr std::string_view kFileExists = "A file using this name already exists";
+
 std::string config_save_error(const std::string& reason) {
   return "Error while saving config file: " + reason;
+}
+
+std::expected<ledger::Books, std::string> read_strictly(const std::filesystem::path& path) {
+  auto books = ledger::load_books_strict(path);
+  if (!books) return std::unexpected(std::move(books.error().message));
+  return std::move(*books);
+}
+
+// YYYYMMDD-HHMMSS in local time.
+std::string timestamp_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "00000000-000000";
+  if (::localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
 }
 
 }  // namespace
@@ -37,9 +59,9 @@ HandlerResult update_config(Repo& repo, ConfigSettings config_settings) {
 // No fallback books here: a file that cannot be opened or is not a books document is
 // reported, and the open books stay the save target.
 HandlerResult load_file(Repo& repo, std::string path) {
-  auto books = ledger::load_books_strict(path);
-  if (!books) return std::unexpected(books.error().message);
-  repo.books = std::move(*books);
+  if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly); !opened) {
+    return std::unexpected(opened.error());
+  }
   repo.config.set_last_from_path(path, repo.books.name);
   if (auto written = write_config(repo.config.settings_path(), repo.config); !written) {
     return std::unexpected(written.error());
@@ -49,16 +71,47 @@ HandlerResult load_file(Repo& repo, std::string path) {
 
 HandlerResult new_file(Repo& repo, std::string name) {
   const auto path = repo.config.file_path(books_file_name(name));
-  auto books = ledger::Books::build_empty(name);
-  if (auto created = ledger::new_books(path, books); !created) {
-    return std::unexpected(created.error().error);
+  auto create = [&](const std::filesystem::path& at) -> std::expected<ledger::Books, std::string> {
+    auto books = ledger::Books::build_empty(name);
+    if (auto created = ledger::new_books(at, books); !created) {
+      return std::unexpected(created.error().error);
+    }
+    return books;
+  };
+  if (auto opened = repo.open_books(path, Repo::Opening::Created, create); !opened) {
+    return std::unexpected(opened.error());
   }
-  repo.books = std::move(books);
   repo.config.set_last(FileDetails{std::move(name), path.string()});
   if (auto written = write_config(repo.config.settings_path(), repo.config); !written) {
     return std::unexpected(config_save_error(written.error()));
   }
   return ledger::to_json(ledger::accounts(repo.books));
+}
+
+HandlerResult reload_file(Repo& repo) {
+  const std::string& path = repo.config.last_file.path;
+  if (path.empty()) return std::unexpected(std::string(kNoBooksFile));
+  if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly); !opened) {
+    return std::unexpected(opened.error());
+  }
+  return ledger::to_json(ledger::accounts(repo.books));
+}
+
+HandlerResult save_copy(Repo& repo) {
+  const std::filesystem::path open = repo.config.last_file.path;
+  if (open.empty()) return std::unexpected(std::string(kNoBooksFile));
+  const std::string base = (open.parent_path() / open.stem()).string() + "-copy-" + timestamp_now();
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const std::string path = base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".json";
+    auto created = ledger::new_books(path, repo.books);
+    if (created) {
+      std::string answer;
+      ledger::JsonWriter(answer).string(path);
+      return answer;
+    }
+    if (created.error().error != kFileExists) return std::unexpected(created.error().error);
+  }
+  return std::unexpected(std::string(kFileExists));
 }
 
 // Rows are added in file order; at the first refusal the import stops (rows already added

@@ -1,5 +1,6 @@
-// What surrounds the ledger: the books' settings, the configuration, opening and creating
-// books files, importing a CSV statement, and the About record.
+// What surrounds the ledger: the books' settings, the configuration, opening, creating and
+// reloading books files and copying the open books, importing a CSV statement, and the About
+// record.
 #pragma once
 
 #include <string>
@@ -19,6 +20,11 @@ HandlerResult update_config(Repo& repo, ConfigSettings config_settings);
 HandlerResult load_file(Repo& repo, std::string path);
 HandlerResult new_file(Repo& repo, std::string name);
 HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account);
+// For books changed outside Quorvale: read the open file again (the account list, as
+// load_file), or write the books in memory beside it as "<stem>-copy-YYYYMMDD-HHMMSS.json"
+// (its path); the open file stays the one on disk.
+HandlerResult reload_file(Repo& repo);
+HandlerResult save_copy(Repo& repo);
 HandlerResult about();
 
 // The books file name for a books name: ASCII capitals lower-cased, every character other

@@ -11,7 +11,7 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 23u);
+  ASSERT_EQ(table.size(), 25u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
   EXPECT_EQ(names, (std::vector<std::string>{
@@ -19,8 +19,9 @@ TEST_F(DispatchTest, TheCommandTable) {
                        "transaction", "entries", "transactions", "add_transaction",
                        "update_transaction", "delete_transaction", "schedules", "add_schedule",
                        "update_schedule", "end_date", "generate", "settings", "update_settings",
-                       "config", "update_config", "load_file", "new_file", "about", "load_csv"}));
-  const auto& load_csv = table.back();
+                       "config", "update_config", "load_file", "new_file", "about", "load_csv",
+                       "reload_file", "save_copy"}));
+  const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");
   EXPECT_EQ(load_csv.argument_keys[1], "account");

@@ -86,6 +86,8 @@ class TempHome : public ::testing::Test {
 
   // Start-up as the application does it; console lines land in console().
   void start() {
+    // A new start is a new process: the one before has let go of its books file.
+    state_.reset();
     ::testing::internal::CaptureStdout();
     auto repo = Repo::load_startup();
     console_ = ::testing::internal::GetCapturedStdout();
@@ -115,6 +117,9 @@ class TempHome : public ::testing::Test {
     EXPECT_FALSE(result.has_value()) << command << " " << args << " answered " << *result;
     return result.has_value() ? "" : result.error();
   }
+
+  // The process ends: its books file is let go.
+  void stop() { state_.reset(); }
 
   const std::string& console() const { return console_; }
   std::vector<std::string> console_lines() const { return lines_of(console_); }

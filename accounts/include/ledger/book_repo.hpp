@@ -3,7 +3,9 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "ledger/books.hpp"
 #include "ledger/error.hpp"
@@ -30,6 +32,9 @@ std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& p
 // Rewrites the whole file atomically (temporary file in the same folder, flush, rename);
 // a failure leaves the previous file intact. The error is the I/O error's text.
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books);
+// The same, handing every byte written to `watch` as well (to digest what is now on disk).
+std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books,
+                                            const std::function<void(std::string_view)>& watch);
 
 // Creates a new file; refuses an existing one ("A file using this name already exists"),
 // other failures "Error while creating file: " and the system's description. A failure while

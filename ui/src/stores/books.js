@@ -1,5 +1,5 @@
-// Books just loaded: their accounts and the screen they start on.
-import { get } from 'svelte/store';
+// Books just loaded: their accounts, the screen they start on, and a line about how they came.
+import { get, writable } from 'svelte/store';
 import { accounts, setAccounts } from './accounts.js';
 import { views, modes, setPage } from './page.js';
 
@@ -13,3 +13,6 @@ export function showBooks(list) {
   setAccounts(list);
   setPage(views.ACCOUNTS, get(accounts).length === 0 ? modes.NEW : modes.LIST);
 }
+
+/** A line over the accounts list about books just reloaded ('' for none). */
+export const booksNotice = writable('');
