@@ -97,7 +97,15 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup() {
   if (!outcome) return std::unexpected(outcome.error());
 
   auto books = ledger::load_books(outcome->last_file.path);
-  if (!books) return std::unexpected(ledger::BooksError{books.error()});
+  if (!books) {
+    // A books file that is there but cannot be read is still the user's: the application
+    // starts as if no books file were known, so no save can replace it, and says why.
+    // settings.json is not rewritten here, so the next start tries the file again.
+    console_line("Could not load the books file " + debug_quoted(outcome->last_file.path) + ": " +
+                 books.error() + ". Starting without books; the file is left as it is.");
+    outcome->last_file = FileDetails{};
+    return Repo{ledger::Books::build_empty("My Books"), std::move(*outcome)};
+  }
   return Repo{std::move(*books), std::move(*outcome)};
 }
 

@@ -14,7 +14,9 @@ struct Repo {
   Config config;  // config.last_file.path is where the open books are saved
 
   // Prepares the directories, reads settings.json (or writes a first-run one) and loads the
-  // last books file. Console lines go to standard output.
+  // last books file. A last books file that exists but cannot be loaded is not a failure: the
+  // state then has empty books and no books file (nothing is saved until books are opened or
+  // created), and a console line says why. Console lines go to standard output.
   static std::expected<Repo, ledger::BooksError> load_startup();
 };
 

@@ -1,7 +1,11 @@
 #include "file_text.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -76,6 +80,50 @@ TEST(FileTextTest, ReportsWhatCannotBeRead) {
   ASSERT_FALSE(folder.has_value());
   EXPECT_EQ(folder.error().kind, LoadFailure::CannotRead);
   EXPECT_EQ(folder.error().message, "Is a directory");
+}
+
+// Another program cuts the file short and writes it again, over and over, while it is loaded:
+// each load gives the books or an ordinary error, never a crash (a mapped file faults with
+// SIGBUS when its pages vanish). The count of loads is fixed; how the two interleave is not.
+TEST(FileTextTest, AFileCutShortWhileItLoadsIsAnErrorNotACrash) {
+  TempDir dir;
+  const auto path = dir / "books.json";
+  const Books books = testing_support::many_transactions(6000);
+  const std::string content = to_json(books);
+  std::ofstream(path, std::ios::binary) << content;
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    for (std::size_t round = 0; fd >= 0; ++round) {
+      if (::ftruncate(fd, static_cast<off_t>(round % 3 * content.size() / 4)) != 0) break;
+      if (::pwrite(fd, content.data(), content.size(), 0) < 0) break;
+    }
+    ::_exit(1);
+  }
+
+  int loaded = 0;
+  int failed = 0;
+  for (int i = 0; i < 300; ++i) {
+    const auto result = load_books_strict(path);
+    if (result) {
+      ++loaded;
+      EXPECT_EQ(result->transactions.size(), books.transactions.size());
+    } else {
+      ++failed;
+      EXPECT_TRUE(result.error().kind == LoadFailure::CannotRead ||
+                  result.error().kind == LoadFailure::NotBooks)
+          << result.error().message;
+    }
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(loaded + failed, 300);
+  RecordProperty("loaded", loaded);
+  RecordProperty("failed", failed);
 }
 
 }  // namespace
