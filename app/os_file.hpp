@@ -9,8 +9,8 @@
 namespace quorvale {
 
 struct ReadFailure {
-  bool opening;              // true: the file could not be opened; false: it opened but reading failed
-  int code;                  // errno (0 for a file that is not a regular file)
+  bool opening;  // true: the file could not be opened; false: it opened but reading failed
+  int code;      // errno (0 for a file that is not a regular file)
   bool not_regular = false;  // a FIFO, a device or a folder: refused before any byte is read
 };
 

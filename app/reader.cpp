@@ -149,7 +149,8 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
   const auto content = read_whole_file(path);
   if (!content) {
     if (content.error().not_regular) {
-      return std::unexpected("Unable to read csv file. " + path.string() + " is not a regular file");
+      return std::unexpected("Unable to read csv file. " + path.string() +
+                             " is not a regular file");
     }
     return std::unexpected("Unable to read csv file. " + describe_os_error(content.error().code));
   }

@@ -35,8 +35,8 @@ std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& p
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     const int error = errno;
-    return std::unexpected(LoadError{error == ENOENT ? LoadFailure::Missing : LoadFailure::CannotOpen,
-                                     "Open file failed : " + system_error(error)});
+    const LoadFailure kind = error == ENOENT ? LoadFailure::Missing : LoadFailure::CannotOpen;
+    return std::unexpected(LoadError{kind, "Open file failed : " + system_error(error)});
   }
   struct stat before {};
   if (::fstat(fd.get(), &before) != 0) return std::unexpected(read_error(system_error(errno)));

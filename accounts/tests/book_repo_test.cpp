@@ -154,10 +154,14 @@ TEST(BookRepoTest, OnlyAMissingFileBecomesNewBooks) {
       {dir / "plain" / "books.json", LoadFailure::CannotOpen, "Open file failed : Not a directory"},
       {dir / "loop-a", LoadFailure::CannotOpen,
        "Open file failed : Too many levels of symbolic links"},
-      {dir / std::string(300, 'n'), LoadFailure::CannotOpen, "Open file failed : File name too long"},
-      {dir / "folder", LoadFailure::NotRegularFile, (dir / "folder").string() + " is not a regular file"},
-      {dir / "pipe", LoadFailure::NotRegularFile, (dir / "pipe").string() + " is not a regular file"},
-      {dir / "device", LoadFailure::NotRegularFile, (dir / "device").string() + " is not a regular file"},
+      {dir / std::string(300, 'n'), LoadFailure::CannotOpen,
+       "Open file failed : File name too long"},
+      {dir / "folder", LoadFailure::NotRegularFile,
+       (dir / "folder").string() + " is not a regular file"},
+      {dir / "pipe", LoadFailure::NotRegularFile,
+       (dir / "pipe").string() + " is not a regular file"},
+      {dir / "device", LoadFailure::NotRegularFile,
+       (dir / "device").string() + " is not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -342,7 +346,8 @@ TEST(BookRepoTest, AFileWithOneFlippedBitIsKeptAsideLikeAnyUnparsableFile) {
   const auto strict = load_books_strict(path);
   ASSERT_FALSE(strict.has_value());
   EXPECT_EQ(strict.error().kind, LoadFailure::NotBooks);
-  EXPECT_EQ(strict.error().message, "Parsing file json failed : stream did not contain valid UTF-8");
+  EXPECT_EQ(strict.error().message,
+            "Parsing file json failed : stream did not contain valid UTF-8");
 }
 
 // A books file that is a symbolic link (into a sync folder, say) is saved through the link:

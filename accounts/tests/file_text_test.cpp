@@ -87,7 +87,8 @@ TEST(FileTextTest, ReportsWhatCannotBeOpened) {
   } cases[] = {
       {dir / "missing", LoadFailure::Missing, "Open file failed : No such file or directory"},
       {dir / "plain" / "books.json", LoadFailure::CannotOpen, "Open file failed : Not a directory"},
-      {dir / std::string(300, 'n'), LoadFailure::CannotOpen, "Open file failed : File name too long"},
+      {dir / std::string(300, 'n'), LoadFailure::CannotOpen,
+       "Open file failed : File name too long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
