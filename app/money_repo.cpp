@@ -120,15 +120,26 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
   repo.config = std::move(*outcome);
   repo.lock_wait = policy.wait;
   const std::filesystem::path path = repo.config.last_file.path;
+  // A books file that is there but cannot be read is still the user's: the application starts
+  // as if no books file were known, so no save can replace it, and says why. settings.json is
+  // not rewritten here, so the next start tries the file again.
+  const auto start_without_books = [&](const std::string& reason) {
+    console_line("Could not load the books file " + debug_quoted(path.string()) + ": " + reason +
+                 ". Starting without books; the file is left as it is.");
+    repo.config.last_file = FileDetails{};
+    repo.books = ledger::Books::build_empty("My Books");
+  };
   if (!policy.lock_at_start || path.empty()) {
     auto books = ledger::load_books(path);
-    if (!books) return std::unexpected(ledger::BooksError{books.error()});
+    if (!books) {
+      start_without_books(books.error());
+      return repo;
+    }
     repo.books = std::move(*books);
     return repo;
   }
 
-  // The start-up loader's fallbacks (a missing or unparsable file gives empty books) stay; a
-  // file it cannot read at all ends the start-up.
+  // The start-up loader's fallbacks (a missing or unparsable file gives empty books) stay.
   std::string failure;
   auto opened = repo.open_books(path, Opening::Existing, [&](const std::filesystem::path& at) {
     auto books = ledger::load_books(at);
@@ -136,7 +147,10 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
     return books;
   });
   if (opened) return repo;
-  if (!failure.empty()) return std::unexpected(ledger::BooksError{failure});
+  if (!failure.empty()) {
+    start_without_books(failure);
+    return repo;
+  }
   // Another Quorvale has these books: start as if none were known (settings.json keeps them for
   // the next start).
   console_line(opened.error());

@@ -42,7 +42,9 @@ struct Repo {
   // Prepares the directories, reads settings.json (or writes a first-run one) and loads the
   // last books file under its lock. Last books that another Quorvale holds are not opened: the
   // state starts as if no books file were known, with the reason in start_notice and on the
-  // console. Console lines go to standard output.
+  // console. Likewise a last books file that exists but cannot be loaded: the state then has
+  // empty books and no books file (nothing is saved until books are opened or created), and a
+  // console line says why. Console lines go to standard output.
   static std::expected<Repo, ledger::BooksError> load_startup(LockPolicy policy = {});
 
   enum class Opening { Existing, Created };

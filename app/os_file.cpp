@@ -22,13 +22,17 @@ struct Fd {
 }  // namespace
 
 std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (file.fd < 0) return std::unexpected(ReadFailure{true, errno});
-  std::string content;
   struct stat info {};
-  if (::fstat(file.fd, &info) == 0 && info.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(file.fd, &info) != 0) return std::unexpected(ReadFailure{false, errno});
+  if (!S_ISREG(info.st_mode)) return std::unexpected(ReadFailure{false, 0, true});
+  const int flags = ::fcntl(file.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return std::unexpected(ReadFailure{false, errno});
   }
+  std::string content;
+  if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
   char chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(file.fd, chunk, sizeof chunk);

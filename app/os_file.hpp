@@ -10,9 +10,12 @@ namespace quorvale {
 
 struct ReadFailure {
   bool opening;  // true: the file could not be opened; false: it opened but reading failed
-  int code;      // errno
+  int code;      // errno (0 for a file that is not a regular file)
+  bool not_regular = false;  // a FIFO, a device or a folder: refused before any byte is read
 };
 
+// Only a regular file is read: it is opened without blocking (a FIFO with no writer would wait
+// forever, a device might never end) and checked first.
 std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path);
 
 // The error's kind as one word: NotFound, PermissionDenied, IsADirectory, ...

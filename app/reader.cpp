@@ -147,7 +147,13 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
     const std::filesystem::path& path, const ledger::Account& account,
     std::string_view date_pattern) {
   const auto content = read_whole_file(path);
-  if (!content) return std::unexpected("Unable to read csv file. " + describe_os_error(content.error().code));
+  if (!content) {
+    if (content.error().not_regular) {
+      return std::unexpected("Unable to read csv file. " + path.string() +
+                             " is not a regular file");
+    }
+    return std::unexpected("Unable to read csv file. " + describe_os_error(content.error().code));
+  }
   std::string_view text = *content;
   // Spreadsheet programs begin their CSV files with a byte-order mark; it is not part of the
   // first heading.

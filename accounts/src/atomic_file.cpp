@@ -46,6 +46,25 @@ std::filesystem::path temporary_beside(const std::filesystem::path& path, std::m
   return path.parent_path() / name;
 }
 
+// The file a save replaces: the path itself, or for a symbolic link (books kept in a sync
+// folder, say) the file it finally points at, relative links read from their own folder.
+// Renaming over the link would turn it into a regular file and cut it off from its target.
+std::expected<std::filesystem::path, std::string> final_target(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) {
+      return std::unexpected("Cannot read the link " + path.string() + ": " + std::strerror(errno));
+    }
+    target.resize(static_cast<std::size_t>(length));
+    path = std::filesystem::path(target).is_absolute() ? std::filesystem::path(target)
+                                                       : path.parent_path() / target;
+  }
+  return std::unexpected("Cannot follow the link " + path.string() + ": " + std::strerror(ELOOP));
+}
+
 // Syncs the folder so the rename itself survives a crash; a failure here is not reported
 // because the data is already in place.
 void sync_folder(const std::filesystem::path& folder) {
@@ -57,8 +76,11 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& given,
                                                        const ContentWriter& content) {
+  const auto target = final_target(given);
+  if (!target) return std::unexpected(target.error());
+  const std::filesystem::path& path = *target;
   std::random_device seed;
   std::mt19937_64 random((std::uint64_t{seed()} << 32) ^ seed());
 
@@ -67,6 +89,12 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   bool keep_mode = false;
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) {
+    // A FIFO, a device or a folder is not replaced by a file.
+    if (!S_ISREG(existing.st_mode)) {
+      return std::unexpected("Cannot replace " + path.string() + ": " +
+                             (S_ISDIR(existing.st_mode) ? std::strerror(EISDIR)
+                                                        : "it is not a regular file"));
+    }
     mode = existing.st_mode & 07777;
     keep_mode = true;
   }

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 
 #include "file_io.hpp"
@@ -16,6 +15,7 @@
 #include "json_document.hpp"
 #include "ledger/atomic_file.hpp"
 #include "ledger/json.hpp"
+#include "unreadable_copy.hpp"
 
 namespace ledger {
 
@@ -26,46 +26,15 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes handed to the fil
 using detail::Fd;
 using detail::system_error;
 
-// Text that is not UTF-8 is a read failure, not a books document that failed to parse. The
-// parser checks UTF-8 as it goes, so the separate check runs only when parsing fails.
+// Text that is not UTF-8 is no more a books document than bad JSON is. The parser checks UTF-8
+// as it goes, so the separate check runs only to word the failure.
 std::expected<Books, LoadError> parse_file(const detail::FileText& file) {
   auto books = detail::parse_books(file.wrapped());
   if (books) return std::move(*books);
-  if (!simdjson::validate_utf8(file.text())) {
-    return std::unexpected(
-        LoadError{LoadFailure::CannotRead, "stream did not contain valid UTF-8"});
-  }
-  return std::unexpected(
-      LoadError{LoadFailure::NotBooks, "Parsing file json failed : " + books.error()});
-}
-
-// "<file>.unreadable-YYYYMMDD-HHMMSS" in local time, never replacing another file.
-std::expected<std::filesystem::path, std::string> keep_copy(const std::filesystem::path& path,
-                                                            std::string_view bytes) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  char stamp[32] = "unknown-time";
-  if (::localtime_r(&now, &local) != nullptr) {
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  }
-  const std::string base = path.string() + ".unreadable-" + stamp;
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-    Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
-      if (errno == EEXIST) continue;
-      return std::unexpected(name + ": " + system_error(errno));
-    }
-    auto written = detail::write_all(fd.get(), bytes);
-    if (written && ::fsync(fd.get()) != 0) written = std::unexpected(system_error(errno));
-    if (written) written = fd.close();
-    if (!written) {
-      ::unlink(name.c_str());
-      return std::unexpected(name + ": " + written.error());
-    }
-    return std::filesystem::path(name);
-  }
-  return std::unexpected(base + ": " + system_error(EEXIST));
+  const std::string reason = simdjson::validate_utf8(file.text())
+                                 ? std::move(books.error())
+                                 : std::string("stream did not contain valid UTF-8");
+  return std::unexpected(LoadError{LoadFailure::NotBooks, "Parsing file json failed : " + reason});
 }
 
 // Streams the document to `put` in pieces of about kChunk bytes.
@@ -92,24 +61,28 @@ std::expected<void, std::string> stream_books(
 std::expected<Books, std::string> load_books(const std::filesystem::path& path) {
   auto file = detail::FileText::read(path);
   if (!file) {
-    if (file.error().kind == LoadFailure::CannotOpen) {
+    // Only a file that is not there may become new books: anything else that stops the read
+    // (no permission, a FIFO, a failing disk) is a file the user still has, and new books
+    // saved in its place would replace it.
+    if (file.error().kind == LoadFailure::Missing) {
       std::cout << file.error().message << std::endl;
       return Books::build_empty("My Books");
     }
-    return std::unexpected(file.error().message);
+    return std::unexpected(std::move(file.error().message));
   }
   auto books = parse_file(*file);
   if (books) return std::move(*books);
-  if (books.error().kind != LoadFailure::NotBooks) return std::unexpected(books.error().message);
 
   std::cout << books.error().message << std::endl;
   // The fallback books will be saved over this path after the next change; the user's bytes
   // must survive that, so a copy is kept first, and without one nothing falls back.
-  auto copy = keep_copy(path, file->text());
+  auto copy = detail::keep_unreadable_copy(path, file->text());
   if (!copy) {
     return std::unexpected("The unreadable books file could not be kept as " + copy.error());
   }
-  std::cout << "The unreadable books file was kept as " << copy->string() << std::endl;
+  std::cout << (copy->earlier ? "The unreadable books file is already kept as "
+                              : "The unreadable books file was kept as ")
+            << copy->path.string() << std::endl;
   return Books::build_empty("My Books");
 }
 

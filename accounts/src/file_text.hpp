@@ -1,5 +1,5 @@
-// Inside the ledger: a file's bytes laid out for the JSON parser as "[" text "]" followed by
-// the parser's padding, read once with no further copy.
+// Inside the ledger: a books file's bytes laid out for the JSON parser as "[" text "]" followed
+// by the parser's padding, read into memory once.
 #pragma once
 
 #include <simdjson.h>
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,29 +17,28 @@ namespace ledger::detail {
 
 class FileText {
  public:
-  // CannotOpen ("Open file failed : <reason>") or CannotRead (the reason) on failure.
-  static std::expected<FileText, LoadError> read(const std::filesystem::path& path);
+  // Runs once the file is open and its size known, before its bytes are read: the moment
+  // another program changing the file does the most harm, so tests change it here.
+  using BeforeRead = std::function<void()>;
 
-  FileText(FileText&& other) noexcept;
-  FileText& operator=(FileText&&) = delete;
-  FileText(const FileText&) = delete;
-  ~FileText();
+  // Failures: Missing or CannotOpen ("Open file failed : <reason>"), NotRegularFile
+  // ("<path> is not a regular file"), CannotRead (the reason; a file that changed while it was
+  // read is "file changed while reading").
+  static std::expected<FileText, LoadError> read(const std::filesystem::path& path,
+                                                 const BeforeRead& before_read = {});
 
-  std::string_view text() const { return {start_ + 1, length_}; }
+  std::string_view text() const { return {buffer_.data() + 1, length_}; }
   simdjson::padded_string_view wrapped() const {
-    return simdjson::padded_string_view(start_, length_ + 2, capacity_);
+    return simdjson::padded_string_view(buffer_.data(), length_ + 2,
+                                        length_ + 2 + simdjson::SIMDJSON_PADDING);
   }
 
  private:
-  FileText() = default;
+  FileText(simdjson::padded_string buffer, std::size_t length)
+      : buffer_(std::move(buffer)), length_(length) {}
 
-  // Either a mapping of the file (mapped_ bytes from map_) or a heap buffer.
-  char* map_ = nullptr;
-  std::size_t mapped_ = 0;
-  simdjson::padded_string heap_;
-  char* start_ = nullptr;     // the leading '['
-  std::size_t length_ = 0;    // bytes of text
-  std::size_t capacity_ = 0;  // readable bytes from start_
+  simdjson::padded_string buffer_;  // '[' text ']' and the padding
+  std::size_t length_;              // bytes of text
 };
 
 }  // namespace ledger::detail

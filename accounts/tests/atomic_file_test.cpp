@@ -92,5 +92,37 @@ TEST(AtomicFileTest, FailuresNameTheReason) {
   EXPECT_EQ(read_all(dir / "taken" / "inside"), "keep");
 }
 
+// A FIFO or a device in the file's place is left alone, directly or behind a link; so is a
+// link that never ends.
+TEST(AtomicFileTest, NothingButARegularFileIsReplaced) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe", dir / "to-pipe");
+  std::filesystem::create_symlink("/dev/null", dir / "to-device");
+  std::filesystem::create_symlink("loop-b", dir / "loop-a");
+  std::filesystem::create_symlink("loop-a", dir / "loop-b");
+  const auto before = names_in(dir.path());
+  const struct {
+    std::filesystem::path path;
+    std::string error;
+  } cases[] = {
+      {dir / "pipe", "Cannot replace " + (dir / "pipe").string() + ": it is not a regular file"},
+      {dir / "to-pipe", "Cannot replace " + (dir / "pipe").string() + ": it is not a regular file"},
+      {dir / "to-device", "Cannot replace /dev/null: it is not a regular file"},
+      {dir / "loop-a", "Cannot follow the link " + (dir / "loop-a").string() +
+                           ": Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto result = write_file_atomically(c.path, pieces({"x"}));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(names_in(dir.path()), before);
+  }
+  struct stat pipe {};
+  ASSERT_EQ(::stat((dir / "pipe").c_str(), &pipe), 0);
+  EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+}
+
 }  // namespace
 }  // namespace ledger

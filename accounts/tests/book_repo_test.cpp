@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ledger/json.hpp"
@@ -125,8 +131,90 @@ TEST(BookRepoTest, AMissingFileFallsBackToEmptyBooks) {
 
   const auto strict = load_books_strict(dir / "missing.json");
   ASSERT_FALSE(strict.has_value());
-  EXPECT_EQ(strict.error().kind, LoadFailure::CannotOpen);
+  EXPECT_EQ(strict.error().kind, LoadFailure::Missing);
   EXPECT_EQ(strict.error().message, "Open file failed : No such file or directory");
+}
+
+// Anything but a missing file is the user's file still: the load fails with the reason, prints
+// nothing, and makes nothing beside it (the caller then starts without a save target).
+TEST(BookRepoTest, OnlyAMissingFileBecomesNewBooks) {
+  TempDir dir;
+  write_all(dir / "plain", "keep");
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", dir / "device");
+  std::filesystem::create_symlink("loop-b", dir / "loop-a");
+  std::filesystem::create_symlink("loop-a", dir / "loop-b");
+  const auto before = files_in(dir.path());
+  const struct {
+    std::filesystem::path path;
+    LoadFailure kind;
+    std::string message;
+  } cases[] = {
+      {dir / "plain" / "books.json", LoadFailure::CannotOpen, "Open file failed : Not a directory"},
+      {dir / "loop-a", LoadFailure::CannotOpen,
+       "Open file failed : Too many levels of symbolic links"},
+      {dir / std::string(300, 'n'), LoadFailure::CannotOpen,
+       "Open file failed : File name too long"},
+      {dir / "folder", LoadFailure::NotRegularFile,
+       (dir / "folder").string() + " is not a regular file"},
+      {dir / "pipe", LoadFailure::NotRegularFile,
+       (dir / "pipe").string() + " is not a regular file"},
+      {dir / "device", LoadFailure::NotRegularFile,
+       (dir / "device").string() + " is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing::internal::CaptureStdout();
+    const auto books = load_books(c.path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_FALSE(books.has_value());
+    EXPECT_EQ(books.error(), c.message);
+
+    const auto strict = load_books_strict(c.path);
+    ASSERT_FALSE(strict.has_value());
+    EXPECT_EQ(strict.error().kind, c.kind);
+    EXPECT_EQ(strict.error().message, c.message);
+    EXPECT_EQ(files_in(dir.path()), before);
+  }
+  EXPECT_EQ(read_all(dir / "plain"), "keep");
+}
+
+// Permission denied, for real: root reads a mode-000 file anyway, so as root the load runs in a
+// child that has given up root first.
+TEST(BookRepoTest, AFileThatMayNotBeReadIsRefused) {
+  TempDir dir;
+  const auto path = dir / "home.json";
+  write_all(path, to_json(sample_books()));
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+
+  int answer[2];
+  ASSERT_EQ(::pipe(answer), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(answer[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const auto books = load_books(path);
+    const std::string message = books ? std::string("loaded") : books.error();
+    const bool written = ::write(answer[1], message.data(), message.size()) ==
+                         static_cast<ssize_t>(message.size());
+    ::_exit(written ? 0 : 4);
+  }
+  ::close(answer[1]);
+  std::string message;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(answer[0], chunk, sizeof chunk)) > 0;) {
+    message.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(answer[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not give up root (3) or answer (4)";
+  EXPECT_EQ(message, "Open file failed : Permission denied");
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::filesystem::path>{path});
 }
 
 TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
@@ -178,15 +266,47 @@ TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
   }
 }
 
-TEST(BookRepoTest, ASecondFallbackInTheSameSecondKeepsAnotherCopy) {
+// Every start with the same unparsable file reuses the copy of those bytes; new bytes get a
+// copy of their own, and no copy ever replaces another.
+TEST(BookRepoTest, RepeatedFallbacksKeepOneCopyPerContent) {
   TempDir dir;
-  write_all(dir / "home.json", "{");
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(load_books(dir / "home.json").has_value());
-  ASSERT_TRUE(load_books(dir / "home.json").has_value());
-  testing::internal::GetCapturedStdout();
-  // Two distinct copies beside the original: a copy never replaces an earlier one.
-  EXPECT_EQ(files_in(dir.path()).size(), 3u);
+  const auto path = dir / "home.json";
+  const auto copies = [&] {
+    auto files = files_in(dir.path());
+    std::erase(files, path);
+    return files;
+  };
+  const auto fall_back = [&](std::string_view content) {
+    write_all(path, content);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(load_books(path).has_value());
+    return testing::internal::GetCapturedStdout();
+  };
+  // Another file's copy, and a copy of other bytes under this file's name, are not reused.
+  write_all(dir / "work.json.unreadable-20240101-000000", "{");
+  write_all(dir / "home.json.unreadable-20240101-000000", "{}");
+  const auto others = copies();
+
+  fall_back("{");
+  auto kept = copies();
+  ASSERT_EQ(kept.size(), others.size() + 1);
+  std::filesystem::path first;
+  for (const auto& file : kept) {
+    if (std::ranges::find(others, file) == others.end()) first = file;
+  }
+  for (int start = 0; start < 4; ++start) {
+    const auto lines = fall_back("{");
+    EXPECT_TRUE(lines.starts_with("Parsing file json failed : ")) << lines;
+    EXPECT_TRUE(lines.ends_with(
+        "\nThe unreadable books file is already kept as " + first.string() + "\n")) << lines;
+  }
+  EXPECT_EQ(copies(), kept);
+
+  fall_back("[");
+  EXPECT_EQ(copies().size(), others.size() + 2);
+  EXPECT_NE(fall_back("{").find("is already kept as " + first.string()), std::string::npos);
+  EXPECT_EQ(copies().size(), others.size() + 2);
+  EXPECT_EQ(read_all(first), "{");
 }
 
 TEST(BookRepoTest, UnknownMembersAreDroppedOnTheNextSave) {
@@ -202,20 +322,79 @@ TEST(BookRepoTest, UnknownMembersAreDroppedOnTheNextSave) {
   EXPECT_EQ(read_all(dir / "home.json").find("theme"), std::string::npos);
 }
 
-TEST(BookRepoTest, UnreadableTextIsAnError) {
+// One flipped bit makes a books file invalid UTF-8: unparsable like any other, kept aside,
+// and the start goes on with empty books.
+TEST(BookRepoTest, AFileWithOneFlippedBitIsKeptAsideLikeAnyUnparsableFile) {
   TempDir dir;
-  write_all(dir / "latin1.json", "{\"name\":\"caf\xe9\"}");
-  testing::internal::CaptureStdout();
-  const auto books = load_books(dir / "latin1.json");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  ASSERT_FALSE(books.has_value());
-  EXPECT_EQ(books.error(), "stream did not contain valid UTF-8");
-  EXPECT_EQ(load_books_strict(dir / "latin1.json").error().kind, LoadFailure::CannotRead);
+  const auto path = dir / "home.json";
+  std::string text = to_json(sample_books());
+  text[text.find("Home")] ^= 0x80;  // 'H' becomes a lead byte with no continuation
+  write_all(path, text);
 
-  const auto folder = load_books(dir.path());
-  ASSERT_FALSE(folder.has_value());
-  EXPECT_EQ(folder.error(), "Is a directory");
-  EXPECT_EQ(files_in(dir.path()).size(), 1u);
+  testing::internal::CaptureStdout();
+  const auto books = load_books(path);
+  const std::string console = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(books.has_value()) << books.error();
+  EXPECT_EQ(books->name, "My Books");
+  const auto files = files_in(dir.path());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(read_all(files[1]), text);
+  EXPECT_EQ(read_all(path), text);
+  EXPECT_EQ(console, "Parsing file json failed : stream did not contain valid UTF-8\n"
+                     "The unreadable books file was kept as " + files[1].string() + "\n");
+
+  const auto strict = load_books_strict(path);
+  ASSERT_FALSE(strict.has_value());
+  EXPECT_EQ(strict.error().kind, LoadFailure::NotBooks);
+  EXPECT_EQ(strict.error().message,
+            "Parsing file json failed : stream did not contain valid UTF-8");
+}
+
+// A books file that is a symbolic link (into a sync folder, say) is saved through the link:
+// the file it points at gets the new books, the link stays a link, and no temporary is left
+// beside either.
+TEST(BookRepoTest, SavesGoThroughSymbolicLinks) {
+  const Books books = sample_books();
+  const struct {
+    const char* name;
+    // Makes the link at `link` inside `local`, pointing (perhaps through others) at `target`.
+    std::function<void(const std::filesystem::path& local, const std::filesystem::path& link,
+                       const std::filesystem::path& target)>
+        make;
+  } cases[] = {
+      {"absolute", [](const auto&, const auto& link, const auto& target) {
+         std::filesystem::create_symlink(target, link);
+       }},
+      {"relative", [](const auto&, const auto& link, const auto&) {
+         std::filesystem::create_symlink("../sync/home.json", link);
+       }},
+      {"a chain", [](const auto& local, const auto& link, const auto&) {
+         std::filesystem::create_symlink("../sync/home.json", local / "hop.json");
+         std::filesystem::create_symlink("hop.json", link);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const bool target_exists : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (target_exists ? "" : ", to a file not made yet"));
+      TempDir dir;
+      const auto local = dir / "local";
+      const auto sync = dir / "sync";
+      std::filesystem::create_directory(local);
+      std::filesystem::create_directory(sync);
+      const auto link = local / "home.json";
+      const auto target = sync / "home.json";
+      if (target_exists) write_all(target, to_json(Books::build_empty("Old")));
+      c.make(local, link, target);
+      const auto local_before = files_in(local);
+
+      ASSERT_TRUE(save_books(link, books).has_value());
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      EXPECT_EQ(read_all(target), to_json(books));
+      EXPECT_EQ(load_books_strict(link).value(), books);
+      EXPECT_EQ(files_in(local), local_before);
+      EXPECT_EQ(files_in(sync), std::vector<std::filesystem::path>{target});
+    }
+  }
 }
 
 TEST(BookRepoTest, NewBooksRefuseAnExistingFile) {

@@ -1,11 +1,15 @@
 #include "file_text.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
+#include <functional>
 
 #include "ledger/json.hpp"
 #include "ledger_test_support.hpp"
@@ -55,27 +59,129 @@ TEST(FileTextTest, BooksEndingOnAPageBoundaryLoad) {
   EXPECT_EQ(*loaded, books);
 }
 
-TEST(FileTextTest, ReadsWhatCannotBeMapped) {
+// A FIFO with no writer, an endless device, a folder, or a link to one: refused at once,
+// before a byte is read (a blocking open or read would never return here).
+TEST(FileTextTest, RefusesWhatIsNotARegularFileWithoutBlocking) {
   TempDir dir;
-  const auto fifo = dir / "pipe";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string content(100000, 'p');
-  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << content; });
-  const auto file = FileText::read(fifo);
-  writer.join();
-  ASSERT_TRUE(file.has_value()) << file.error().message;
-  expect_wrapped(*file, content);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink("/dev/zero", dir / "zeros");
+  const std::filesystem::path cases[] = {dir / "pipe", "/dev/zero", "/dev/null", dir / "folder",
+                                         dir / "zeros"};
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path);
+    const auto file = FileText::read(path);
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error().kind, LoadFailure::NotRegularFile);
+    EXPECT_EQ(file.error().message, path.string() + " is not a regular file");
+  }
 }
 
-TEST(FileTextTest, ReportsWhatCannotBeRead) {
+TEST(FileTextTest, ReportsWhatCannotBeOpened) {
   TempDir dir;
-  const auto missing = FileText::read(dir / "missing");
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().kind, LoadFailure::CannotOpen);
-  const auto folder = FileText::read(dir.path());
-  ASSERT_FALSE(folder.has_value());
-  EXPECT_EQ(folder.error().kind, LoadFailure::CannotRead);
-  EXPECT_EQ(folder.error().message, "Is a directory");
+  std::ofstream(dir / "plain") << "x";
+  const struct {
+    std::filesystem::path path;
+    LoadFailure kind;
+    std::string message;
+  } cases[] = {
+      {dir / "missing", LoadFailure::Missing, "Open file failed : No such file or directory"},
+      {dir / "plain" / "books.json", LoadFailure::CannotOpen, "Open file failed : Not a directory"},
+      {dir / std::string(300, 'n'), LoadFailure::CannotOpen,
+       "Open file failed : File name too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto file = FileText::read(c.path);
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error().kind, c.kind);
+    EXPECT_EQ(file.error().message, c.message);
+  }
+}
+
+// The file changes between being measured and being read: a read error, not a document made
+// of two versions, and not a crash.
+TEST(FileTextTest, AFileChangedBeforeItIsReadIsAReadError) {
+  const std::string content = "{\"name\":\"Home\"}";
+  const struct {
+    const char* name;
+    std::function<void(int fd)> change;
+    bool changed;
+  } cases[] = {
+      {"untouched", [](int) {}, false},
+      {"cut short", [](int fd) { ASSERT_EQ(::ftruncate(fd, 5), 0); }, true},
+      {"emptied", [](int fd) { ASSERT_EQ(::ftruncate(fd, 0), 0); }, true},
+      {"grown", [](int fd) { ASSERT_EQ(::pwrite(fd, "  ", 2, 15), 2); }, true},
+      {"rewritten in place",
+       [](int fd) {
+         ASSERT_EQ(::pwrite(fd, "{\"name\":\"Work\"}", 15, 0), 15);
+         const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+         ASSERT_EQ(::futimens(fd, later), 0);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = dir / "books.json";
+    std::ofstream(path, std::ios::binary) << content;
+    const int writer = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const auto file = FileText::read(path, [&] { c.change(writer); });
+    ::close(writer);
+    if (!c.changed) {
+      ASSERT_TRUE(file.has_value()) << file.error().message;
+      expect_wrapped(*file, content);
+      continue;
+    }
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error().kind, LoadFailure::CannotRead);
+    EXPECT_EQ(file.error().message, "file changed while reading");
+  }
+}
+
+// Another program cuts the file short and writes it again, over and over, while it is loaded:
+// each load gives the books or an ordinary error, never a crash (a mapped file faults with
+// SIGBUS when its pages vanish). The count of loads is fixed; how the two interleave is not.
+TEST(FileTextTest, AFileCutShortWhileItLoadsIsAnErrorNotACrash) {
+  TempDir dir;
+  const auto path = dir / "books.json";
+  const Books books = testing_support::many_transactions(6000);
+  const std::string content = to_json(books);
+  std::ofstream(path, std::ios::binary) << content;
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    for (std::size_t round = 0; fd >= 0; ++round) {
+      if (::ftruncate(fd, static_cast<off_t>(round % 3 * content.size() / 4)) != 0) break;
+      if (::pwrite(fd, content.data(), content.size(), 0) < 0) break;
+    }
+    ::_exit(1);
+  }
+
+  int loaded = 0;
+  int failed = 0;
+  for (int i = 0; i < 300; ++i) {
+    const auto result = load_books_strict(path);
+    if (result) {
+      ++loaded;
+      EXPECT_EQ(result->transactions.size(), books.transactions.size());
+    } else {
+      ++failed;
+      EXPECT_TRUE(result.error().kind == LoadFailure::CannotRead ||
+                  result.error().kind == LoadFailure::NotBooks)
+          << result.error().message;
+    }
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(loaded + failed, 300);
+  RecordProperty("loaded", loaded);
+  RecordProperty("failed", failed);
 }
 
 }  // namespace

@@ -58,6 +58,27 @@ inline Transaction transaction(std::uint8_t n, std::vector<Entry> entries,
   return t;
 }
 
+// Books with two accounts and `count` two-entry transactions of varied dates, descriptions and
+// amounts: large books for the file tests.
+inline Books many_transactions(std::size_t count, std::string name = "Large") {
+  Books books = Books::build_empty(std::move(name));
+  add_account(books, account(1, "Bank", AccountType::Asset, "1000.00"));
+  add_account(books, account(2, "Groceries", AccountType::Expense));
+  books.transactions.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string value = std::to_string(i % 997) + "." + std::to_string(10 + i % 90);
+    const std::string date = "20" + std::to_string(10 + i % 20) + "-0" +
+                             std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10);
+    const std::string description = "Market " + std::to_string(i);
+    Transaction t = transaction(0, {entry(2, Side::Debit, value, date, description),
+                                    entry(1, Side::Credit, value, date, description)});
+    t.id = Uuid::new_v4();
+    for (Entry& e : t.entries) e.transaction_id = t.id;
+    books.transactions.push_back(std::move(t));
+  }
+  return books;
+}
+
 // A fresh folder for one test, removed afterwards.
 class TempDir {
  public:

@@ -1,10 +1,12 @@
 // Start-up: directories, settings.json first run and reading, the recent-files list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 
 #include "analytics.hpp"
 #include "config.hpp"
+#include "ledger/json.hpp"
 #include "test_home.hpp"
 
 namespace quorvale::testing {
@@ -73,6 +75,83 @@ TEST_F(StartupTest, StoredSettingsAreUsedAsStored) {
   EXPECT_TRUE(fs::exists(other_data / "second.json"));
   EXPECT_TRUE(fs::exists(other_config / "settings.json"));
   EXPECT_EQ(read_text(settings_file()), stored);
+}
+
+// A last books file that is there but cannot be loaded is never replaced: the start goes on
+// as if no books file were known, says why, and a change has nowhere to be saved.
+TEST_F(StartupTest, ALastBooksFileThatCannotBeLoadedIsNeverReplaced) {
+  const fs::path plain = home() / "plain.json";
+  write_text(plain, "keep");
+  fs::create_directories(home() / "folder.json");
+  ASSERT_EQ(::mkfifo((home() / "books.pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", home() / "device.json");
+  const struct {
+    fs::path path;
+    std::string reason;
+  } cases[] = {
+      {plain / "books.json", "Open file failed : Not a directory"},
+      {home() / "folder.json", (home() / "folder.json").string() + " is not a regular file"},
+      {home() / "books.pipe", (home() / "books.pipe").string() + " is not a regular file"},
+      {home() / "device.json", (home() / "device.json").string() + " is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    fs::create_directories(config_dir());
+    fs::create_directories(data_dir());
+    const std::string stored = settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
+                                             config_dir().string(), c.path.string());
+    write_text(settings_file(), stored);
+    const auto before = std::vector<fs::directory_entry>(fs::directory_iterator(home()), {});
+
+    start();
+    EXPECT_NE(console().find("Could not load the books file \"" + c.path.string() + "\": " + c.reason +
+                             ". Starting without books; the file is left as it is.\n"),
+              std::string::npos)
+        << console();
+    EXPECT_EQ(repo().books.name, "My Books");
+    EXPECT_EQ(repo().config.last_file, FileDetails{});
+    EXPECT_EQ(fails("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})"),
+              "The change is kept but the books file could not be saved: no books file is open; "
+              "create new books or open a books file");
+
+    EXPECT_EQ(std::vector<fs::directory_entry>(fs::directory_iterator(home()), {}), before);
+    EXPECT_EQ(read_text(plain), "keep");
+    EXPECT_TRUE(fs::is_directory(home() / "folder.json"));
+    EXPECT_TRUE(fs::is_fifo(home() / "books.pipe"));
+    EXPECT_EQ(read_text(settings_file()), stored);  // the next start tries the file again
+  }
+}
+
+// Repeated starts with the same unparsable books file (five read-only calls, say) keep one copy
+// of it, and each start goes on with empty books.
+TEST_F(StartupTest, RepeatedStartsWithAnUnparsableBooksFileKeepOneCopy) {
+  fs::create_directories(data_dir());
+  const fs::path books = data_dir() / "home.json";
+  std::string text = ledger::to_json(ledger::Books::build_empty("Home"));
+  text[text.find("Home")] ^= 0x80;  // 'H' becomes a lead byte with no continuation
+  write_text(books, text);
+  fs::create_directories(config_dir());
+  write_text(settings_file(), settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
+                                            config_dir().string(), books.string()));
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    start();
+    EXPECT_EQ(repo().books.name, "My Books");
+    EXPECT_NE(console().find("Parsing file json failed : stream did not contain valid UTF-8\n"), std::string::npos)
+        << console();
+    EXPECT_NE(console().find(run == 0 ? "The unreadable books file was kept as "
+                                      : "The unreadable books file is already kept as "),
+              std::string::npos)
+        << console();
+    std::size_t files = 0;
+    for (const auto& item : fs::directory_iterator(data_dir())) {
+      ++files;
+      if (item.path() != books) {
+        EXPECT_EQ(read_text(item.path()), text);
+      }
+    }
+    EXPECT_EQ(files, 2u);
+  }
 }
 
 TEST_F(StartupTest, UnknownKeysAreReadAndDroppedAtTheNextWrite) {

@@ -1,6 +1,7 @@
 // CSV statement import: header recognition, row reading, amounts and sides, and the import
 // through `load_csv` into the open books.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ledger/json.hpp"
 #include "reader.hpp"
@@ -240,6 +241,24 @@ TEST_F(ImportTest, MissingFile) {
                            ledger::to_json(account("Bank")) + "}");
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "Unable to read csv file. No such file or directory (os error 2)");
+}
+
+// A FIFO with no writer, a device (one that never ends included), a folder: refused at once,
+// without waiting for input or reading without end.
+TEST_F(ImportTest, AStatementThatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo((home() / "statement.pipe").c_str(), 0600), 0);
+  fs::create_directory(home() / "statements");
+  fs::create_symlink("/dev/zero", home() / "zeros.csv");
+  const fs::path cases[] = {home() / "statement.pipe", home() / "statements", home() / "zeros.csv",
+                            "/dev/null"};
+  const std::string bank = ledger::to_json(account("Bank"));
+  for (const fs::path& path : cases) {
+    SCOPED_TRACE(path);
+    const CommandResult result = call("load_csv", R"({"path":")" + path.string() + R"(","account":)" + bank + "}");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Unable to read csv file. " + path.string() + " is not a regular file");
+    EXPECT_TRUE(repo().books.transactions.empty());
+  }
 }
 
 }  // namespace

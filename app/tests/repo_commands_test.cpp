@@ -1,5 +1,6 @@
 // File, settings and configuration commands: which files each writes and which it leaves alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "handlers/repo.hpp"
 #include "ledger/json.hpp"
@@ -66,6 +67,12 @@ TEST_F(RepoCommandsTest, LoadFile) {
   const fs::path second = data_dir() / "second.json";
   const fs::path not_books = home() / "other.json";
   write_text(not_books, R"({"id":"x"})");
+  const fs::path flipped_bit = home() / "flipped.json";
+  std::string flipped = read_text(first);
+  flipped[flipped.find("First")] ^= 0x80;
+  write_text(flipped_bit, flipped);
+  const fs::path pipe = home() / "books.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const std::string settings = read_text(settings_file());
   const std::string second_bytes = read_text(second);
 
@@ -76,6 +83,10 @@ TEST_F(RepoCommandsTest, LoadFile) {
   const Case failures[] = {
       {(home() / "missing.json").string(), "Open file failed : "},
       {not_books.string(), "Parsing file json failed : "},
+      {flipped_bit.string(), "Parsing file json failed : stream did not contain valid UTF-8"},
+      {(not_books / "books.json").string(), "Open file failed : Not a directory"},
+      {pipe.string(), pipe.string() + " is not a regular file"},
+      {home().string(), home().string() + " is not a regular file"},
   };
   for (const Case& c : failures) {
     SCOPED_TRACE(c.path);
@@ -87,6 +98,8 @@ TEST_F(RepoCommandsTest, LoadFile) {
     EXPECT_EQ(read_text(settings_file()), settings);
   }
   EXPECT_EQ(read_text(not_books), R"({"id":"x"})");
+  EXPECT_EQ(read_text(flipped_bit), flipped);
+  EXPECT_TRUE(fs::is_fifo(pipe));
   // Still saving to the open file.
   ok("update_settings", R"({"settings":{"require_double_entry":true}})");
   EXPECT_NE(read_text(second), second_bytes);

@@ -20,7 +20,10 @@ class FileSink {
 
 using ContentWriter = std::function<std::expected<void, std::string>(FileSink&)>;
 
-// Writes the content produced by `content` to `path` atomically. The error names the reason.
+// Writes the content produced by `content` to `path` atomically. A symbolic link is written
+// through: the temporary goes beside the file the link finally points at and replaces that
+// file, so the link stays a link. Anything there that is not a regular file (a FIFO, a device,
+// a folder) is refused. The error names the reason.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
                                                        const ContentWriter& content);
 

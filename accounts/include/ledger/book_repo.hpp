@@ -12,25 +12,30 @@
 
 namespace ledger {
 
-// Start-up loading: a file that cannot be opened or parsed yields empty books named
-// "My Books" after a console line ("Open file failed : ..." or "Parsing file json failed : ...").
-// A file that opens but cannot be read as UTF-8 text is a failure (its message).
-// Before falling back on an unparsable file, a copy of it is kept beside it as
-// "<file>.unreadable-YYYYMMDD-HHMMSS" (a console line says where), so no byte is lost when the
-// fallback books are later saved to the same path; if no copy can be made, that is the failure.
+// Start-up loading. Only a file that does not exist yields new empty books named "My Books"
+// (after the console line "Open file failed : No such file or directory"). A file that exists
+// but cannot be opened, is not a regular file (a FIFO, a device, a folder) or cannot be read
+// is the failure (its message): nothing is made of it, and the caller must not save over it.
+// A file that is read but is not a books document (bad JSON, not UTF-8, missing members) gives
+// empty "My Books" after the console line "Parsing file json failed : ...", once a copy of its
+// bytes is kept beside it as "<file>.unreadable-YYYYMMDD-HHMMSS" (a console line names it), so
+// no byte is lost when the fallback books are later saved to the same path. An earlier copy
+// with the same bytes is kept instead of a new one. If no copy can be kept, that is the failure.
 std::expected<Books, std::string> load_books(const std::filesystem::path& path);
 
-enum class LoadFailure { CannotOpen, CannotRead, NotBooks };
+enum class LoadFailure { Missing, CannotOpen, NotRegularFile, CannotRead, NotBooks };
 struct LoadError {
   LoadFailure kind;
-  // "Open file failed : ...", the read error, or "Parsing file json failed : ...".
+  // "Open file failed : ..." (Missing, CannotOpen), "<path> is not a regular file", the read
+  // error, or "Parsing file json failed : ..." (not UTF-8 included).
   std::string message;
 };
 // For opening a file on the user's request: no fallback, every failure reported.
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path);
 
 // Rewrites the whole file atomically (temporary file in the same folder, flush, rename);
-// a failure leaves the previous file intact. The error is the I/O error's text.
+// a failure leaves the previous file intact. A symbolic link is saved through: its target is
+// replaced and the link stays. The error is the I/O error's text.
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books);
 // The same, handing every byte written to `watch` as well (to digest what is now on disk).
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books,

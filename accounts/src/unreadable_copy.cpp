@@ -1,0 +1,99 @@
+// Every start with the same unparsable books file would otherwise write another full copy of
+// it, so the folder is searched for a copy with the same bytes first.
+#include "unreadable_copy.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "file_io.hpp"
+
+namespace ledger::detail {
+
+namespace {
+
+// Whether the regular file at `path` holds exactly `bytes`. Anything that cannot be read, or
+// is not a regular file, does not match.
+bool holds_exactly(const std::filesystem::path& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return false;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::size_t>(info.st_size) != bytes.size()) {
+    return false;
+  }
+  char chunk[1 << 16];
+  std::size_t offset = 0;
+  for (;;) {
+    const ssize_t got = ::pread(fd.get(), chunk, sizeof chunk, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return offset == bytes.size();
+    const auto length = static_cast<std::size_t>(got);
+    if (offset + length > bytes.size() || std::memcmp(chunk, bytes.data() + offset, length) != 0) {
+      return false;
+    }
+    offset += length;
+  }
+}
+
+std::optional<std::filesystem::path> earlier_copy(const std::filesystem::path& books_file,
+                                                  std::string_view bytes) {
+  const std::string file_name = books_file.filename().string();
+  const std::string prefix = file_name + ".unreadable-";
+  const std::filesystem::path folder =
+      books_file.parent_path().empty() ? std::filesystem::path(".") : books_file.parent_path();
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    // Named as a new copy would be, so the console line reads the same either way.
+    const std::filesystem::path copy(books_file.string() + name.substr(file_name.size()));
+    if (holds_exactly(copy, bytes)) return copy;
+  }
+  return std::nullopt;
+}
+
+std::string local_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "unknown-time";
+  if (::localtime_r(&now, &local) != nullptr) {
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  }
+  return stamp;
+}
+
+}  // namespace
+
+std::expected<KeptCopy, std::string> keep_unreadable_copy(const std::filesystem::path& books_file,
+                                                          std::string_view bytes) {
+  if (auto earlier = earlier_copy(books_file, bytes)) return KeptCopy{std::move(*earlier), true};
+
+  const std::string base = books_file.string() + ".unreadable-" + local_stamp();
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+      if (errno == EEXIST) continue;
+      return std::unexpected(name + ": " + system_error(errno));
+    }
+    auto written = write_all(fd.get(), bytes);
+    if (written && ::fsync(fd.get()) != 0) written = std::unexpected(system_error(errno));
+    if (written) written = fd.close();
+    if (!written) {
+      ::unlink(name.c_str());
+      return std::unexpected(name + ": " + written.error());
+    }
+    return KeptCopy{std::filesystem::path(name), false};
+  }
+  return std::unexpected(base + ": " + system_error(EEXIST));
+}
+
+}  // namespace ledger::detail
