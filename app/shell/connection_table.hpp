@@ -4,8 +4,9 @@
 // the page reachable is that a connection without the token can always be cut.
 #pragma once
 
-#include <chrono>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -20,10 +21,15 @@ class ConnectionTable {
  public:
   explicit ConnectionTable(std::size_t capacity);
 
-  // Takes a place for the socket; when all are taken, cuts the connection that gives way most
-  // easily (the longest in the lowest phase). False when every place runs a command or the
-  // table is closing: the caller then closes the socket without reading from it.
-  bool admit(int socket);
+  // Numbers events in order: a connection's ticket is taken when it is accepted, and again at
+  // each change of phase, so lower tickets have waited longer, whatever order threads run in
+  // (a newcomer's thread may start after the threads of connections accepted behind it).
+  std::uint64_t take_ticket() { return next_ticket_++; }
+  // Takes a place for the socket, accepted with `ticket`, as Idle; when all are taken, cuts the
+  // connection that gives way most easily (the lowest phase, then the lowest ticket). False
+  // when every place runs a command or the table is closing: the caller then
+  // closes the socket without reading from it.
+  bool admit(int socket, std::uint64_t ticket);
   void set_phase(int socket, ConnectionPhase phase);
   // Gives up the socket's place; only afterwards may its owner close it, so a cut never reaches
   // a descriptor number that has been reused.
@@ -36,12 +42,13 @@ class ConnectionTable {
   struct Entry {
     int socket;
     ConnectionPhase phase;
-    std::chrono::steady_clock::time_point since;
+    std::uint64_t ticket;
   };
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;
   std::size_t capacity_;
   bool closing_ = false;
+  std::atomic<std::uint64_t> next_ticket_{0};
 };
 
 }  // namespace quorvale::shell

@@ -14,45 +14,41 @@
 namespace quorvale::shell {
 namespace {
 
-// Set on the accepting thread while it runs a connection that got no thread: such a connection
-// is only closed.
-thread_local bool t_without_thread = false;
+// The ticket of the connection this thread serves, taken in the order connections were accepted.
+thread_local std::uint64_t t_ticket = 0;
 
-// One thread per connection up to a bound. Evicted connections end within moments, so the
-// bound is only reached by a flood; then newcomers are closed at once on the accepting thread.
+// One thread per connection, up to a bound that only a flood reaches: the connections past the
+// table's capacity have been cut or refused and end within moments, so the accepting thread
+// waits for one of them rather than turn a newcomer away unheard.
 class ConnectionThreads final : public httplib::TaskQueue {
  public:
   ConnectionThreads(std::size_t max_threads, ConnectionTable& table) : max_threads_(max_threads), table_(table) {}
 
   void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mutex_);
-      if (running_ < max_threads_) {
-        ++running_;
-        std::thread([this, fn = std::move(fn)] {
-          fn();
-          std::lock_guard done(mutex_);
-          if (--running_ == 0) all_done_.notify_all();
-        }).detach();
-        return;
-      }
-    }
-    t_without_thread = true;
-    fn();
-    t_without_thread = false;
+    const std::uint64_t ticket = table_.take_ticket();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return running_ < max_threads_; });
+    ++running_;
+    std::thread([this, ticket, fn = std::move(fn)] {
+      t_ticket = ticket;
+      fn();
+      std::lock_guard done(mutex_);
+      --running_;
+      changed_.notify_all();
+    }).detach();
   }
 
   void shutdown() override {
     table_.close_all();
     std::unique_lock lock(mutex_);
-    all_done_.wait(lock, [this] { return running_ == 0; });
+    changed_.wait(lock, [this] { return running_ == 0; });
   }
 
  private:
   std::size_t max_threads_;
   ConnectionTable& table_;
   std::mutex mutex_;
-  std::condition_variable all_done_;
+  std::condition_variable changed_;
   std::size_t running_ = 0;
 };
 
@@ -118,7 +114,7 @@ int GuardedServer::bind_loopback(int port) {
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  if (t_without_thread || !table_.admit(sock)) {
+  if (!table_.admit(sock, t_ticket)) {
     ::close(sock);
     return false;
   }

@@ -253,6 +253,16 @@ async function startDesktop() {
   };
 }
 
+// Browser mode serves the page under a content-security policy: every journey in it also
+// checks that nothing the page does was blocked by it (kept in the tab, so reloads keep it).
+const RECORD_CSP_VIOLATIONS = `
+  document.addEventListener('securitypolicyviolation', (e) => {
+    const seen = JSON.parse(sessionStorage.getItem('journey.csp') ?? '[]');
+    seen.push(e.violatedDirective + ' ' + (e.blockedURI || 'inline') + ' ' + (e.sample || ''));
+    sessionStorage.setItem('journey.csp', JSON.stringify(seen));
+  });`;
+const READ_CSP_VIOLATIONS = "return JSON.parse(sessionStorage.getItem('journey.csp') ?? '[]')";
+
 async function startBrowser() {
   const { home, env } = temporaryHome();
   const exe = executable();
@@ -275,6 +285,7 @@ async function startBrowser() {
     const service = new chrome.ServiceBuilder(DRIVERS.chromedriver).setEnvironment(env).build();
     driver = await chrome.Driver.createSession(options, service);
     await driver.manage().setTimeouts({ script: 60000 });
+    await driver.sendDevToolsCommand('Page.addScriptToEvaluateOnNewDocument', { source: RECORD_CSP_VIOLATIONS });
     await driver.get(url);
   } catch (error) {
     await driver?.quit().catch(() => {});
@@ -328,9 +339,11 @@ async function startBrowser() {
     /** Answers the path dialog that an action other than the menu's Open raised. */
     answerOpenFile,
     async stop() {
+      const violations = await driver.executeScript(READ_CSP_VIOLATIONS).catch(() => []);
       await driver.quit().catch(() => {});
       await stopProcess(server);
       rmSync(home, { recursive: true, force: true });
+      if (violations?.length) throw new Error(`the page broke its content-security policy: ${violations.join('; ')}`);
     },
   };
 }
