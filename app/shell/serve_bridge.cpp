@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "guarded_server.hpp"
@@ -104,6 +106,9 @@ std::optional<Refusal> BrowserBridge::Impl::refusal(const httplib::Request& req)
   // A compressed body could unpack to any size; the page never sends one.
   const std::string encoding = lower(req.get_header_value("Content-Encoding"));
   if (!encoding.empty() && encoding != "identity") return Refusal{415, "Unsupported Media Type"};
+  // Without either, the body would run until the client closes; the page always sends a length.
+  if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+    return Refusal{411, "Length Required"};
   if (req.get_header_value<std::uint64_t>("Content-Length") > limits.max_body_bytes)
     return Refusal{413, "Payload Too Large"};
   return std::nullopt;
@@ -134,6 +139,8 @@ void BrowserBridge::Impl::install_routes() {
                               {"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"}});
   server.set_payload_max_length(limits.max_body_bytes);
+  // Only what the Keep-Alive header announces; GuardedServer keeps the time itself.
+  server.set_keep_alive_timeout(std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(limits.idle_timeout).count()));
 
   // Runs before httplib reads a body; what it refuses, GuardedServer closes without reading.
   server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {

@@ -126,6 +126,7 @@ TEST_F(BridgeLimits, RefusesOnTheHeadAloneWithoutWaitingForTheBody) {
       {"over the body limit", "POST /invoke/about HTTP/1.1\r\n" + ours + token + "Content-Length: 9000000\r\n\r\n", "413"},
       {"compressed", "POST /invoke/about HTTP/1.1\r\n" + ours + token + "Content-Encoding: gzip\r\nContent-Length: 20\r\n\r\n",
        "415"},
+      {"neither length nor chunks", "POST /invoke/about HTTP/1.1\r\n" + ours + token + "\r\n", "411"},
       {"another method", "PUT /invoke/about HTTP/1.1\r\n" + ours + token + "Content-Length: 20\r\n\r\n", "405"},
       {"a page file with a body", "GET / HTTP/1.1\r\n" + ours + "Content-Length: 20\r\n\r\n", "400"},
   };
@@ -156,8 +157,6 @@ TEST_F(BridgeLimits, CutsARequestThatNeverEnds) {
       {"header fields without an end", "GET / HTTP/1.1\r\n" + ours, header_line, "400"},
       {"chunked body without an end",
        "POST /invoke/about HTTP/1.1\r\n" + ours + token + "Transfer-Encoding: chunked\r\n\r\n", chunk, "400"},
-      {"body without a length", "POST /invoke/about HTTP/1.1\r\n" + ours + token + "\r\n", std::string(0x10000, 'a'),
-       "400"},
   };
   for (const auto& c : cases) {
     RawConnection connection(port_);
