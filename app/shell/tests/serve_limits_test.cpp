@@ -306,14 +306,14 @@ class ServeProcess : public ::testing::Test {
   void SetUp() override {
     home_ = std::filesystem::temp_directory_path() / ("quorvale-serve-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home_);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
+    // Its output goes to a file, which never fills up and blocks it as an unread pipe would.
+    const std::string said_path = (home_ / "said.txt").string();
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::dup2(out[1], 1);
+      const int said = ::open(said_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(said, 1);
       ::dup2(null, 2);
-      ::close(out[0]);
       const std::string h = "HOME=" + home_.string(), c = "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
                         d = "XDG_DATA_HOME=" + (home_ / ".local/share").string();
       const char* env[] = {"PATH=/usr/bin:/bin", h.c_str(), c.c_str(), d.c_str(), "DO_NOT_TRACK=1", nullptr};
@@ -321,22 +321,19 @@ class ServeProcess : public ::testing::Test {
       ::execve(QUORVALE_EXE, const_cast<char**>(argv), const_cast<char**>(env));
       ::_exit(127);
     }
-    ::close(out[1]);
-    // The address line, after whatever start-up lines come first.
+    // The address line, after whatever start-up lines come first; bounded only as a guard.
     std::string said;
-    char c;
-    for (;;) {
-      if (::read(out[0], &c, 1) != 1) break;
-      said += c;
-      const auto at = said.find("http://127.0.0.1:");
-      if (at != std::string::npos && said.back() == '\n') {
-        const std::string line = said.substr(at, said.size() - at - 1);
-        port_ = std::atoi(line.c_str() + 17);
-        token_ = line.substr(line.find("token=") + 6);
-        break;
+    for (int tries = 0; tries < 1200 && port_ == 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++tries) {
+      std::ifstream in(said_path);
+      for (std::string line; std::getline(in, line);) {
+        said += line + "\n";
+        if (line.starts_with("http://127.0.0.1:") && in.good()) {  // a whole line, ended by its newline
+          port_ = std::atoi(line.c_str() + 17);
+          token_ = line.substr(line.find("token=") + 6);
+        }
       }
+      if (port_ == 0) ::usleep(50000);
     }
-    out_ = out[0];
     ASSERT_GT(port_, 0) << said;
   }
 
@@ -345,7 +342,6 @@ class ServeProcess : public ::testing::Test {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (out_ >= 0) ::close(out_);
     std::filesystem::remove_all(home_);
   }
 
@@ -360,7 +356,6 @@ class ServeProcess : public ::testing::Test {
 
   std::filesystem::path home_;
   pid_t pid_ = -1;
-  int out_ = -1;
   int port_ = 0;
   std::string token_;
 };
