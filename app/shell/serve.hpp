@@ -1,7 +1,8 @@
 // Browser mode: `quorvale serve [--port N]` serves the embedded page and answers its commands
 // over HTTP on 127.0.0.1, so Quorvale runs in an ordinary browser where there is no desktop.
 // Every command request must carry this run's random token and a Host naming 127.0.0.1 or
-// localhost with the bound port; anything else is refused with 403 and touches nothing.
+// localhost with the bound port; anything else is refused with 403 on its head alone, touches
+// nothing, and has its body left unread. ServeLimits bound what any one connection may take.
 #pragma once
 
 #include <expected>
@@ -12,6 +13,7 @@
 
 #include "dispatch.hpp"
 #include "page_files.hpp"
+#include "serve_limits.hpp"
 
 namespace quorvale::shell {
 
@@ -32,7 +34,8 @@ using FileLookup = std::function<std::expected<PageFile, std::string>(std::strin
 
 class BrowserBridge {
  public:
-  BrowserBridge(CommandHandler handler, FileLookup files, std::string token, std::string documents_dir);
+  BrowserBridge(CommandHandler handler, FileLookup files, std::string token, std::string documents_dir,
+                ServeLimits limits = {});
   ~BrowserBridge();
   BrowserBridge(const BrowserBridge&) = delete;
   BrowserBridge& operator=(const BrowserBridge&) = delete;

@@ -1,11 +1,16 @@
-// The HTTP side of browser mode: host and token checks before anything else, then commands
-// through the command handler and page files from the lookup.
+// The HTTP side of browser mode: host and token checks on a request's head before anything
+// else (its body included), then commands through the command handler and page files from the
+// lookup.
 #include <httplib.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 
+#include "guarded_server.hpp"
 #include "ledger/json.hpp"
 #include "serve.hpp"
 
@@ -42,6 +47,21 @@ void refuse(httplib::Response& res) {
   res.set_content("Forbidden", "text/plain");
 }
 
+struct Refusal {
+  int status;
+  const char* text;
+};
+
+bool has_body(const httplib::Request& req) {
+  return req.has_header("Transfer-Encoding") || req.get_header_value<std::uint64_t>("Content-Length") > 0;
+}
+
+// The page's own files and nothing else: no inline script, no other site, no framing. The page
+// sets no style attributes, so inline style is refused too.
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; font-src 'self'; "
+    "connect-src 'self'; object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+
 }  // namespace
 
 struct BrowserBridge::Impl {
@@ -49,14 +69,50 @@ struct BrowserBridge::Impl {
   FileLookup files;
   std::string token;
   std::string documents_dir;
-  httplib::Server server;
+  ServeLimits limits;
+  GuardedServer server;
   int port = 0;
+
+  Impl(CommandHandler handler, FileLookup files, std::string token, std::string documents_dir, ServeLimits limits)
+      : handler(std::move(handler)),
+        files(std::move(files)),
+        token(std::move(token)),
+        documents_dir(std::move(documents_dir)),
+        limits(limits),
+        server(limits, [this](const httplib::Request& req) { return admission(req); }) {}
 
   void install_routes();
   bool authorised(const httplib::Request& req) const {
     return token_matches(req.get_header_value(std::string(kTokenHeader)), token);
   }
+  // Decided on the head alone, before a byte of the body is read: a request from anywhere but
+  // this machine's loopback, or one that may carry a body without the token, goes no further.
+  std::optional<Refusal> refusal(const httplib::Request& req) const;
+  Admission admission(const httplib::Request& req) const {
+    if (refusal(req)) return Admission::Refused;
+    return req.method == "POST" ? Admission::Command : Admission::PageFile;
+  }
 };
+
+std::optional<Refusal> BrowserBridge::Impl::refusal(const httplib::Request& req) const {
+  if (!host_allowed(req.get_header_value("Host"), port)) return Refusal{403, "Forbidden"};
+  if (req.method == "GET" || req.method == "HEAD") {
+    // A body here would be read as the next request.
+    if (has_body(req)) return Refusal{400, "Bad Request"};
+    return std::nullopt;
+  }
+  if (!authorised(req)) return Refusal{403, "Forbidden"};
+  if (req.method != "POST") return Refusal{405, "Method Not Allowed"};
+  // A compressed body could unpack to any size; the page never sends one.
+  const std::string encoding = lower(req.get_header_value("Content-Encoding"));
+  if (!encoding.empty() && encoding != "identity") return Refusal{415, "Unsupported Media Type"};
+  // Without either, the body would run until the client closes; the page always sends a length.
+  if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+    return Refusal{411, "Length Required"};
+  if (req.get_header_value<std::uint64_t>("Content-Length") > limits.max_body_bytes)
+    return Refusal{413, "Payload Too Large"};
+  return std::nullopt;
+}
 
 // httplib compresses application/json and application/javascript bodies with brotli at its
 // slowest setting whenever the browser accepts it; over loopback that only costs time (a
@@ -82,12 +138,27 @@ void BrowserBridge::Impl::install_routes() {
                               {"Referrer-Policy", "no-referrer"},
                               {"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"}});
-  server.set_payload_max_length(std::size_t{64} << 20);
+  server.set_payload_max_length(limits.max_body_bytes);
+  // Only what the Keep-Alive header announces; GuardedServer keeps the time itself.
+  server.set_keep_alive_timeout(std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(limits.idle_timeout).count()));
 
+  // Runs before httplib reads a body; what it refuses, GuardedServer closes without reading.
   server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (host_allowed(req.get_header_value("Host"), port)) return httplib::Server::HandlerResponse::Unhandled;
-    refuse(res);
+    const auto refused = refusal(req);
+    if (!refused) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = refused->status;
+    res.set_header("Connection", "close");
+    res.set_content(refused->text, "text/plain");
     return httplib::Server::HandlerResponse::Handled;
+  });
+  // "Expect: 100-continue" asks before sending the body: a refused request is answered then.
+  server.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+    const auto refused = refusal(req);
+    if (!refused) return 100;
+    res.status = refused->status;
+    res.set_header("Connection", "close");
+    res.set_content(refused->text, "text/plain");
+    return refused->status;
   });
 
   server.Post(R"(/invoke/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -115,33 +186,26 @@ void BrowserBridge::Impl::install_routes() {
       res.set_content("Not Found", "text/plain");
       return;
     }
+    res.set_header("Content-Security-Policy", kContentSecurityPolicy);
     res.set_content(std::move(file->bytes), uncompressed_type(file->content_type).c_str());
   });
 }
 
 BrowserBridge::BrowserBridge(CommandHandler handler, FileLookup files, std::string token,
-                             std::string documents_dir)
-    : impl_(std::make_unique<Impl>()) {
-  impl_->handler = std::move(handler);
-  impl_->files = std::move(files);
-  impl_->token = std::move(token);
-  impl_->documents_dir = std::move(documents_dir);
+                             std::string documents_dir, ServeLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(handler), std::move(files), std::move(token), std::move(documents_dir),
+                                   limits)) {
   impl_->install_routes();
 }
 
 BrowserBridge::~BrowserBridge() = default;
 
 std::expected<int, std::string> BrowserBridge::bind(int port) {
-  if (port == 0) {
-    const int bound = impl_->server.bind_to_any_port("127.0.0.1");
-    if (bound < 0) return std::unexpected("cannot listen on 127.0.0.1");
-    impl_->port = bound;
-  } else {
-    if (!impl_->server.bind_to_port("127.0.0.1", port))
-      return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(port));
-    impl_->port = port;
-  }
-  return impl_->port;
+  const int bound = impl_->server.bind_loopback(port);
+  if (bound < 0)
+    return std::unexpected(port == 0 ? "cannot listen on 127.0.0.1" : "cannot listen on 127.0.0.1:" + std::to_string(port));
+  impl_->port = bound;
+  return bound;
 }
 
 std::string BrowserBridge::address() const {

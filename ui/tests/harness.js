@@ -293,6 +293,16 @@ async function startDesktop() {
   });
 }
 
+// Browser mode serves the page under a content-security policy: every journey in it also
+// checks that nothing the page does was blocked by it (kept in the tab, so reloads keep it).
+const RECORD_CSP_VIOLATIONS = `
+  document.addEventListener('securitypolicyviolation', (e) => {
+    const seen = JSON.parse(sessionStorage.getItem('journey.csp') ?? '[]');
+    seen.push(e.violatedDirective + ' ' + (e.blockedURI || 'inline') + ' ' + (e.sample || ''));
+    sessionStorage.setItem('journey.csp', JSON.stringify(seen));
+  });`;
+const READ_CSP_VIOLATIONS = "return JSON.parse(sessionStorage.getItem('journey.csp') ?? '[]')";
+
 async function startBrowser() {
   const { home, env } = temporaryHome();
   const exe = executable();
@@ -323,6 +333,7 @@ async function startBrowser() {
     // QUORVALE_E2E_THROTTLE=N runs the page N times slower, to shake out steps that race it.
     const throttle = Number(process.env.QUORVALE_E2E_THROTTLE ?? 1);
     if (throttle > 1) await driver.sendDevToolsCommand('Emulation.setCPUThrottlingRate', { rate: throttle });
+    await driver.sendDevToolsCommand('Page.addScriptToEvaluateOnNewDocument', { source: RECORD_CSP_VIOLATIONS });
     await driver.get(url);
   } catch (error) {
     await driver?.quit().catch(() => {});
@@ -383,9 +394,11 @@ async function startBrowser() {
     answerOpenFile,
     async stop() {
       active.delete(this);
+      const violations = await driver.executeScript(READ_CSP_VIOLATIONS).catch(() => []);
       await driver.quit().catch(() => {});
       await stopProcess(server);
       rmSync(home, { recursive: true, force: true });
+      if (violations?.length) throw new Error(`the page broke its content-security policy: ${violations.join('; ')}`);
     },
   });
 }

@@ -3,68 +3,18 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
+
+#include "bridge_fixture.hpp"
 
 namespace quorvale::shell {
 namespace {
 
-constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+using testing::BridgeFixture;
+using testing::kToken;
 
-struct Call {
-  std::string command;
-  std::string args;
-};
-
-// A bridge on a free port with a recording command handler and a two-file page.
-class Bridge : public ::testing::Test {
- protected:
-  void SetUp() override {
-    bridge_ = std::make_unique<BrowserBridge>(
-        [this](std::string_view command, std::string_view args) -> CommandResult {
-          std::lock_guard lock(mutex_);
-          calls_.push_back({std::string(command), std::string(args)});
-          if (command == "failing") return std::unexpected("Account not found");
-          return R"({"version":"0.1.0-alpha"})";
-        },
-        [](std::string_view path) -> std::expected<PageFile, std::string> {
-          if (path == "/index.html") return PageFile{"text/html", "<!doctype html><title>Quorvale</title>"};
-          if (path == "/build/bundle.js") return PageFile{"application/javascript", "console.log(1)"};
-          return std::unexpected("No page file");
-        },
-        std::string(kToken), "/home/someone/Documents");
-    auto port = bridge_->bind(0);
-    ASSERT_TRUE(port) << port.error();
-    port_ = *port;
-    thread_ = std::thread([this] { bridge_->listen(); });
-  }
-
-  void TearDown() override {
-    while (!bridge_->is_running()) std::this_thread::yield();
-    bridge_->stop();
-    thread_.join();
-  }
-
-  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-
-  httplib::Result post(const std::string& path, httplib::Headers headers, const std::string& body = "{}") {
-    httplib::Client client("127.0.0.1", port_);
-    return client.Post(path.c_str(), headers, body, "application/json");
-  }
-
-  std::vector<Call> calls() {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-
-  std::unique_ptr<BrowserBridge> bridge_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<Call> calls_;
-};
+class Bridge : public BridgeFixture {};
 
 TEST_F(Bridge, PrintsTheLoopbackAddressWithTheToken) {
   EXPECT_EQ(bridge_->address(), "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + std::string(kToken));
@@ -154,6 +104,13 @@ TEST_F(Bridge, ServesPageFilesToALoopbackHostOnly) {
   EXPECT_EQ(index->body, "<!doctype html><title>Quorvale</title>");
   EXPECT_EQ(index->get_header_value("Content-Type"), "text/html");
   EXPECT_EQ(index->get_header_value("Referrer-Policy"), "no-referrer");  // the token stays in this page
+  // Only the page's own files may run, load or be framed.
+  const std::string policy = index->get_header_value("Content-Security-Policy");
+  for (const char* directive : {"default-src 'self'", "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'",
+                                "base-uri 'none'", "form-action 'none'", "object-src 'none'"}) {
+    EXPECT_NE(policy.find(directive), std::string::npos) << directive << " in " << policy;
+  }
+  EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
 
   auto script = client.Get("/build/bundle.js?token=ignored");
   ASSERT_TRUE(script);

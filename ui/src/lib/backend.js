@@ -14,9 +14,21 @@ function desktopBridge() {
 
 export const mode = desktopBridge()?.mode === 'desktop' ? 'desktop' : 'browser';
 
+// The token comes once in the address `quorvale serve` prints. It is kept for this tab, where
+// reloads find it, and taken out of the address bar so it is not left in history, bookmarks or
+// a shared screen.
+function takeTokenFromAddress() {
+  const url = new URL(window.location.href);
+  const token = url.searchParams.get('token');
+  if (!token) return;
+  sessionStorage.setItem(TOKEN_KEY, token);
+  url.searchParams.delete('token');
+  history.replaceState(history.state, '', url.pathname + url.search + url.hash);
+}
+
+if (mode === 'browser' && typeof window !== 'undefined') takeTokenFromAddress();
+
 function browserToken() {
-  const fromAddress = new URLSearchParams(window.location.search).get('token');
-  if (fromAddress) sessionStorage.setItem(TOKEN_KEY, fromAddress);
   return sessionStorage.getItem(TOKEN_KEY) ?? '';
 }
 

@@ -1,0 +1,76 @@
+// Test fixture: a browser bridge on a free loopback port with a recording command handler and
+// a two-file page; `limits()` may be overridden to try the server's limits quickly.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "serve.hpp"
+
+namespace quorvale::shell::testing {
+
+inline constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+inline constexpr std::string_view kIndexPage = "<!doctype html><title>Quorvale</title>";
+
+struct Call {
+  std::string command;
+  std::string args;
+};
+
+class BridgeFixture : public ::testing::Test {
+ protected:
+  virtual ServeLimits limits() const { return {}; }
+
+  void SetUp() override {
+    bridge_ = std::make_unique<BrowserBridge>(
+        [this](std::string_view command, std::string_view args) -> CommandResult {
+          std::lock_guard lock(mutex_);
+          calls_.push_back({std::string(command), std::string(args)});
+          if (command == "failing") return std::unexpected("Account not found");
+          return R"({"version":"0.1.0-alpha"})";
+        },
+        [](std::string_view path) -> std::expected<PageFile, std::string> {
+          if (path == "/index.html") return PageFile{"text/html", std::string(kIndexPage)};
+          if (path == "/build/bundle.js") return PageFile{"application/javascript", "console.log(1)"};
+          return std::unexpected("No page file");
+        },
+        std::string(kToken), "/home/someone/Documents", limits());
+    auto port = bridge_->bind(0);
+    ASSERT_TRUE(port) << port.error();
+    port_ = *port;
+    thread_ = std::thread([this] { bridge_->listen(); });
+  }
+
+  void TearDown() override {
+    while (!bridge_->is_running()) std::this_thread::yield();
+    bridge_->stop();
+    thread_.join();
+  }
+
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  httplib::Result post(const std::string& path, httplib::Headers headers, const std::string& body = "{}") {
+    httplib::Client client("127.0.0.1", port_);
+    // Generous: only a server that makes the request wait behind others comes near it.
+    client.set_read_timeout(std::chrono::seconds(60));
+    return client.Post(path.c_str(), headers, body, "application/json");
+  }
+
+  std::vector<Call> calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+  std::unique_ptr<BrowserBridge> bridge_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Call> calls_;
+};
+
+}  // namespace quorvale::shell::testing
