@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <regex>
+#include <vector>
 
 #include "analytics.hpp"
 #include "config.hpp"
@@ -11,6 +12,16 @@
 
 namespace quorvale::testing {
 namespace {
+
+// The entries of a folder, less the hidden lock files that open books leave beside themselves.
+std::vector<fs::directory_entry> user_files(const fs::path& folder) {
+  std::vector<fs::directory_entry> files;
+  for (const auto& item : fs::directory_iterator(folder)) {
+    const std::string name = item.path().filename().string();
+    if (!(name.starts_with('.') && name.ends_with(".lock"))) files.push_back(item);
+  }
+  return files;
+}
 
 constexpr const char* kUuidPattern = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
 
@@ -101,7 +112,7 @@ TEST_F(StartupTest, ALastBooksFileThatCannotBeLoadedIsNeverReplaced) {
     const std::string stored = settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
                                              config_dir().string(), c.path.string());
     write_text(settings_file(), stored);
-    const auto before = std::vector<fs::directory_entry>(fs::directory_iterator(home()), {});
+    const auto before = user_files(home());
 
     start();
     EXPECT_NE(console().find("Could not load the books file \"" + c.path.string() + "\": " + c.reason +
@@ -114,7 +125,7 @@ TEST_F(StartupTest, ALastBooksFileThatCannotBeLoadedIsNeverReplaced) {
               "The change is kept but the books file could not be saved: no books file is open; "
               "create new books or open a books file");
 
-    EXPECT_EQ(std::vector<fs::directory_entry>(fs::directory_iterator(home()), {}), before);
+    EXPECT_EQ(user_files(home()), before);
     EXPECT_EQ(read_text(plain), "keep");
     EXPECT_TRUE(fs::is_directory(home() / "folder.json"));
     EXPECT_TRUE(fs::is_fifo(home() / "books.pipe"));
@@ -144,7 +155,7 @@ TEST_F(StartupTest, RepeatedStartsWithAnUnparsableBooksFileKeepOneCopy) {
               std::string::npos)
         << console();
     std::size_t files = 0;
-    for (const auto& item : fs::directory_iterator(data_dir())) {
+    for (const auto& item : user_files(data_dir())) {
       ++files;
       if (item.path() != books) {
         EXPECT_EQ(read_text(item.path()), text);
