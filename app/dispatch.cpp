@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -110,6 +111,36 @@ std::expected<Tuple, std::string> decode_arguments(const Arguments& args, const 
   return decoded;
 }
 
+// A change either happens whole or not at all: the books are backed up before the handler
+// runs and put back unless the change is kept, so a command that fails part-way (an error after
+// some of its work, or an exception such as std::bad_alloc, which the window and the browser
+// mode answer as a failed command and carry on) leaves them exactly as they were. Copying into
+// the kept backup costs about a fifteenth of a save of the same books; a fresh copy, about a
+// quarter.
+class BooksRollback {
+ public:
+  BooksRollback(ledger::Books& live, ledger::Books& backup) : live_(live), backup_(backup) {
+    // Room for the list's growth first, so the copy reuses the backup's records in place.
+    if (backup_.transactions.capacity() < live_.transactions.capacity()) {
+      backup_.transactions.reserve(live_.transactions.capacity());
+    }
+    backup_ = live_;  // may throw; nothing has changed yet
+  }
+  ~BooksRollback() {
+    if (!kept_) std::swap(live_, backup_);
+  }
+  BooksRollback(const BooksRollback&) = delete;
+  BooksRollback& operator=(const BooksRollback&) = delete;
+
+  void keep() { kept_ = true; }
+
+ private:
+  ledger::Books& live_;
+  ledger::Books& backup_;
+  bool kept_ = false;
+};
+static_assert(std::is_nothrow_swappable_v<ledger::Books>, "putting the books back cannot fail");
+
 std::string unsaved_change_message(const std::string& path, const std::string& reason) {
   std::string message = "The change is kept but the books file could not be saved: ";
   if (path.empty()) return message + "no books file is open; create new books or open a books file";
@@ -117,10 +148,11 @@ std::string unsaved_change_message(const std::string& path, const std::string& r
 }
 
 // What every handler shares after its ledger operation, still under the lock: printing a
-// failure where the command prints them, and saving the books after a change. A failed save
-// is answered as an error so the user knows the change is not yet on disk; it stays in
-// memory and the next successful save writes it.
-CommandResult finish(Repo& repo, const Command& command, HandlerResult result) {
+// failure where the command prints them, and saving the books after a change. A failed
+// change is undone by `rollback`. A failed save is answered as an error so the user knows the
+// change is not yet on disk; it stays in memory and the next successful save writes it.
+CommandResult finish(Repo& repo, const Command& command, HandlerResult result,
+                     BooksRollback* rollback) {
   if (!result) {
     if (command.failure == Failure::PrintedAndAnswered) console_line(result.error());
     return result;
@@ -129,6 +161,7 @@ CommandResult finish(Repo& repo, const Command& command, HandlerResult result) {
     const std::string& path = repo.config.last_file.path;
     auto saved = path.empty() ? std::expected<void, std::string>(std::unexpected(std::string()))
                               : ledger::save_books(path, repo.books);
+    if (rollback != nullptr) rollback->keep();  // saved, or reported as kept in memory
     if (!saved) {
       std::string message = unsaved_change_message(path, saved.error());
       console_line(message);
@@ -155,7 +188,10 @@ CommandResult run(BooksState& state, const Arguments& args, const Command& comma
           return Handler();
         } else {
           std::lock_guard lock(state.mutex);
-          return finish(state.repo, command, Handler(state.repo, std::move(arguments)...));
+          std::optional<BooksRollback> rollback;
+          if (command.effect == Effect::ChangesBooks) rollback.emplace(state.repo.books, state.backup);
+          return finish(state.repo, command, Handler(state.repo, std::move(arguments)...),
+                        rollback ? &*rollback : nullptr);
         }
       },
       *decoded);

@@ -24,27 +24,34 @@ HandlerResult update_settings(Repo& repo, ledger::Settings settings) {
 
 HandlerResult config(Repo& repo) { return to_json(repo.config); }
 
-// Changes only the configuration file; the books file is not written.
+// Changes only the configuration file; the books file is not written. The configuration in
+// memory changes only once the file has it.
 HandlerResult update_config(Repo& repo, ConfigSettings config_settings) {
-  repo.config.display_date_format = config_settings.display_date_format;
-  repo.config.import_date_format = std::move(config_settings.import_date_format);
-  if (auto written = write_config(repo.config.settings_path(), repo.config); !written) {
+  Config changed = repo.config;
+  changed.display_date_format = config_settings.display_date_format;
+  changed.import_date_format = std::move(config_settings.import_date_format);
+  if (auto written = write_config(changed.settings_path(), changed); !written) {
     return std::unexpected(config_save_error(written.error()));
   }
+  repo.config = std::move(changed);
   return empty_success();
 }
 
 // No fallback books here: a file that cannot be opened or is not a books document is
-// reported, and the open books stay the save target.
+// reported, and the open books stay the save target. Everything that can fail comes before
+// the open books and the configuration are replaced, so a failure leaves both as they were.
 HandlerResult load_file(Repo& repo, std::string path) {
   auto books = ledger::load_books_strict(path);
   if (!books) return std::unexpected(books.error().message);
-  repo.books = std::move(*books);
-  repo.config.set_last_from_path(path, repo.books.name);
-  if (auto written = write_config(repo.config.settings_path(), repo.config); !written) {
+  Config changed = repo.config;
+  changed.set_last_from_path(path, books->name);
+  if (auto written = write_config(changed.settings_path(), changed); !written) {
     return std::unexpected(written.error());
   }
-  return ledger::to_json(ledger::accounts(repo.books));
+  std::string answer = ledger::to_json(ledger::accounts(*books));
+  repo.books = std::move(*books);
+  repo.config = std::move(changed);
+  return answer;
 }
 
 HandlerResult new_file(Repo& repo, std::string name) {
@@ -53,16 +60,19 @@ HandlerResult new_file(Repo& repo, std::string name) {
   if (auto created = ledger::new_books(path, books); !created) {
     return std::unexpected(created.error().error);
   }
-  repo.books = std::move(books);
-  repo.config.set_last(FileDetails{std::move(name), path.string()});
-  if (auto written = write_config(repo.config.settings_path(), repo.config); !written) {
+  Config changed = repo.config;
+  changed.set_last(FileDetails{std::move(name), path.string()});
+  if (auto written = write_config(changed.settings_path(), changed); !written) {
     return std::unexpected(config_save_error(written.error()));
   }
-  return ledger::to_json(ledger::accounts(repo.books));
+  std::string answer = ledger::to_json(ledger::accounts(books));
+  repo.books = std::move(books);
+  repo.config = std::move(changed);
+  return answer;
 }
 
-// Rows are added in file order; at the first refusal the import stops (rows already added
-// stay in memory and are written by the next successful save).
+// Rows are added in file order; at the first refusal the import stops, and the dispatcher puts
+// the books back as they were before it.
 HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account) {
   auto transactions = read_transations(path, account, repo.config.import_date_format);
   if (!transactions) return std::unexpected(transactions.error());
