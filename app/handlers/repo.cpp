@@ -24,31 +24,35 @@ HandlerResult update_settings(Repo& repo, ledger::Settings settings) {
 
 HandlerResult config(Repo& repo) { return to_json(repo.config); }
 
-// Changes only the configuration file; the books file is not written. The configuration in
-// memory changes only once the file has it.
+// Each command below first does everything that can fail part-way (an exception included),
+// then replaces what is in memory in one step. A configuration file that cannot be written is
+// answered as an error, but the change is kept in memory, as a books file that cannot be saved.
+
+// Changes only the configuration file; the books file is not written.
 HandlerResult update_config(Repo& repo, ConfigSettings config_settings) {
   Config changed = repo.config;
   changed.display_date_format = config_settings.display_date_format;
   changed.import_date_format = std::move(config_settings.import_date_format);
+  HandlerResult answer = empty_success();
   if (auto written = write_config(changed.settings_path(), changed); !written) {
-    return std::unexpected(config_save_error(written.error()));
+    answer = std::unexpected(config_save_error(written.error()));
   }
   repo.config = std::move(changed);
-  return empty_success();
+  return answer;
 }
 
 // No fallback books here: a file that cannot be opened or is not a books document is
-// reported, and the open books stay the save target. Everything that can fail comes before
-// the open books and the configuration are replaced, so a failure leaves both as they were.
+// reported, and the open books stay the save target. The open books and the path they are
+// saved to change together, never one without the other.
 HandlerResult load_file(Repo& repo, std::string path) {
   auto books = ledger::load_books_strict(path);
   if (!books) return std::unexpected(books.error().message);
   Config changed = repo.config;
   changed.set_last_from_path(path, books->name);
+  HandlerResult answer = ledger::to_json(ledger::accounts(*books));
   if (auto written = write_config(changed.settings_path(), changed); !written) {
-    return std::unexpected(written.error());
+    answer = std::unexpected(written.error());
   }
-  std::string answer = ledger::to_json(ledger::accounts(*books));
   repo.books = std::move(*books);
   repo.config = std::move(changed);
   return answer;
@@ -62,10 +66,10 @@ HandlerResult new_file(Repo& repo, std::string name) {
   }
   Config changed = repo.config;
   changed.set_last(FileDetails{std::move(name), path.string()});
+  HandlerResult answer = ledger::to_json(ledger::accounts(books));
   if (auto written = write_config(changed.settings_path(), changed); !written) {
-    return std::unexpected(config_save_error(written.error()));
+    answer = std::unexpected(config_save_error(written.error()));
   }
-  std::string answer = ledger::to_json(ledger::accounts(books));
   repo.books = std::move(books);
   repo.config = std::move(changed);
   return answer;

@@ -230,19 +230,5 @@ TEST_F(AllOrNothingTest, RefusedChangesLeaveTheBooksAsTheyWere) {
   EXPECT_EQ(after.file, before.file);
 }
 
-// The configuration is written before the open books or the configuration in memory change.
-TEST_F(AllOrNothingTest, AnUnwritableConfigurationChangesNothing) {
-  const std::string other = (data_dir() / "other.json").string();
-  write_text(other, books_file());
-  const Snapshot before = snapshot();
-  fs::remove(settings_file());
-  fs::create_directory(settings_file());  // not replaceable by a file, even for root
-  fails("update_config", R"({"configSettings":{"display_date_format":"US","import_date_format":"%m/%d/%Y"}})");
-  fails("load_file", R"({"path":")" + other + R"("})");
-  fails("new_file", R"({"name":"Elsewhere"})");
-  EXPECT_EQ(ledger::to_json(repo().books), before.books);
-  EXPECT_EQ(to_json(repo().config), before.config);
-}
-
 }  // namespace
 }  // namespace quorvale::testing
