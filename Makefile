@@ -22,6 +22,7 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@scripts/fuzz 3 $(BUILD)
 	@if [ -x scripts/test-e2e ]; then scripts/test-e2e $(BUILD); fi
 
 bench: build

@@ -21,6 +21,7 @@ constexpr std::array<bool, 256> kEndsField = [] {
 void CsvRows::read_field() {
   const std::size_t end = text_.size();
   if (pos_ < end && text_[pos_] == '"') {
+    const std::size_t opening = pos_;
     ++pos_;
     const std::size_t start = pos_;
     std::size_t scratch_start = 0;
@@ -66,6 +67,7 @@ void CsvRows::read_field() {
       return;
     }
     // Unterminated quoted field.
+    unclosed_at_ = opening;
     if (copied) {
       scratch_.append(text_.data() + segment, end - segment);
       spans_.push_back({true, scratch_start, scratch_.size() - scratch_start});
@@ -85,6 +87,7 @@ bool CsvRows::next(std::vector<std::string_view>& fields) {
   if (pos_ >= end) return false;
   row_start_ = pos_;
   ++record_;
+  unclosed_at_ = kNone;
   spans_.clear();
   scratch_.clear();
   fields.clear();
@@ -122,8 +125,18 @@ bool CsvRows::next(std::vector<std::string_view>& fields) {
   return true;
 }
 
-std::uint64_t CsvRows::line() {
-  for (; counted_to_ < row_start_; ++counted_to_) {
+std::uint64_t CsvRows::line() { return line_at(row_start_); }
+
+std::uint64_t CsvRows::unclosed_quote_line() {
+  return unclosed_at_ == kNone ? line() : line_at(unclosed_at_);
+}
+
+std::uint64_t CsvRows::line_at(std::size_t position) {
+  if (position < counted_to_) {  // asked out of order: count again from the start
+    counted_to_ = 0;
+    lines_before_ = 0;
+  }
+  for (; counted_to_ < position; ++counted_to_) {
     const char c = text_[counted_to_];
     if (c == '\n') {
       ++lines_before_;

@@ -1,6 +1,8 @@
 // A small CSV tokenizer over text already in memory: comma-separated fields, optionally in
 // double quotes (a doubled quote inside is one quote; commas and line breaks may be inside),
 // rows ended by LF, CR or CRLF, fields taken exactly as written. Empty lines are passed over.
+// A quoted field that is never closed runs to the end of the text; the row says so, so the
+// reader can refuse it rather than take the rest of the file as one field.
 // Fields point into the text, or into the reader's scratch space for fields that had to be
 // unescaped; they stay valid until the next call.
 #pragma once
@@ -22,6 +24,10 @@ class CsvRows {
 
   std::uint64_t record() const { return record_; }  // 1 for the first row read
   std::uint64_t line();                              // line on which the last row started
+  // Whether the last row ended inside a quoted field that was never closed, and the line on
+  // which that field's opening quote stands.
+  bool unclosed_quote() const { return unclosed_at_ != kNone; }
+  std::uint64_t unclosed_quote_line();
 
  private:
   struct Span {
@@ -30,6 +36,9 @@ class CsvRows {
     std::size_t size;
   };
   void read_field();
+  std::uint64_t line_at(std::size_t position);  // counted on from the last position asked
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   std::string_view text_;
   std::size_t pos_ = 0;
@@ -37,6 +46,7 @@ class CsvRows {
   std::uint64_t record_ = 0;
   std::size_t counted_to_ = 0;  // lines are counted lazily, only when asked
   std::uint64_t lines_before_ = 0;
+  std::size_t unclosed_at_ = kNone;  // the opening quote of an unclosed field in the last row
   std::vector<Span> spans_;
   std::string scratch_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -109,18 +110,51 @@ std::expected<Tuple, std::string> decode_arguments(const Arguments& args, const 
   return decoded;
 }
 
+// A change either happens whole or not at all: the books are backed up before the handler
+// runs and put back unless the change is kept, so a command that fails part-way (an error after
+// some of its work, or an exception such as std::bad_alloc, which the window and the browser
+// mode answer as a failed command and carry on) leaves them exactly as they were. Copying into
+// the kept backup costs about a fifteenth of a save of the same books; a fresh copy, about a
+// quarter.
+class BooksRollback {
+ public:
+  BooksRollback(ledger::Books& live, ledger::Books& backup) : live_(live), backup_(backup) {
+    // Room for the list's growth first, so the copy reuses the backup's records in place.
+    if (backup_.transactions.capacity() < live_.transactions.capacity()) {
+      backup_.transactions.reserve(live_.transactions.capacity());
+    }
+    backup_ = live_;  // may throw; nothing has changed yet
+  }
+  ~BooksRollback() {
+    if (!kept_) std::swap(live_, backup_);
+  }
+  BooksRollback(const BooksRollback&) = delete;
+  BooksRollback& operator=(const BooksRollback&) = delete;
+
+  void keep() { kept_ = true; }
+
+ private:
+  ledger::Books& live_;
+  ledger::Books& backup_;
+  bool kept_ = false;
+};
+static_assert(std::is_nothrow_swappable_v<ledger::Books>, "putting the books back cannot fail");
+
 // What every handler shares after its ledger operation, still under the lock: printing a
-// failure where the command prints them, and saving the books after a change. A failed save
-// (the file could not be written, or it was changed outside Quorvale and is not replaced) is
-// answered as an error so the user knows the change is not yet on disk; it stays in memory and
-// the next successful save writes it.
-CommandResult finish(Repo& repo, const Command& command, HandlerResult result) {
+// failure where the command prints them, and saving the books after a change. A failed
+// change is undone by `rollback`. A failed save (the file could not be written, or it was
+// changed outside Quorvale and is not replaced) is answered as an error so the user knows the
+// change is not yet on disk; it stays in memory and the next successful save writes it.
+CommandResult finish(Repo& repo, const Command& command, HandlerResult result,
+                     BooksRollback* rollback) {
   if (!result) {
     if (command.failure == Failure::PrintedAndAnswered) console_line(result.error());
     return result;
   }
   if (command.effect == Effect::ChangesBooks) {
-    if (auto saved = repo.save_books(); !saved) {
+    auto saved = repo.save_books();
+    if (rollback != nullptr) rollback->keep();  // saved, or reported as kept in memory
+    if (!saved) {
       console_line(saved.error());
       return std::unexpected(std::move(saved.error()));
     }
@@ -145,7 +179,10 @@ CommandResult run(BooksState& state, const Arguments& args, const Command& comma
           return Handler();
         } else {
           std::lock_guard lock(state.mutex);
-          return finish(state.repo, command, Handler(state.repo, std::move(arguments)...));
+          std::optional<BooksRollback> rollback;
+          if (command.effect == Effect::ChangesBooks) rollback.emplace(state.repo.books, state.backup);
+          return finish(state.repo, command, Handler(state.repo, std::move(arguments)...),
+                        rollback ? &*rollback : nullptr);
         }
       },
       *decoded);

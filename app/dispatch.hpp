@@ -17,6 +17,9 @@ namespace quorvale {
 struct BooksState {
   std::mutex mutex;
   Repo repo;
+  // The books as they were before the running change, put back if it fails. Kept between
+  // commands so taking it copies into storage it already has rather than allocating afresh.
+  ledger::Books backup{};
 };
 
 // Success: the compact JSON answer ("null" for an empty success). Failure: the error string.

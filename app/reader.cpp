@@ -6,7 +6,6 @@
 
 #include <simdjson.h>
 
-#include "console.hpp"
 #include "csv_rows.hpp"
 #include "ledger/date_parse.hpp"
 #include "os_file.hpp"
@@ -46,17 +45,17 @@ struct Header {
   bool has(ColumnKind kind) const { return std::ranges::find(kinds, kind) != kinds.end(); }
 };
 
-std::string skipped_row_error(std::string_view kind_and_fields, CsvRows& rows) {
-  return std::string(kind_and_fields) + ", position: Position { record: " +
-         std::to_string(rows.record()) + ", line: " + std::to_string(rows.line()) + " } }";
-}
-
 // The first field that is not UTF-8, counted from 1; 0 when all are.
 std::size_t first_non_utf8_field(const std::vector<std::string_view>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!simdjson::validate_utf8(fields[i].data(), fields[i].size())) return i + 1;
   }
   return 0;
+}
+
+std::string unclosed_quote_error(CsvRows& rows) {
+  return "The statement has a quoted field that is not closed, starting on line " +
+         std::to_string(rows.unclosed_quote_line());
 }
 
 // Line feeds plus one: an upper bound on the rows of a file with LF or CRLF line ends.
@@ -154,7 +153,11 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
     }
     return std::unexpected("Unable to read csv file. " + describe_os_error(content.error().code));
   }
-  std::string_view text = *content;
+  return read_statement(*content, account, date_pattern);
+}
+
+std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
+    std::string_view text, const ledger::Account& account, std::string_view date_pattern) {
   // Spreadsheet programs begin their CSV files with a byte-order mark; it is not part of the
   // first heading.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -164,6 +167,7 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
   std::vector<std::string_view> fields;
   Header header;
   if (rows.next(fields)) {
+    if (rows.unclosed_quote()) return std::unexpected(unclosed_quote_error(rows));
     if (!all_utf8) {
       if (const std::size_t bad = first_non_utf8_field(fields)) {
         return std::unexpected("Unable to read csv file. invalid UTF-8 in field " +
@@ -200,19 +204,17 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
   transactions.reserve(count_lines(text));
   RandomUuids ids;
   while (rows.next(fields)) {
-    if (fields.size() != width) {
-      console_line("Skipping row as unabled to process. Error: " +
-                   skipped_row_error("UnequalLengths { expected_len: " + std::to_string(width) +
-                                         ", len: " + std::to_string(fields.size()),
-                                     rows));
-      continue;
+    // A row that cannot be read fails the whole import: leaving it out would report success
+    // for a statement that was only partly imported.
+    if (rows.unclosed_quote()) return std::unexpected(unclosed_quote_error(rows));
+    if (!all_utf8 && first_non_utf8_field(fields) != 0) {
+      return std::unexpected("Line " + std::to_string(rows.line()) +
+                             " of the statement is not valid UTF-8 text");
     }
-    if (!all_utf8) {
-      if (const std::size_t bad = first_non_utf8_field(fields)) {
-        console_line("Skipping row as unabled to process. Error: " +
-                     skipped_row_error("Utf8 { field: " + std::to_string(bad), rows));
-        continue;
-      }
+    if (fields.size() != width) {
+      return std::unexpected("Line " + std::to_string(rows.line()) + " of the statement has " +
+                             std::to_string(fields.size()) + " fields, expected " +
+                             std::to_string(width));
     }
 
     const auto date = ledger::parse_date(fields[date_column], date_pattern);

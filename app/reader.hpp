@@ -33,10 +33,17 @@ std::expected<std::string_view, std::string> get_value(std::span<const std::stri
 // "Unable to parse amount: <text>".
 std::expected<ledger::Decimal, std::string> parse_money_str(std::string_view text);
 
-// The statement's transactions in row order, or the message that fails the import. Rows that
-// cannot be read (wrong field count, not UTF-8) are skipped with a console line.
+// The statement's transactions in row order, or the message that fails the import. A row that
+// cannot be read fails it too, naming the row's line in the file and why:
+//   "Line 3 of the statement has 4 fields, expected 3"
+//   "Line 5 of the statement is not valid UTF-8 text"
+//   "The statement has a quoted field that is not closed, starting on line 7"
 std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
     const std::filesystem::path& path, const ledger::Account& account,
     std::string_view date_pattern);
+
+// The same from the statement's text already in memory.
+std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
+    std::string_view text, const ledger::Account& account, std::string_view date_pattern);
 
 }  // namespace quorvale

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "file_io.hpp"
 
@@ -99,44 +100,53 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
     keep_mode = true;
   }
 
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = temporary_beside(path, random);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) break;
+  // Closed and removed again unless renamed into place, also when the content writer throws
+  // (out of memory), so no temporary is left behind.
+  struct Temporary {
+    std::filesystem::path path;
+    int fd = -1;
+    bool placed = false;
+    ~Temporary() {
+      if (fd >= 0) ::close(fd);
+      if (!placed && !path.empty()) ::unlink(path.c_str());
+    }
+  } temporary;
+  for (int attempt = 0; attempt < 16 && temporary.fd < 0; ++attempt) {
+    temporary.path = temporary_beside(path, random);
+    temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (temporary.fd >= 0) break;
+    const int error = errno;
+    temporary.path.clear();  // not ours to remove: someone else's, or never created
+    errno = error;
+    if (error != EEXIST) break;
   }
-  if (fd < 0) {
+  if (temporary.fd < 0) {
+    const int error = errno;
     return std::unexpected("Cannot create a temporary file beside " + path.string() + ": " +
+                           std::strerror(error));
+  }
+
+  if (keep_mode && ::fchmod(temporary.fd, mode) != 0) {
+    return std::unexpected("Cannot set the permissions of " + temporary.path.string() + ": " +
                            std::strerror(errno));
   }
-
-  const auto abandon = [&](std::string reason) -> std::unexpected<std::string> {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return std::unexpected(std::move(reason));
-  };
-
-  if (keep_mode && ::fchmod(fd, mode) != 0) {
-    return abandon("Cannot set the permissions of " + temporary.string() + ": " +
-                   std::strerror(errno));
+  FdSink sink(temporary.fd);
+  if (auto written = content(sink); !written) return written;
+  if (::fsync(temporary.fd) != 0) {
+    return std::unexpected("Cannot flush " + temporary.path.string() + " to disk: " +
+                           std::strerror(errno));
   }
-  FdSink sink(fd);
-  if (auto written = content(sink); !written) return abandon(written.error());
-  if (::fsync(fd) != 0) {
-    return abandon("Cannot flush " + temporary.string() + " to disk: " + std::strerror(errno));
-  }
+  const int fd = std::exchange(temporary.fd, -1);
   if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return std::unexpected("Cannot close " + temporary.string() + ": " + std::strerror(error));
+    return std::unexpected("Cannot close " + temporary.path.string() + ": " + std::strerror(errno));
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return std::unexpected("Cannot replace " + path.string() + ": " + std::strerror(error));
+  // Made before the rename: once the new file is in place nothing may fail.
+  const std::filesystem::path folder = path.parent_path();
+  if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
+    return std::unexpected("Cannot replace " + path.string() + ": " + std::strerror(errno));
   }
-  sync_folder(path.parent_path());
+  temporary.placed = true;
+  sync_folder(folder);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "json_document.hpp"
 #include "ledger/json.hpp"
@@ -677,6 +678,9 @@ namespace detail {
 simdjson::padded_string wrap(std::string_view text) {
   simdjson::padded_string wrapped(text.size() + 2);
   char* data = wrapped.data();
+  // simdjson's buffer comes from a non-throwing allocation; out of memory is reported the way
+  // every other allocation reports it, never as a write through a null buffer.
+  if (data == nullptr) throw std::bad_alloc();
   data[0] = '[';
   if (!text.empty()) std::memcpy(data + 1, text.data(), text.size());
   data[text.size() + 1] = ']';

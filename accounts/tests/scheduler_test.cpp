@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "ledger/books.hpp"
@@ -166,6 +167,91 @@ TEST_F(SchedulerTest, GenerationSkipsSchedulesThatCannotAdvance) {
   EXPECT_EQ(books.transactions[0].schedule_id, id(52));
   EXPECT_EQ(books.scheduler.schedules[0], zero);
   EXPECT_EQ(books.scheduler.schedules[1], negative);
+}
+
+TEST_F(SchedulerTest, CountingMatchesWhatGenerationMakes) {
+  Schedule ended = schedule(55, "2023-01-01", ScheduleEnum::Days, 3);
+  ended.end_date = day("2023-01-10");  // 01-01, 04, 07, 10
+  Schedule continued = schedule(56, "2023-01-31", ScheduleEnum::Months);
+  continued.last_date = day("2023-02-28");  // 03-31, 04-30, ..., 12-31
+  Schedule zero = schedule(57, "2023-01-01", ScheduleEnum::Days, 0);
+  Schedule huge_weeks =
+      schedule(58, "2023-01-01", ScheduleEnum::Weeks, std::numeric_limits<std::int64_t>::max());
+  const struct {
+    const char* name;
+    std::vector<Schedule> schedules;
+    const char* end;
+    std::int64_t count;
+  } cases[] = {
+      {"no schedules", {}, "2023-12-31", 0},
+      {"daily, both limits inclusive", {schedule(50, "2023-01-01", ScheduleEnum::Days)}, "2023-12-31", 365},
+      {"starts after the end", {schedule(50, "2024-01-01", ScheduleEnum::Days)}, "2023-12-31", 0},
+      {"every second week", {schedule(51, "2023-03-01", ScheduleEnum::Weeks, 2)}, "2023-03-31", 3},
+      {"monthly on the 31st", {schedule(52, "2023-01-31", ScheduleEnum::Months)}, "2023-05-15", 4},
+      {"yearly from a leap day", {schedule(53, "2024-02-29", ScheduleEnum::Years)}, "2028-02-29", 5},
+      {"the schedule's own end date", {ended}, "2023-12-31", 4},
+      {"from the last generated date", {continued}, "2023-12-31", 10},
+      {"cannot advance", {zero, huge_weeks}, "2023-12-31", 1},
+      {"all together", {ended, continued, zero, huge_weeks}, "2023-12-31", 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    books.scheduler.schedules = c.schedules;
+    books.transactions.clear();
+    const GenerationCount count = count_generation(books.scheduler, day(c.end), kGenerationLimit);
+    EXPECT_EQ(count.transactions, c.count);
+    EXPECT_FALSE(count.more);
+    ASSERT_TRUE(generate(books, day(c.end)).has_value());
+    EXPECT_EQ(static_cast<std::int64_t>(books.transactions.size()), c.count);
+  }
+}
+
+TEST_F(SchedulerTest, TooLargeAGenerationIsRefusedBeforeAnyIsMade) {
+  add(schedule(50, "2024-01-01", ScheduleEnum::Months));
+  add(schedule(51, "2024-01-01", ScheduleEnum::Days));
+  ASSERT_TRUE(generate(books, day("2024-01-31")).has_value());
+  const Books before = books;
+
+  // Day counts are computed, so the message gives the whole number.
+  auto refused = generate(books, day("9999-12-31"));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().error,
+            "Generating to 9999-12-31 would make 3,008,854 transactions, more than the 1,000,000 "
+            "allowed");  // 95,711 months after January 2024 and 2,913,143 days after 2024-01-31
+  EXPECT_EQ(books, before);
+
+  // Month steps are walked, and the walk stops at the limit.
+  books.scheduler.schedules.pop_back();
+  const Books monthly_only = books;
+  refused = generate(books, Date::from_ymd(200000, 1, 1).value());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().error,
+            "Generating to +200000-01-01 would make more than 1,000,000 transactions, more than "
+            "the 1,000,000 allowed");
+  EXPECT_EQ(books, monthly_only);
+}
+
+TEST_F(SchedulerTest, TheLimitItselfIsAllowed) {
+  add(schedule(50, "2023-01-01", ScheduleEnum::Days));     // 10 to 2023-01-10
+  add(schedule(51, "2023-01-01", ScheduleEnum::Months));   // 1 to 2023-01-10
+  const Books before = books;
+  auto refused = generate(books, day("2023-01-10"), 10);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().error,
+            "Generating to 2023-01-10 would make more than 10 transactions, more than the 10 allowed");
+  EXPECT_EQ(books, before);
+  EXPECT_EQ(count_generation(books.scheduler, day("2023-01-10"), 11).transactions, 11);
+  ASSERT_TRUE(generate(books, day("2023-01-10"), 11).has_value());
+  EXPECT_EQ(books.transactions.size(), 11u);
+
+  // A million days is computed, not stepped, and is allowed; one more is not.
+  Scheduler daily;
+  daily.schedules = {schedule(52, "2000-01-01", ScheduleEnum::Days)};
+  const Date last = day("2000-01-01").add_days(999'999).value();
+  EXPECT_EQ(count_generation(daily, last, kGenerationLimit).transactions, 1'000'000);
+  const GenerationCount over = count_generation(daily, last.add_days(1).value(), kGenerationLimit);
+  EXPECT_EQ(over.transactions, 1'000'001);
+  EXPECT_FALSE(over.more);
 }
 
 }  // namespace

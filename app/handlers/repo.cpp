@@ -46,14 +46,21 @@ HandlerResult update_settings(Repo& repo, ledger::Settings settings) {
 
 HandlerResult config(Repo& repo) { return to_json(repo.config); }
 
+// Each command below first does everything that can fail part-way (an exception included),
+// then replaces what is in memory in one step. A configuration file that cannot be written is
+// answered as an error, but the change is kept in memory, as a books file that cannot be saved.
+
 // Changes only the configuration file; the books file is not written.
 HandlerResult update_config(Repo& repo, ConfigSettings config_settings) {
-  repo.config.display_date_format = config_settings.display_date_format;
-  repo.config.import_date_format = std::move(config_settings.import_date_format);
-  if (auto written = write_config(repo.config.settings_path(), repo.config); !written) {
-    return std::unexpected(config_save_error(written.error()));
+  Config changed = repo.config;
+  changed.display_date_format = config_settings.display_date_format;
+  changed.import_date_format = std::move(config_settings.import_date_format);
+  HandlerResult answer = empty_success();
+  if (auto written = write_config(changed.settings_path(), changed); !written) {
+    answer = std::unexpected(config_save_error(written.error()));
   }
-  return empty_success();
+  repo.config = std::move(changed);
+  return answer;
 }
 
 // No fallback books here: a file that cannot be opened or is not a books document is
@@ -114,8 +121,8 @@ HandlerResult save_copy(Repo& repo) {
   return std::unexpected(std::string(kFileExists));
 }
 
-// Rows are added in file order; at the first refusal the import stops (rows already added
-// stay in memory and are written by the next successful save).
+// Rows are added in file order; at the first refusal the import stops, and the dispatcher puts
+// the books back as they were before it.
 HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account) {
   auto transactions = read_transations(path, account, repo.config.import_date_format);
   if (!transactions) return std::unexpected(transactions.error());

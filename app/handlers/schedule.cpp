@@ -31,7 +31,9 @@ HandlerResult end_date(Repo& repo) {
 }
 
 HandlerResult generate(Repo& repo, DateParam date) {
-  ledger::generate(repo.books, date.date);
+  if (auto generated = ledger::generate(repo.books, date.date); !generated) {
+    return std::unexpected(generated.error().error);
+  }
   return empty_success();
 }
 

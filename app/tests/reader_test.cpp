@@ -70,7 +70,6 @@ struct ImportCase {
   std::string account = "Bank";         // Bank is an asset, Card a liability
   std::string failure;                  // empty: the import succeeds
   std::vector<Imported> imported = {};
-  int skipped = 0;                      // rows skipped with a console line
 };
 
 class ImportTest : public TempHome {
@@ -131,11 +130,32 @@ TEST_F(ImportTest, Statements) {
        {{"2024-01-05", "  Coffee  ", Side::Credit, "4.50"}}},
       {"a byte-order mark before the header", "\xEF\xBB\xBF" + header + "05/01/2024,Coffee,-4.50\n",
        "Bank", "", {{"2024-01-05", "Coffee", Side::Credit, "4.50"}}},
-      {"rows with a wrong field count or bad UTF-8 are skipped",
+      // A row that cannot be read fails the whole import, naming its line; nothing is added.
+      {"rows with a wrong field count or bad UTF-8 fail the import at the first of them",
        header + "05/01/2024,One,1\n06/01/2024,Two,2,extra\n07/01/2024,Thr\xff" "ee,3\n08/01/2024,Four\n09/01/2024,Five,5",
-       "Bank", "",
-       {{"2024-01-05", "One", Side::Debit, "1"}, {"2024-01-09", "Five", Side::Debit, "5"}},
-       3},
+       "Bank", "Line 3 of the statement has 4 fields, expected 3"},
+      {"a stray comma", header + "05/01/2024,One,1\n06/01/2024,Two,1,000.00\n", "Bank",
+       "Line 3 of the statement has 4 fields, expected 3"},
+      {"a missing field on the last line", header + "05/01/2024,One,1\n08/01/2024,Four", "Bank",
+       "Line 3 of the statement has 2 fields, expected 3"},
+      {"a row not in UTF-8", header + "05/01/2024,One,1\n06/01/2024,Two,2\n\n07/01/2024,Thr\xff" "ee,3\n",
+       "Bank", "Line 5 of the statement is not valid UTF-8 text"},
+      {"a row not in UTF-8 inside a quoted field", header + "05/01/2024,\"Caf\xe9, Main St\",1\n", "Bank",
+       "Line 2 of the statement is not valid UTF-8 text"},
+      {"bad UTF-8 comes before a wrong field count in the same row",
+       header + "05/01/2024,One,\xff,4\n", "Bank", "Line 2 of the statement is not valid UTF-8 text"},
+      {"lines are counted past quoted line breaks and CR line ends",
+       header + "05/01/2024,\"two\nlines\",1\r06/01/2024,x\r\n", "Bank",
+       "Line 4 of the statement has 2 fields, expected 3"},
+      {"a quoted field that is never closed",
+       header + "05/01/2024,One,1\n06/01/2024,Two,2\n\n\n\n07/01/2024,\"Three,3\n08/01/2024,Four,4\n",
+       "Bank", "The statement has a quoted field that is not closed, starting on line 7"},
+      {"an unclosed quote that starts on a later line of its row",
+       header + "05/01/2024,\"two\nlines\",\"1\n", "Bank",
+       "The statement has a quoted field that is not closed, starting on line 3"},
+      {"an unclosed quote in the header",
+       "Date,\"Description,Amount\n05/01/2024,One,1\n", "Bank",
+       "The statement has a quoted field that is not closed, starting on line 1"},
       {"blank lines are passed over", header + "\n05/01/2024,One,1\n\n\n06/01/2024,Two,2\n", "Bank", "",
        {{"2024-01-05", "One", Side::Debit, "1"}, {"2024-01-06", "Two", Side::Debit, "2"}}},
       {"no data rows", header, "Bank", "", {}},
@@ -192,11 +212,7 @@ TEST_F(ImportTest, Statements) {
       EXPECT_EQ(e.amount.to_string(), want.amount);
       EXPECT_FALSE(e.balance.has_value());
     }
-    int skipped = 0;
-    for (const auto& line : console_lines()) {
-      if (line.starts_with("Skipping row as unabled to process. Error: ")) ++skipped;
-    }
-    EXPECT_EQ(skipped, c.skipped) << console();
+    EXPECT_EQ(console_lines().size(), 1u) << console();  // only the start line
   }
 }
 

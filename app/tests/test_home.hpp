@@ -124,6 +124,7 @@ class TempHome : public ::testing::Test {
   const std::string& console() const { return console_; }
   std::vector<std::string> console_lines() const { return lines_of(console_); }
   Repo& repo() { return state_->repo; }
+  BooksState& state() { return *state_; }
 
   // A new books file in the data folder, open and recorded in settings.json.
   void new_books(std::string_view name = "Household") {

@@ -2,6 +2,7 @@
 // Every change goes through the functions below; a failed operation changes nothing.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -64,9 +65,28 @@ const std::vector<Schedule>& schedules(const Books& books);
 std::optional<Date> end_date(const Books& books);
 // The generation loop: due occurrences of every schedule up to end_date, sorted stably by date.
 std::vector<Transaction> generate(Scheduler& scheduler, Date end_date);
+
+// The most transactions one generation may add: more would make books too large to work with.
+inline constexpr std::int64_t kGenerationLimit = 1'000'000;
+
+// How many transactions generating to end_date would make, counted without making them. The
+// count of a day or week schedule is computed; that of a month or year schedule is stepped
+// through, and that stops once the total passes `limit` (`more` then says the count is only
+// where it stopped).
+struct GenerationCount {
+  std::int64_t transactions = 0;
+  bool more = false;
+};
+GenerationCount count_generation(const Scheduler& scheduler, Date end_date, std::int64_t limit);
+
 // Generates into the books and re-sorts the whole transaction list by first-entry date
-// (stable; transactions without entries sort last).
-void generate(Books& books, Date end_date);
+// (stable; transactions without entries sort last). All or nothing: the schedules advance and
+// the transactions are added only once every occurrence is made. A generation that would add
+// more than `limit` transactions is refused before any is made:
+// "Generating to 9999-12-31 would make 2,904,117 transactions, more than the 1,000,000 allowed"
+// (with "more than 1,000,000" for the count where counting stopped).
+std::expected<void, BooksError> generate(Books& books, Date end_date,
+                                         std::int64_t limit = kGenerationLimit);
 
 // Registers (register.cpp): copies with running balances, in date order.
 std::expected<std::vector<Entry>, BooksError> account_entries(const Books& books,
