@@ -161,7 +161,7 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
 }
 
 std::expected<void, std::string> Repo::open_books(const std::filesystem::path& path, Opening opening,
-                                                  const BooksReader& read) {
+                                                  const BooksReader& read, const Preparation& prepare) {
   const bool reopening = lock.guards(path);
   BooksLock fresh;
   if (!reopening) {
@@ -183,7 +183,10 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
   if (stamp && opening == Opening::Existing && !(before && same_state(*before, *stamp))) {
     stamp->digest.reset();
   }
+  if (prepare) prepare(*read_books);
 
+  // From here on only moves: the books, what is known of their file and their lock change
+  // together or not at all.
   books = std::move(*read_books);
   on_disk = std::move(stamp);
   if (!reopening) lock = std::move(fresh);  // the books open before are let go only now
@@ -195,12 +198,15 @@ std::expected<void, std::string> Repo::save_books() {
   if (path.empty()) {
     return std::unexpected(unsaved_change_message(path, {}));
   }
-  if (!unchanged_since(path, on_disk)) return std::unexpected(changed_outside_message(path));
+  // Everything that may allocate comes before the file is replaced: once it is, nothing may
+  // fail and leave the books in memory behind what is on disk.
+  const std::filesystem::path file = path;
+  if (!unchanged_since(file, on_disk)) return std::unexpected(changed_outside_message(path));
   DigestBuilder digest;
-  auto saved = ledger::save_books(path, books, [&](std::string_view bytes) { digest.add(bytes); });
+  auto saved = ledger::save_books(file, books, [&](std::string_view bytes) { digest.add(bytes); });
   if (!saved) return std::unexpected(unsaved_change_message(path, saved.error()));
   const std::uint64_t size = digest.size();
-  on_disk = stamp_written(path, digest.finish(), size);
+  on_disk = stamp_written(file, digest.finish(), size);
   return {};
 }
 

@@ -54,8 +54,11 @@ struct Repo {
   // are removed under it; only then is the lock of the books open before let go. When the lock
   // is refused or `read` fails, the open books stay open, locked and the save target. The
   // configuration is the caller's to update.
+  // `prepare` sees the books read before anything changes; what it prepares (the caller's new
+  // configuration, say) may fail by throwing, and the open books then stay as they were.
+  using Preparation = std::function<void(const ledger::Books&)>;
   std::expected<void, std::string> open_books(const std::filesystem::path& path, Opening opening,
-                                              const BooksReader& read);
+                                              const BooksReader& read, const Preparation& prepare = {});
 
   // Saves the whole books to the open file, unless the file changed outside since it was read
   // or last written here (changed_outside_message; the change stays in memory). Other failures:

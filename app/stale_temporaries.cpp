@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "ledger/folder.hpp"
+
 namespace quorvale {
 
 namespace {
@@ -24,12 +26,10 @@ bool is_temporary_of(std::string_view name, std::string_view books_name) {
 void remove_beside(const std::filesystem::path& books, std::vector<std::filesystem::path>& removed) {
   const std::string books_name = books.filename().string();
   if (books_name.empty()) return;
-  std::error_code error;
   const std::filesystem::path folder = books.parent_path().empty() ? "." : books.parent_path();
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::filesystem::path& candidate = it->path();
-    if (!is_temporary_of(candidate.filename().string(), books_name)) continue;
+  for (const std::string& name : ledger::folder_entry_names(folder)) {
+    if (!is_temporary_of(name, books_name)) continue;
+    const std::filesystem::path candidate = folder / name;
     struct stat info {};
     if (::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     if (::unlink(candidate.c_str()) == 0) removed.push_back(candidate);

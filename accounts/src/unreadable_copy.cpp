@@ -2,6 +2,8 @@
 // it, so the folder is searched for a copy with the same bytes first.
 #include "unreadable_copy.hpp"
 
+#include "ledger/folder.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,10 +50,7 @@ std::optional<std::filesystem::path> earlier_copy(const std::filesystem::path& b
   const std::string prefix = file_name + ".unreadable-";
   const std::filesystem::path folder =
       books_file.parent_path().empty() ? std::filesystem::path(".") : books_file.parent_path();
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  for (const std::string& name : folder_entry_names(folder)) {
     if (!name.starts_with(prefix)) continue;
     // Named as a new copy would be, so the console line reads the same either way.
     const std::filesystem::path copy(books_file.string() + name.substr(file_name.size()));

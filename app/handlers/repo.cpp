@@ -66,14 +66,23 @@ HandlerResult update_config(Repo& repo, ConfigSettings config_settings) {
 // No fallback books here: a file that cannot be opened or is not a books document is
 // reported, and the open books stay the save target.
 HandlerResult load_file(Repo& repo, std::string path) {
-  if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly); !opened) {
+  // The open books and the path they are saved to change together, never one without the
+  // other: all that may fail is done before either changes.
+  Config changed;
+  HandlerResult answer;
+  const auto prepare = [&](const ledger::Books& read) {
+    changed = repo.config;
+    changed.set_last_from_path(path, read.name);
+    answer = ledger::to_json(ledger::accounts(read));
+    if (auto written = write_config(changed.settings_path(), changed); !written) {
+      answer = std::unexpected(written.error());
+    }
+  };
+  if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly, prepare); !opened) {
     return std::unexpected(opened.error());
   }
-  repo.config.set_last_from_path(path, repo.books.name);
-  if (auto written = write_config(repo.config.settings_path(), repo.config); !written) {
-    return std::unexpected(written.error());
-  }
-  return ledger::to_json(ledger::accounts(repo.books));
+  repo.config = std::move(changed);
+  return answer;
 }
 
 HandlerResult new_file(Repo& repo, std::string name) {
@@ -85,14 +94,21 @@ HandlerResult new_file(Repo& repo, std::string name) {
     }
     return books;
   };
-  if (auto opened = repo.open_books(path, Repo::Opening::Created, create); !opened) {
+  Config changed;
+  HandlerResult answer;
+  const auto prepare = [&](const ledger::Books& made) {
+    changed = repo.config;
+    changed.set_last(FileDetails{name, path.string()});
+    answer = ledger::to_json(ledger::accounts(made));
+    if (auto written = write_config(changed.settings_path(), changed); !written) {
+      answer = std::unexpected(config_save_error(written.error()));
+    }
+  };
+  if (auto opened = repo.open_books(path, Repo::Opening::Created, create, prepare); !opened) {
     return std::unexpected(opened.error());
   }
-  repo.config.set_last(FileDetails{std::move(name), path.string()});
-  if (auto written = write_config(repo.config.settings_path(), repo.config); !written) {
-    return std::unexpected(config_save_error(written.error()));
-  }
-  return ledger::to_json(ledger::accounts(repo.books));
+  repo.config = std::move(changed);
+  return answer;
 }
 
 HandlerResult reload_file(Repo& repo) {

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "ledger/json.hpp"
+#include "file_stamp.hpp"
 #include "test_home.hpp"
 
 namespace {
@@ -111,16 +112,22 @@ class AllOrNothingTest : public TempHome {
   struct Snapshot {
     std::string books, config, file, settings_file;
     std::vector<std::string> data_folder;
-    Repo repo;  // a copy keeps the account map's order, which the file's order follows
+    // Copies of the open books and configuration (the books keep the account map's order,
+    // which the file's order follows); the Repo itself holds the books lock and is not copied.
+    ledger::Books open_books;
+    Config open_config;
   };
   Snapshot snapshot() {
     return {ledger::to_json(repo().books), to_json(repo().config), books_file(),
-            read_text(settings_file()), folder_listing(data_dir()), repo()};
+            read_text(settings_file()), folder_listing(data_dir()), repo().books, repo().config};
   }
   void restore(const Snapshot& s) {
-    repo() = s.repo;
+    repo().books = s.open_books;
+    repo().config = s.open_config;
     write_text(repo().config.last_file.path, s.file);
     write_text(settings_file(), s.settings_file);
+    // The books file was put back from outside: what the repo last wrote is that file now.
+    repo().on_disk = stamp_file(repo().config.last_file.path);
   }
 
   // Runs the command with the n-th allocation failing, for n = 0, 1, ... until it runs through
