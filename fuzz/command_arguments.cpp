@@ -21,7 +21,12 @@ namespace {
 
 std::filesystem::path home;
 std::unique_ptr<quorvale::BooksState> state;
-std::unique_ptr<quorvale::Repo> pristine;
+// The books and configuration each input starts from.
+struct Pristine {
+  ledger::Books books;
+  quorvale::Config config;
+};
+std::unique_ptr<Pristine> pristine;
 
 void remove_home() {
   std::error_code ignored;
@@ -64,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   must("update_account", R"({"account":{"id":"00000000-0000-0000-0000-000000000002","name":"Rent",)"
                          R"("account_type":"Expense","balance":"0","starting_balance":"0"}})");
   std::ofstream(home / "statement.csv") << "Date,Description,Amount\n05/01/2024,Coffee,-4.50\n";
-  pristine = std::make_unique<quorvale::Repo>(state->repo);
+  pristine = std::make_unique<Pristine>(Pristine{state->repo.books, state->repo.config});
   return 0;
 }
 
@@ -73,12 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto table = quorvale::commands();
   const std::string_view command = table[data[0] % table.size()].name;
   const std::string_view args(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // A copy of the books is written beside them on every call: a long run would fill the disk.
+  if (command == "save_copy") return 0;
   if (command == "load_file" || command == "load_csv" || command == "new_file") {
     if (args.find_first_of("/\\") != std::string_view::npos || args.find("..") != args.npos) {
       return 0;
     }
   }
-  state->repo = *pristine;
+  // The books and configuration start afresh; the repo's lock and file stamp stay its own.
+  state->repo.books = pristine->books;
+  state->repo.config = pristine->config;
   (void)quorvale::dispatch(*state, command, args);
   return 0;
 }
