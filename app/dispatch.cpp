@@ -207,7 +207,7 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 
 // The whole command set, in the order the page's documentation lists it; the last two settle
 // a books file that was changed outside Quorvale.
-const std::array<Command, 25> kCommands{
+const std::array<Command, 26> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>(
         "accounts", keys<>, Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -270,6 +270,7 @@ const std::array<Command, 25> kCommands{
         "reload_file", keys<>, Effect::WritesOwnFiles, Printed),
     command<&repo::save_copy, [] { return std::string("Saving a copy of the books"); }>(
         "save_copy", keys<>, Effect::WritesOwnFiles, Printed),
+    command<&repo::start_notice>("start_notice", keys<>, Effect::Reads),
 };
 
 Arguments parse_arguments(simdjson::dom::parser& parser, std::string_view text) {

@@ -124,8 +124,9 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
   // as if no books file were known, so no save can replace it, and says why. settings.json is
   // not rewritten here, so the next start tries the file again.
   const auto start_without_books = [&](const std::string& reason) {
-    console_line("Could not load the books file " + debug_quoted(path.string()) + ": " + reason +
-                 ". Starting without books; the file is left as it is.");
+    repo.start_notice = "Could not load the books file " + debug_quoted(path.string()) + ": " + reason +
+                        ". Starting without books; the file is left as it is.";
+    console_line(repo.start_notice);
     repo.config.last_file = FileDetails{};
     repo.books = ledger::Books::build_empty("My Books");
   };
@@ -190,6 +191,7 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
   books = std::move(*read_books);
   on_disk = std::move(stamp);
   if (!reopening) lock = std::move(fresh);  // the books open before are let go only now
+  start_notice.clear();  // whatever kept the last books from opening at start is past
   return {};
 }
 

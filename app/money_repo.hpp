@@ -36,7 +36,8 @@ struct Repo {
   BooksLock lock;  // held while config.last_file.path is open here
   std::optional<FileStamp> on_disk;  // that file as last read or written here; none: no file
   std::chrono::milliseconds lock_wait{2000};
-  // Why the last books were not opened at start (another Quorvale has them), or empty.
+  // Why the last books were not opened at start (another Quorvale has them, or they cannot be
+  // read), or empty; cleared once books are opened or created.
   std::string start_notice;
 
   // Prepares the directories, reads settings.json (or writes a first-run one) and loads the

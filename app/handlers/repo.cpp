@@ -152,6 +152,13 @@ HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account) {
 
 HandlerResult about() { return to_json(About::make()); }
 
+HandlerResult start_notice(Repo& repo) {
+  if (repo.start_notice.empty()) return std::string("null");
+  std::string answer;
+  ledger::JsonWriter(answer).string(repo.start_notice);
+  return answer;
+}
+
 std::string books_file_name(std::string_view name) {
   std::string file;
   file.reserve(name.size() + 5);

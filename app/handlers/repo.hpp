@@ -26,6 +26,8 @@ HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account);
 HandlerResult reload_file(Repo& repo);
 HandlerResult save_copy(Repo& repo);
 HandlerResult about();
+// Why the last books were not opened at start, as a JSON string; null when they were.
+HandlerResult start_notice(Repo& repo);
 
 // The books file name for a books name: ASCII capitals lower-cased, every character other
 // than a-z, 0-9, "_" and "-" one underscore, then ".json" ("Café 2024" gives caf__2024.json).

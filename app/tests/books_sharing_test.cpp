@@ -244,6 +244,9 @@ TEST_F(BooksSharingTest, StartingWhileAnotherQuorvaleHoldsTheLastBooks) {
   EXPECT_EQ(repo().start_notice, held_message());
   const auto lines = console_lines();
   EXPECT_NE(std::ranges::find(lines, held_message()), lines.end()) << console();
+  std::string notice;
+  ledger::JsonWriter(notice).string(held_message());
+  EXPECT_EQ(ok("start_notice"), notice) << "the page shows it";
   EXPECT_EQ(repo().config.last_file, FileDetails{});
   EXPECT_EQ(repo().config.recent_files.size(), 1u) << "still offered for opening";
   EXPECT_EQ(ok("accounts"), "[]");
@@ -252,8 +255,9 @@ TEST_F(BooksSharingTest, StartingWhileAnotherQuorvaleHoldsTheLastBooks) {
   EXPECT_EQ(read_text(books_file()), books);
   EXPECT_EQ(read_text(settings_file()), settings) << "the last books are still the ones to open next time";
 
-  // Other books can be used meanwhile.
+  // Other books can be used meanwhile, and the notice is past once they are open.
   ok("new_file", R"({"name":"Other"})");
+  EXPECT_EQ(ok("start_notice"), "null");
   ok("add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})");
   EXPECT_NE(read_text(data_dir() / "other.json").find("Cash"), std::string::npos);
 }

@@ -120,6 +120,7 @@ TEST_F(StartupTest, ALastBooksFileThatCannotBeLoadedIsNeverReplaced) {
               std::string::npos)
         << console();
     EXPECT_EQ(repo().books.name, "My Books");
+    EXPECT_NE(ok("start_notice").find(c.reason), std::string::npos) << "the page shows why";
     EXPECT_EQ(repo().config.last_file, FileDetails{});
     EXPECT_EQ(fails("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})"),
               "The change is kept but the books file could not be saved: no books file is open; "
