@@ -84,10 +84,9 @@ export function fromLocalDate(value) {
 // "Locale" (and no setting) uses the webview's own short form, computed on
 // the UTC calendar for the same day so the zone cannot move it; the
 // formatter is made once, as making one per date is slow.
-export function dayDisplay(format, locale = undefined) {
+function dayDisplay(format, locale = undefined) {
   if (format === 'Regular') return (date) => `${pad2(date.d)}/${pad2(date.m)}/${date.y}`;
   if (format === 'US') return (date) => `${date.m}/${date.d}/${date.y}`;
-  if (format === 'ISO') return (date) => isoText(date);
   const formatter = new Intl.DateTimeFormat(locale, { timeZone: 'UTC' });
   const shown = new Map();
   return (date) => {
@@ -103,12 +102,23 @@ export function dayDisplay(format, locale = undefined) {
   };
 }
 
+// One display function per setting and locale, kept for the page's life: the
+// register shows one date per row.
+const displays = new Map();
+
 // A stored date text in the configured display form; "ISO" shows the text
 // exactly as received, and a text that is no date is shown as it came.
 export function displayDate(text, format, locale = undefined) {
   if (format === 'ISO') return text;
   const date = parseDate(text);
-  return date ? dayDisplay(format, locale)(date) : text;
+  if (!date) return text;
+  const key = `${format}|${locale}`;
+  let show = displays.get(key);
+  if (!show) {
+    show = dayDisplay(format, locale);
+    displays.set(key, show);
+  }
+  return show(date);
 }
 
 // The pattern of the editors' date controls for a display setting.

@@ -3,9 +3,14 @@
 // them rounded to cents. All of it is done on a scaled BigInt so nothing is
 // lost to binary floating point.
 
-// Decimal text as the forms accept it: optional sign, digits with an optional
-// point ("-12.50", "3.", ".5"), optionally an exponent ("1.5e3").
+// Amount text exactly as the backend reads it, so a form never passes a value
+// the backend then refuses: optional sign, digits with an optional point
+// ("-12.50", "3.", ".5"), optionally an exponent ("1.5e3"); no blanks. The
+// digits must fit 96 bits and at most 28 of them follow the point, both
+// before and after the exponent is applied.
 const NUMBER = /^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$/;
+const MAX_SCALE = 28;
+const MAX_UNITS = (1n << 96n) - 1n;
 
 // Reads a decimal text into { units, scale } meaning units / 10^scale;
 // anything else gives null. The scale is never below zero.
@@ -16,18 +21,22 @@ export function parseDecimal(text) {
   if (!m) return null;
   const [, sign, whole, frac = '', exponent] = m;
   if (whole === '' && frac === '') return null;
-  // An exponent beyond any sensible amount is refused rather than expanded.
-  if (exponent !== undefined && Math.abs(Number(exponent)) > 100) return null;
-  let units = BigInt((whole || '0') + frac);
+  let units = BigInt(whole + frac);
+  if (units > MAX_UNITS || frac.length > MAX_SCALE) return null;
   let scale = frac.length - Number(exponent ?? 0);
+  if (scale > MAX_SCALE) return null;
   if (scale < 0) {
+    // Zero takes any exponent; anything else raised past 28 places cannot fit.
+    if (units === 0n) return { units: 0n, scale: 0 };
+    if (-scale > MAX_SCALE) return null;
     units *= 10n ** BigInt(-scale);
+    if (units > MAX_UNITS) return null;
     scale = 0;
   }
   return { units: sign === '-' ? -units : units, scale };
 }
 
-// True when the text is a decimal number the editors accept as an amount.
+// True when the text is an amount every form accepts (and so the backend).
 export function isAmount(text) {
   return parseDecimal(text) !== null;
 }

@@ -2,7 +2,7 @@
 // entry on the account; its height follows from the number of other accounts
 // named under the description, so the list can place any row without drawing
 // the rows above it (a 20,000-row register draws only what is on screen).
-import { parseDate, compareDates, dayDisplay } from './dates.js';
+import { parseDate, compareDates, displayDate } from './dates.js';
 import { formatAmount } from './decimal.js';
 
 // Fixed heights in pixels; the stylesheet of the register uses the same
@@ -18,7 +18,6 @@ export function rowHeight(row) {
 // with dates in the display format (the date text as received for "ISO").
 export function registerRows(transactions, accountId, accounts, format, locale = undefined) {
   const names = new Map(accounts.map((a) => [a.id, a.name]));
-  const show = dayDisplay(format, locale);
   const rows = [];
   for (const transaction of transactions) {
     const entry = transaction.entries.find((e) => e.account_id === accountId);
@@ -26,12 +25,11 @@ export function registerRows(transactions, accountId, accounts, format, locale =
     const others = transaction.entries
       .filter((e) => e.account_id !== accountId)
       .map((e) => names.get(e.account_id) ?? 'None');
-    const day = parseDate(entry.date);
     rows.push({
       transaction,
       entry,
-      date: format === 'ISO' || !day ? entry.date : show(day),
-      day,
+      date: displayDate(entry.date, format, locale),
+      day: parseDate(entry.date),
       description: entry.description,
       others,
       debit: entry.entry_type === 'Debit' ? formatAmount(entry.amount) : '',

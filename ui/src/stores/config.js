@@ -10,12 +10,3 @@ export async function loadConfig() {
   config.set(answer ?? {});
   return answer;
 }
-
-/** The pattern of the date controls for the configured display format. */
-export function dateFormat(cfg) {
-  switch (cfg?.display_date_format) {
-    case 'Regular': return 'dd/MM/yyyy';
-    case 'US': return 'MM/dd/yyyy';
-    default: return 'yyyy-MM-dd';
-  }
-}

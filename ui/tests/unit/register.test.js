@@ -24,6 +24,23 @@ test('rows show the first entry on the account with the other accounts named und
   ]);
 });
 
+test('row dates follow the display setting; texts that are no date show as they came', () => {
+  const dated = (date) => ({ id: date, status: 'Recorded', entries: [e('bank', 'Debit', '1', date)] });
+  const list = [dated('2023-5-1'), dated('2023-12-31'), dated('null')];
+  const cases = [
+    ['ISO', undefined, ['2023-5-1', '2023-12-31', 'null']],
+    ['Regular', undefined, ['01/05/2023', '31/12/2023', 'null']],
+    ['US', undefined, ['5/1/2023', '12/31/2023', 'null']],
+    ['Locale', 'en-AU', ['01/05/2023', '31/12/2023', 'null']],
+    [undefined, 'en-US', ['5/1/2023', '12/31/2023', 'null']],
+  ];
+  for (const [format, locale, shown] of cases) {
+    const rows = registerRows(list, 'bank', [bank], format, locale);
+    assert.deepEqual(rows.map((r) => r.date), shown, String(format));
+    assert.deepEqual(rows.map((r) => r.day), [{ y: 2023, m: 5, d: 1 }, { y: 2023, m: 12, d: 31 }, null]);
+  }
+});
+
 test('row offsets follow the number of account lines', () => {
   const rows = registerRows(transactions, 'bank', [bank, food, pay], 'ISO');
   const offsets = rowOffsets(rows);
