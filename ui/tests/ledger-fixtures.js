@@ -152,8 +152,9 @@ export async function inError(driver, id) {
 }
 
 /**
- * Sets the native date field (whose typing differs between webviews) and tells the page, once the
- * field is on screen: a click that changed the screen may still be on its way to the page.
+ * Sets the native date field (whose typing differs between webviews) as a pick in its calendar
+ * does, then leaves the field, so the page commits the date. Done once the field is on screen:
+ * a click that changed the screen may still be on its way to the page.
  */
 export async function setNativeDate(driver, id, value) {
   await visible(driver, id);
@@ -161,7 +162,8 @@ export async function setNativeDate(driver, id, value) {
     `const input = document.querySelector('[data-testid="' + arguments[0] + '"]');
      input.value = arguments[1];
      input.dispatchEvent(new Event('input', { bubbles: true }));
-     input.dispatchEvent(new Event('change', { bubbles: true }));`,
+     input.dispatchEvent(new Event('change', { bubbles: true }));
+     input.dispatchEvent(new FocusEvent('blur'));`,
     id,
     value,
   );

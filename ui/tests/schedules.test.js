@@ -1,11 +1,16 @@
 // Schedules: one made from a transaction, generated to a date, reopened from a
-// generated transaction, and the schedule editor's checks.
+// generated transaction, the schedule editor's checks, a "Schedule until" date
+// typed key by key, and a generation the backend refuses.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
+import { By, Key } from 'selenium-webdriver';
 import {
-  startJourney, find, click, typeInto, valueOf, chosenCaption, waitForMessages, waitForHeading, hasClass, invokeInPage, reloadPage, WAIT,
+  startJourney, find, click, typeInto, valueOf, chosenCaption, waitForMessages, waitForHeading, hasClass, invokeInPage, reloadPage, gone, WAIT,
 } from './journey-helpers.js';
-import { seedLedger, openRegister, openRow, clickRow, registerRows, waitForRowCount, dateText, typeDate, setNativeDate, inError } from './ledger-fixtures.js';
+import {
+  seedLedger, openRegister, openRow, clickRow, registerRows, waitForRowCount, dateText, typeDate, setNativeDate, inError, dayText, ZERO,
+} from './ledger-fixtures.js';
+import { targetName } from './harness.js';
 
 const GREY = 'rgb(135, 135, 135)';
 
@@ -152,5 +157,70 @@ describe('schedules', () => {
     assert.equal(await hasClass(await find(driver, 'remove-row'), 'greyed'), true);
     await click(driver, 'remove-row');
     assert.equal(await rowCount(), 2);
+  });
+
+  const endDate = async () => (await invokeInPage(driver, 'end_date'))?.date ?? null;
+  const lastDates = async () => (await invokeInPage(driver, 'schedules')).map((schedule) => schedule.last_date);
+
+  // WebKitGTK's date field takes the keys WebDriver sends into its month only.
+  describe('a date typed key by key', { skip: targetName() !== 'browser' && 'the window\'s date field takes typed keys into its month only' }, () => {
+    const commits = [
+      ['Enter', async (field) => field.sendKeys(Key.ENTER)],
+      ['leaving the field', async () => driver.findElement(By.css('main .heading')).click()],
+    ];
+    for (const [n, [how, commit]] of commits.entries()) {
+      it(`is generated to once, on ${how}`, async () => {
+        await click(driver, 'nav-schedules');
+        const field = await find(driver, 'schedule-until');
+        const before = [await endDate(), await lastDates()];
+        const typedYear = year + 2 + n;
+        // Typed in the order of the field's segments, which follows the page's language.
+        const keys = await driver.executeScript(
+          `const digits = { month: '05', day: '20', year: arguments[0] };
+           return new Intl.DateTimeFormat(navigator.language).formatToParts(new Date(2020, 0, 2))
+             .filter((part) => part.type in digits).map((part) => digits[part.type]).join('');`,
+          String(typedYear),
+        );
+        await driver.executeScript('arguments[0].focus()', field);
+        await field.sendKeys(keys);
+        await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === `${typedYear}-05-20`, WAIT, 'date not typed');
+        // The year passed through 0002, 0020 and 0208: none of them, nor the whole date, is generated yet.
+        assert.deepEqual([await endDate(), await lastDates()], before);
+
+        await commit(field);
+        await driver.wait(async () => (await endDate()) === `${typedYear}-05-20`, WAIT, 'not generated');
+        await driver.wait(async () => (await cards())[0]?.last === `${typedYear}-05-15`, WAIT, 'Last not shown');
+        assert.deepEqual(await lastDates(), [`${typedYear}-05-15`]);
+      });
+    }
+  });
+
+  it('shows why a generation was refused and puts the date generated before back', async () => {
+    const ids = Object.fromEntries((await invokeInPage(driver, 'accounts')).map((a) => [a.name, a.id]));
+    await invokeInPage(driver, 'add_schedule', {
+      schedule: {
+        id: ZERO, name: 'Coffee', period: 'Days', frequency: 1, start_date: dayText(), end_date: 'null', last_date: 'null',
+        entries: [{ schedule_id: ZERO, description: 'Coffee', account_id: ids.Rent, entry_type: 'Debit', amount: '3' }],
+      },
+    });
+    await reloadPage(driver);
+    await click(driver, 'nav-schedules');
+    await driver.wait(async () => (await cards()).length === 2, WAIT, 'daily schedule not listed');
+    const generated = await endDate();
+    await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === generated, WAIT, 'until not shown');
+
+    await setNativeDate(driver, 'schedule-until', '9999-12-31');
+    const error = await find(driver, 'schedule-error');
+    assert.match(await error.getText(), /^We hit a snag: Generating to 9999-12-31 would make [\d,]+ transactions, more than the 1,000,000 allowed$/);
+    assert.equal(await hasClass(error, 'error-msg'), true);
+    await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === generated, WAIT, 'until not put back');
+    assert.equal(await endDate(), generated);
+    assert.deepEqual((await invokeInPage(driver, 'schedules')).map((s) => [s.name, s.last_date]).find(([name]) => name === 'Coffee'), ['Coffee', 'null']);
+
+    // The next generation that succeeds clears the message.
+    const later = `${Number(generated.slice(0, 4)) + 1}-01-10`;
+    await setNativeDate(driver, 'schedule-until', later);
+    await driver.wait(async () => (await endDate()) === later, WAIT, 'not generated');
+    await gone(driver, 'schedule-error');
   });
 });
