@@ -11,11 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridge_fixture.hpp"
@@ -268,6 +271,17 @@ class BridgeCrowded : public BridgeFixture {
     return crowded;
   }
 
+  // Waits until the server has closed `count` of the connections (bounded only as a guard).
+  static void wait_until_cut(const std::vector<std::unique_ptr<RawConnection>>& connections, std::size_t count) {
+    std::size_t cut = 0;
+    for (int tries = 0; tries < 6000; ++tries) {
+      cut = static_cast<std::size_t>(std::ranges::count_if(connections, [](const auto& c) { return c->server_spoke(0); }));
+      if (cut >= count) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the server closed " << cut << " connections, expected " << count;
+  }
+
   void expect_the_user_gets_through() {
     auto res = post("/invoke/about", {{"X-Quorvale-Token", std::string(kToken)}});
     ASSERT_TRUE(res) << httplib::to_string(res.error());
@@ -286,6 +300,7 @@ TEST_F(BridgeCrowded, TheUserGetsThroughWhile200IdleConnectionsAreOpen) {
     idle.push_back(std::make_unique<RawConnection>(port_));
     ASSERT_TRUE(idle.back()->connected());
   }
+  wait_until_cut(idle, idle.size() - 8);
   expect_the_user_gets_through();
 }
 
@@ -296,6 +311,9 @@ TEST_F(BridgeCrowded, TheUserGetsThroughWhile16SlowSendersHoldTheirRequests) {
     ASSERT_TRUE(slow.back()->connected());
     ASSERT_TRUE(slow.back()->send("POST /invoke/about HTTP/1.1\r\nHost: " + host() + "\r\nContent-Le"));
   }
+  // Every slow sender is taken in first, eight of them cut to make room: otherwise one accepted
+  // after the user's request could cut it while its head is still unread.
+  wait_until_cut(slow, slow.size() - 8);
   expect_the_user_gets_through();
   EXPECT_EQ(calls().size(), 1u);
 }
