@@ -146,6 +146,24 @@ describe('schedules', () => {
     assert.equal((await invokeInPage(driver, 'schedules')).length, 1);
   });
 
+  // A pop-up reaching past the form's foot made the form scroll while it was open and jump back
+  // when it closed, so a click aimed at Close landed on the form's background.
+  it('keeps the form still when the calendar pop-up closes', async () => {
+    await reloadPage(driver);
+    await click(driver, 'nav-schedules');
+    await click(driver, 'new-schedule');
+    await waitForHeading(driver, 'New Schedule');
+    await click(driver, 'end-after');
+    const closeTop = () => driver.executeScript('return document.querySelector(\'[data-testid="close"]\').getBoundingClientRect().top');
+    const before = await closeTop();
+    await typeDate(driver, 'end-date', `${year}-12-31`);
+    const popUps = () => driver.findElements(By.css('[data-testid="end-date"] .picker'));
+    if ((await popUps()).length > 0) assert.equal(await closeTop(), before, 'moved while the pop-up is open');
+    await click(driver, 'schedule-name');
+    await driver.wait(async () => (await popUps()).length === 0, WAIT, 'pop-up still open');
+    assert.equal(await closeTop(), before, 'moved when the pop-up closed');
+  });
+
   it('opens a new schedule with two rows when double entry is enforced', async () => {
     await invokeInPage(driver, 'update_settings', { settings: { require_double_entry: true } });
     await reloadPage(driver);
