@@ -13,20 +13,13 @@ Analytics analytics_of(const Repo& repo) {
 }
 
 std::string to_json(const Analytics& analytics) {
+  using ledger::Member;
   std::string out;
   ledger::JsonWriter w(out);
-  w.begin_object();
-  w.key("id");
-  w.string(analytics.id);
-  w.key("num_books");
-  w.unsigned_integer(analytics.num_books);
-  w.key("num_accounts");
-  w.unsigned_integer(analytics.num_accounts);
-  w.key("num_schedules");
-  w.unsigned_integer(analytics.num_schedules);
-  w.key("num_transactions");
-  w.unsigned_integer(analytics.num_transactions);
-  w.end_object();
+  ledger::write_object(w, Member{"id", analytics.id}, Member{"num_books", analytics.num_books},
+                       Member{"num_accounts", analytics.num_accounts},
+                       Member{"num_schedules", analytics.num_schedules},
+                       Member{"num_transactions", analytics.num_transactions});
   return out;
 }
 

@@ -1,8 +1,5 @@
 #include "cli.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,32 +44,6 @@ void write_all(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
-// While a command runs, descriptor 1 points at standard error, so every console line (the
-// ledger's included) leaves standard output to the answer alone.
-class StdoutToStderr {
- public:
-  StdoutToStderr() {
-    std::cout.flush();
-    std::fflush(stdout);
-    saved_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (saved_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
-  }
-  ~StdoutToStderr() { restore(); }
-  void restore() {
-    std::cout.flush();
-    std::fflush(stdout);
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  StdoutToStderr(const StdoutToStderr&) = delete;
-  StdoutToStderr& operator=(const StdoutToStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
 }  // namespace
 
 int run_call(int argc, char** argv) {
@@ -101,22 +72,20 @@ int run_call(int argc, char** argv) {
   const auto command = std::ranges::find(commands(), name, &CommandInfo::name);
   const LockPolicy policy{.lock_at_start = command->changes_books, .wait = kLockWait};
 
-  StdoutToStderr redirect;
-  auto repo = Repo::load_startup(policy);
+  // Console lines (the ledger's included) go to standard error, leaving standard output to
+  // the answer alone.
+  auto repo = Repo::load_startup(std::cerr, policy);
   if (!repo) {
-    redirect.restore();
     write_all(stderr, "Unable to initialise app: " + repo.error().error + "\n");
     return 2;
   }
   if (command->changes_books && !repo->start_notice.empty()) {
-    redirect.restore();
     write_all(stderr, repo->start_notice + "\n");
     return 1;
   }
   BooksState state;
   state.repo = std::move(*repo);
   const CommandResult result = dispatch(state, name, args);
-  redirect.restore();
   if (!result) {
     write_all(stderr, result.error() + "\n");
     return 1;

@@ -14,29 +14,29 @@ std::string to_json(const DateParam& param) {
   return out;
 }
 
-std::expected<NewAccount, std::string> new_account_from(json::Element value) {
-  auto fields = json::members<3>(value, {"name", "account_type", "starting_balance"},
+std::expected<NewAccount, std::string> new_account_from(std::string_view text) {
+  auto fields = json::members<3>(text, {"name", "account_type", "starting_balance"},
                                  "struct NewAccount");
   if (!fields) return std::unexpected(fields.error());
   auto name = json::read_string((*fields)[0]);
   if (!name) return std::unexpected(name.error());
-  auto type = ledger::from_json<ledger::AccountType>(json::text_of((*fields)[1]));
+  auto type = ledger::from_json<ledger::AccountType>((*fields)[1]);
   if (!type) return std::unexpected(type.error());
-  auto balance = ledger::from_json<ledger::Decimal>(json::text_of((*fields)[2]));
+  auto balance = ledger::from_json<ledger::Decimal>((*fields)[2]);
   if (!balance) return std::unexpected(balance.error());
   return NewAccount{std::move(*name), *type, *balance};
 }
 
-std::expected<DateParam, std::string> date_param_from(json::Element value) {
-  auto fields = json::members<1>(value, {"date"}, "struct DateParam");
+std::expected<DateParam, std::string> date_param_from(std::string_view text) {
+  auto fields = json::members<1>(text, {"date"}, "struct DateParam");
   if (!fields) return std::unexpected(fields.error());
-  auto date = ledger::from_json<ledger::Date>(json::text_of((*fields)[0]));
+  auto date = ledger::from_json<ledger::Date>((*fields)[0]);
   if (!date) return std::unexpected(date.error());
   return DateParam{*date};
 }
 
-std::expected<ConfigSettings, std::string> config_settings_from(json::Element value) {
-  auto fields = json::members<2>(value, {"display_date_format", "import_date_format"},
+std::expected<ConfigSettings, std::string> config_settings_from(std::string_view text) {
+  auto fields = json::members<2>(text, {"display_date_format", "import_date_format"},
                                  "struct ConfigSettings");
   if (!fields) return std::unexpected(fields.error());
   auto format_name = json::read_string((*fields)[0]);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include <simdjson.h>
+
 #include "about.hpp"
-#include "json_read.hpp"
+#include "json_fields.hpp"
 #include "ledger/atomic_file.hpp"
 #include "ledger/json.hpp"
 #include "ledger/uuid.hpp"
@@ -15,23 +17,14 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kDateFormatNames{"Locale", "Regular", "US", "ISO"};
 
-std::expected<FileDetails, std::string> file_details_from(json::Element value) {
-  auto fields = json::members<2>(value, {"name", "path"}, "struct FileDetails");
+std::expected<FileDetails, std::string> file_details_from(std::string_view text) {
+  auto fields = json::members<2>(text, {"name", "path"}, "struct FileDetails");
   if (!fields) return std::unexpected(fields.error());
   auto name = json::read_string((*fields)[0]);
   if (!name) return std::unexpected(name.error());
   auto path = json::read_string((*fields)[1]);
   if (!path) return std::unexpected(path.error());
   return FileDetails{std::move(*name), std::move(*path)};
-}
-
-void write_details(ledger::JsonWriter& w, const FileDetails& details) {
-  w.begin_object();
-  w.key("name");
-  w.string(details.name);
-  w.key("path");
-  w.string(details.path);
-  w.end_object();
 }
 
 bool all_text_is_utf8(const Config& config) {
@@ -54,8 +47,7 @@ std::expected<DateFormat, std::string> parse_date_format(std::string_view name) 
   for (std::size_t i = 0; i < kDateFormatNames.size(); ++i) {
     if (kDateFormatNames[i] == name) return static_cast<DateFormat>(i);
   }
-  return std::unexpected("unknown variant `" + std::string(name) +
-                         "`, expected one of `Locale`, `Regular`, `US`, `ISO`");
+  return std::unexpected(ledger::json_error::unknown_variant(name, kDateFormatNames));
 }
 
 void Config::set_last(const FileDetails& details) {
@@ -84,39 +76,26 @@ Config first_run_config(const AppDirectories& dirs) {
   return config;
 }
 
+void write_json(ledger::JsonWriter& w, const FileDetails& details) {
+  using ledger::Member;
+  ledger::write_object(w, Member{"name", details.name}, Member{"path", details.path});
+}
+
 std::string to_json(const Config& config) {
+  using ledger::Member;
   std::string out;
   ledger::JsonWriter w(out);
-  w.begin_object();
-  w.key("id");
-  w.string(config.id);
-  w.key("version");
-  w.string(config.version);
-  w.key("data_dir");
-  w.string(config.data_dir);
-  w.key("config_dir");
-  w.string(config.config_dir);
-  w.key("last_file");
-  write_details(w, config.last_file);
-  w.key("recent_files");
-  w.begin_array();
-  for (const auto& details : config.recent_files) write_details(w, details);
-  w.end_array();
-  w.key("display_date_format");
-  w.string(date_format_name(config.display_date_format));
-  w.key("import_date_format");
-  w.string(config.import_date_format);
-  w.end_object();
+  ledger::write_object(w, Member{"id", config.id}, Member{"version", config.version},
+                       Member{"data_dir", config.data_dir}, Member{"config_dir", config.config_dir},
+                       Member{"last_file", config.last_file},
+                       Member{"recent_files", config.recent_files},
+                       Member{"display_date_format", date_format_name(config.display_date_format)},
+                       Member{"import_date_format", config.import_date_format});
   return out;
 }
 
 std::expected<Config, std::string> config_from_json(std::string_view text) {
-  simdjson::dom::parser parser;
-  json::Element root;
-  if (const auto error = parser.parse(text.data(), text.size()).get(root)) {
-    return std::unexpected(std::string(simdjson::error_message(error)));
-  }
-  auto fields = json::members<8>(root,
+  auto fields = json::members<8>(text,
                                  {"id", "version", "data_dir", "config_dir", "last_file",
                                   "recent_files", "display_date_format", "import_date_format"},
                                  "struct Config");
@@ -138,11 +117,9 @@ std::expected<Config, std::string> config_from_json(std::string_view text) {
   auto last = file_details_from(f[4]);
   if (!last) return std::unexpected(last.error());
   config.last_file = std::move(*last);
-  simdjson::dom::array recent;
-  if (f[5].get_array().get(recent) != simdjson::SUCCESS) {
-    return std::unexpected(json::invalid_type(f[5], "a sequence"));
-  }
-  for (const auto element : recent) {
+  auto recent = json::split_array(f[5], "a sequence");
+  if (!recent) return std::unexpected(std::move(recent.error().message));
+  for (const std::string_view element : *recent) {
     auto details = file_details_from(element);
     if (!details) return std::unexpected(details.error());
     config.recent_files.push_back(std::move(*details));

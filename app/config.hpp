@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,8 @@ struct AppDirectories {
 };
 
 // Looks up (and creates) the per-user directories; falls back as described in directories.cpp.
-std::expected<AppDirectories, ledger::BooksError> setup_app_directories();
+// A failure's console line goes to `console`.
+std::expected<AppDirectories, ledger::BooksError> setup_app_directories(std::ostream& console);
 
 struct FileDetails {
   std::string name;  // the books' name as shown

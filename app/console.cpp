@@ -1,12 +1,10 @@
 #include "console.hpp"
 
-#include <iostream>
-
 namespace quorvale {
 
-void console_line(std::string_view text) {
-  std::cout << text << '\n';
-  std::cout.flush();
+void console_line(std::ostream& console, std::string_view text) {
+  console << text << '\n';
+  console.flush();
 }
 
 std::string debug_quoted(std::string_view text) {

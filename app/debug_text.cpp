@@ -6,14 +6,6 @@ namespace quorvale {
 
 namespace {
 
-const char* side_name(ledger::Side side) {
-  return side == ledger::Side::Debit ? "Debit" : "Credit";
-}
-
-const char* status_name(ledger::TransactionStatus status) {
-  return status == ledger::TransactionStatus::Projected ? "Projected" : "Recorded";
-}
-
 void append_entry(std::string& out, const ledger::Entry& entry) {
   out += "Entry { id: ";
   entry.id.append_to(out);
@@ -26,7 +18,7 @@ void append_entry(std::string& out, const ledger::Entry& entry) {
   out += ", account_id: ";
   entry.account_id.append_to(out);
   out += ", entry_type: ";
-  out += side_name(entry.entry_type);
+  out += ledger::name_of(entry.entry_type);
   out += ", amount: ";
   entry.amount.append_to(out);
   out += ", balance: ";
@@ -55,7 +47,7 @@ std::string debug_text(const ledger::Transaction& transaction) {
     append_entry(out, transaction.entries[i]);
   }
   out += "], status: ";
-  out += status_name(transaction.status);
+  out += ledger::name_of(transaction.status);
   out += ", schedule_id: ";
   if (transaction.schedule_id) {
     out += "Some(";

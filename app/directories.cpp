@@ -51,10 +51,10 @@ std::optional<PlatformDirs> platform_dirs() {
 #endif
 }
 
-std::expected<AppDirectories, ledger::BooksError> setup_app_directories() {
+std::expected<AppDirectories, ledger::BooksError> setup_app_directories(std::ostream& console) {
   const auto dirs = platform_dirs();
   if (!dirs) {
-    console_line("Unable to determine directories for storing data");
+    console_line(console, "Unable to determine directories for storing data");
     return std::unexpected(ledger::BooksError{"Unable to determine directories for storing data"});
   }
   AppDirectories out{dirs->data_dir, dirs->config_dir};

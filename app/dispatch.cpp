@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "command_decoders.hpp"
 #include "console.hpp"
@@ -29,9 +32,11 @@ enum class Effect : std::uint8_t {
 
 enum class Failure : std::uint8_t { Answered, PrintedAndAnswered };
 
-// The argument object, parsed once; `problem` says why it is not an object.
+// The argument object, split once into the original text of each argument (in key order;
+// none for a key it lacks); `problem` says why it is not an object. Each argument's text is
+// then read once, by its decoder.
 struct Arguments {
-  simdjson::dom::object object;
+  std::vector<std::optional<std::string_view>> values;
   std::string problem;
 };
 
@@ -58,13 +63,13 @@ inline constexpr std::array<std::string_view, sizeof...(K)> keys{K.view()...};
 template <class F>
 struct Signature;
 template <class... A>
-struct Signature<HandlerResult (*)(Repo&, A...)> {
+struct Signature<CommandResult (*)(Repo&, A...)> {
   static constexpr bool uses_state = true;
   using Args = std::tuple<A...>;
   static constexpr std::array<std::string_view, sizeof...(A)> types{Decoder<A>::name...};
 };
 template <>
-struct Signature<HandlerResult (*)()> {
+struct Signature<CommandResult (*)()> {
   static constexpr bool uses_state = false;
   using Args = std::tuple<>;
   static constexpr std::array<std::string_view, 0> types{};
@@ -83,13 +88,13 @@ bool decode_one(const Arguments& args, const Command& command, T& out, std::stri
     error = invalid_args(key, name, args.problem);
     return false;
   }
-  json::Element value;
-  if (args.object.at_key(key).get(value) != simdjson::SUCCESS) {
+  const std::optional<std::string_view>& text = args.values[I];
+  if (!text) {
     error = invalid_args(key, name,
                          "command " + std::string(name) + " missing required key " + std::string(key));
     return false;
   }
-  auto decoded = Decoder<T>::decode(value);
+  auto decoded = Decoder<T>::decode(*text);
   if (!decoded) {
     error = invalid_args(key, name, decoded.error());
     return false;
@@ -145,17 +150,19 @@ static_assert(std::is_nothrow_swappable_v<ledger::Books>, "putting the books bac
 // change is undone by `rollback`. A failed save (the file could not be written, or it was
 // changed outside Quorvale and is not replaced) is answered as an error so the user knows the
 // change is not yet on disk; it stays in memory and the next successful save writes it.
-CommandResult finish(Repo& repo, const Command& command, HandlerResult result,
+CommandResult finish(Repo& repo, const Command& command, CommandResult result,
                      BooksRollback* rollback) {
   if (!result) {
-    if (command.failure == Failure::PrintedAndAnswered) console_line(result.error());
+    if (command.failure == Failure::PrintedAndAnswered) {
+      console_line(*repo.console, result.error());
+    }
     return result;
   }
   if (command.effect == Effect::ChangesBooks) {
     auto saved = repo.save_books();
     if (rollback != nullptr) rollback->keep();  // saved, or reported as kept in memory
     if (!saved) {
-      console_line(saved.error());
+      console_line(*repo.console, saved.error());
       return std::unexpected(std::move(saved.error()));
     }
   }
@@ -173,7 +180,7 @@ CommandResult run(BooksState& state, const Arguments& args, const Command& comma
       [&](auto&... arguments) -> CommandResult {
         // The start line comes before the lock, so it shows even when the command fails.
         if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(StartLine)>>) {
-          console_line(StartLine(std::as_const(arguments)...));
+          console_line(*state.repo.console, StartLine(std::as_const(arguments)...));
         }
         if constexpr (!Sig::uses_state) {
           return Handler();
@@ -273,13 +280,15 @@ const std::array<Command, 26> kCommands{
     command<&repo::start_notice>("start_notice", keys<>, Effect::Reads),
 };
 
-Arguments parse_arguments(simdjson::dom::parser& parser, std::string_view text) {
+Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {
   Arguments args;
-  json::Element root;
-  if (const auto error = parser.parse(text.data(), text.size()).get(root)) {
-    args.problem = "the arguments are not valid JSON: " + std::string(simdjson::error_message(error));
-  } else if (root.get_object().get(args.object) != simdjson::SUCCESS) {
-    args.problem = json::invalid_type(root, "a map of named arguments");
+  auto values = json::split_object(text, keys, "a map of named arguments", false);
+  if (values) {
+    args.values = std::move(*values);
+  } else if (values.error().not_json) {
+    args.problem = "the arguments are not valid JSON: " + values.error().message;
+  } else {
+    args.problem = std::move(values.error().message);
   }
   return args;
 }
@@ -290,9 +299,10 @@ CommandResult dispatch(BooksState& state, std::string_view name, std::string_vie
   const auto found = std::ranges::find(kCommands, name, [](const Command& c) { return c.info.name; });
   if (found == kCommands.end()) return std::unexpected("command " + std::string(name) + " not found");
   // Commands without arguments accept any object, so their argument text is not looked at.
-  simdjson::dom::parser parser;
   Arguments args;
-  if (!found->info.argument_keys.empty()) args = parse_arguments(parser, args_json);
+  if (!found->info.argument_keys.empty()) {
+    args = split_arguments(args_json, found->info.argument_keys);
+  }
   return found->run(state, args, *found);
 }
 

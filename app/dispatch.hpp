@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_result.hpp"
 #include "money_repo.hpp"
 
 namespace quorvale {
@@ -21,9 +22,6 @@ struct BooksState {
   // commands so taking it copies into storage it already has rather than allocating afresh.
   ledger::Books backup{};
 };
-
-// Success: the compact JSON answer ("null" for an empty success). Failure: the error string.
-using CommandResult = std::expected<std::string, std::string>;
 
 CommandResult dispatch(BooksState& state, std::string_view command, std::string_view args_json);
 

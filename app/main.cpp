@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   }
 
   // Nothing happens before the state is loaded: a start that cannot load shows no window.
-  auto repo = quorvale::Repo::load_startup();
+  auto repo = quorvale::Repo::load_startup(std::cout);
   if (!repo) {
     std::cerr << "Unable to initialise app: " << repo.error().error << std::endl;
     return 1;

@@ -21,11 +21,12 @@ enum class NoConfig {
 };
 
 // settings.json as a configuration; the console lines say why not.
-std::expected<Config, NoConfig> read_settings(const std::filesystem::path& settings) {
+std::expected<Config, NoConfig> read_settings(const std::filesystem::path& settings,
+                                              std::ostream& console) {
   auto text = read_whole_file(settings);
   if (!text) {
     if (text.error().opening) {
-      console_line("Open settings file failed : " + error_kind(text.error().code));
+      console_line(console, "Open settings file failed : " + error_kind(text.error().code));
       return std::unexpected(NoConfig::Absent);
     }
     return std::unexpected(NoConfig::Unreadable);
@@ -33,7 +34,7 @@ std::expected<Config, NoConfig> read_settings(const std::filesystem::path& setti
   if (!simdjson::validate_utf8(*text)) return std::unexpected(NoConfig::Unreadable);
   auto config = config_from_json(*text);
   if (!config) {
-    console_line("Parsing settings file json failed : " + config.error());
+    console_line(console, "Parsing settings file json failed : " + config.error());
     return std::unexpected(NoConfig::Unreadable);
   }
   return std::move(*config);
@@ -50,23 +51,23 @@ std::string timestamp_now() {
 
 // The first-run configuration replaces an unreadable settings.json; its bytes are kept beside
 // it first, so a hand-edited file with one typo is not lost.
-void keep_unreadable_copy(const std::filesystem::path& settings) {
+void keep_unreadable_copy(const std::filesystem::path& settings, std::ostream& console) {
   const std::string base = settings.string() + ".unreadable-" + timestamp_now();
   std::error_code error;
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::filesystem::path target =
         attempt == 1 ? base : base + "-" + std::to_string(attempt);
     if (std::filesystem::copy_file(settings, target, std::filesystem::copy_options::none, error)) {
-      console_line("Kept a copy of the unreadable settings file at " + debug_quoted(target.string()));
+      console_line(console, "Kept a copy of the unreadable settings file at " + debug_quoted(target.string()));
       return;
     }
     if (error != std::errc::file_exists) break;
   }
-  console_line("Could not keep a copy of the unreadable settings file: " + error.message());
+  console_line(console, "Could not keep a copy of the unreadable settings file: " + error.message());
 }
 
-std::expected<Config, ledger::BooksError> first_run() {
-  auto dirs = setup_app_directories();
+std::expected<Config, ledger::BooksError> first_run(std::ostream& console) {
+  auto dirs = setup_app_directories(console);
   if (!dirs) return std::unexpected(dirs.error());
   Config config = first_run_config(*dirs);
   if (auto written = write_config(dirs->settings_path(), config); !written) {
@@ -76,9 +77,9 @@ std::expected<Config, ledger::BooksError> first_run() {
   return config;
 }
 
-void report_removed_temporaries(const std::filesystem::path& books) {
+void report_removed_temporaries(const std::filesystem::path& books, std::ostream& console) {
   for (const auto& removed : remove_stale_temporaries(books)) {
-    console_line("Removed a temporary file left by an interrupted save: " +
+    console_line(console, "Removed a temporary file left by an interrupted save: " +
                  debug_quoted(removed.string()));
   }
 }
@@ -97,26 +98,28 @@ std::string changed_outside_message(const std::string& path) {
          "disk (your change is lost) or save yours as a copy.";
 }
 
-std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
-  const auto dirs = setup_app_directories();
+std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console,
+                                                         LockPolicy policy) {
+  const auto dirs = setup_app_directories(console);
   if (!dirs) return std::unexpected(dirs.error());
   const auto settings = dirs->settings_path();
-  console_line("load config from: " + debug_quoted(settings.string()));
+  console_line(console, "load config from: " + debug_quoted(settings.string()));
 
   std::expected<Config, ledger::BooksError> outcome;
-  if (auto stored = read_settings(settings)) {
+  if (auto stored = read_settings(settings, console)) {
     outcome = std::move(*stored);
   } else {
-    console_line("Config not found so performing initial setup...");
-    if (stored.error() == NoConfig::Unreadable) keep_unreadable_copy(settings);
-    outcome = first_run();
+    console_line(console, "Config not found so performing initial setup...");
+    if (stored.error() == NoConfig::Unreadable) keep_unreadable_copy(settings, console);
+    outcome = first_run(console);
   }
-  console_line("config: " + (outcome ? "Ok(" + debug_text(*outcome) + ")"
+  console_line(console, "config: " + (outcome ? "Ok(" + debug_text(*outcome) + ")"
                                      : "Err(BooksError { error: " + debug_quoted(outcome.error().error) +
                                            " })"));
   if (!outcome) return std::unexpected(outcome.error());
 
   Repo repo;
+  repo.console = &console;
   repo.config = std::move(*outcome);
   repo.lock_wait = policy.wait;
   const std::filesystem::path path = repo.config.last_file.path;
@@ -126,12 +129,12 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
   const auto start_without_books = [&](const std::string& reason) {
     repo.start_notice = "Could not load the books file " + debug_quoted(path.string()) + ": " + reason +
                         ". Starting without books; the file is left as it is.";
-    console_line(repo.start_notice);
+    console_line(console, repo.start_notice);
     repo.config.last_file = FileDetails{};
     repo.books = ledger::Books::build_empty("My Books");
   };
   if (!policy.lock_at_start || path.empty()) {
-    auto books = ledger::load_books(path);
+    auto books = ledger::load_books(path, console);
     if (!books) {
       start_without_books(books.error());
       return repo;
@@ -143,7 +146,7 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
   // The start-up loader's fallbacks (a missing or unparsable file gives empty books) stay.
   std::string failure;
   auto opened = repo.open_books(path, Opening::Existing, [&](const std::filesystem::path& at) {
-    auto books = ledger::load_books(at);
+    auto books = ledger::load_books(at, console);
     if (!books) failure = books.error();
     return books;
   });
@@ -154,7 +157,7 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(LockPolicy policy) {
   }
   // Another Quorvale has these books: start as if none were known (settings.json keeps them for
   // the next start).
-  console_line(opened.error());
+  console_line(console, opened.error());
   repo.start_notice = opened.error();
   repo.config.last_file = FileDetails{};
   repo.books = ledger::Books::build_empty("My Books");
@@ -170,9 +173,9 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
     if (!acquired) return std::unexpected(acquired.error());
     fresh = std::move(*acquired);
     // Without the lock another process may be saving, and a temporary may be its own.
-    if (fresh.held()) report_removed_temporaries(path);
+    if (fresh.held()) report_removed_temporaries(path, *console);
   } else {
-    report_removed_temporaries(path);
+    report_removed_temporaries(path, *console);
   }
 
   const auto before = stat_file(path);

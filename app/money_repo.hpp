@@ -6,7 +6,9 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "books_lock.hpp"
@@ -39,14 +41,18 @@ struct Repo {
   // Why the last books were not opened at start (another Quorvale has them, or they cannot be
   // read), or empty; cleared once books are opened or created.
   std::string start_notice;
+  // Where this state's console lines go: the stream start-up was given. It is set before any
+  // command runs and never changes afterwards, so commands read it without the lock.
+  std::ostream* console = &std::cout;
 
   // Prepares the directories, reads settings.json (or writes a first-run one) and loads the
   // last books file under its lock. Last books that another Quorvale holds are not opened: the
   // state starts as if no books file were known, with the reason in start_notice and on the
   // console. Likewise a last books file that exists but cannot be loaded: the state then has
   // empty books and no books file (nothing is saved until books are opened or created), and a
-  // console line says why. Console lines go to standard output.
-  static std::expected<Repo, ledger::BooksError> load_startup(LockPolicy policy = {});
+  // console line says why. Console lines go to `console`, now and in every later command.
+  static std::expected<Repo, ledger::BooksError> load_startup(std::ostream& console,
+                                                              LockPolicy policy = {});
 
   enum class Opening { Existing, Created };
   using BooksReader = std::function<std::expected<ledger::Books, std::string>(const std::filesystem::path&)>;

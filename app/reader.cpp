@@ -156,15 +156,12 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
   return read_statement(*content, account, date_pattern);
 }
 
-std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
-    std::string_view text, const ledger::Account& account, std::string_view date_pattern) {
-  // Spreadsheet programs begin their CSV files with a byte-order mark; it is not part of the
-  // first heading.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const bool all_utf8 = simdjson::validate_utf8(text.data(), text.size());
+namespace {
 
-  CsvRows rows(text);
-  std::vector<std::string_view> fields;
+// The header row: the first row, every field UTF-8, naming at least the date, description and
+// amount columns (one amount, or debit and credit).
+std::expected<Header, std::string> read_header(CsvRows& rows, bool all_utf8,
+                                               std::vector<std::string_view>& fields) {
   Header header;
   if (rows.next(fields)) {
     if (rows.unclosed_quote()) return std::unexpected(unclosed_quote_error(rows));
@@ -186,67 +183,119 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
       !(has_amount || (header.has(ColumnKind::Debit) && header.has(ColumnKind::Credit)))) {
     return std::unexpected(std::string(kIncompleteHeader));
   }
+  return header;
+}
 
-  const ledger::Side normal = ledger::normal_balance(account);
-  const std::size_t width = header.kinds.size();
-  // Every row read has the header's width, so each column is looked up once, here.
+// Where each field of a row is. Every row read has the header's width, so each column is
+// looked up once, from the header.
+struct Columns {
+  std::size_t width;
+  bool has_amount;
+  std::size_t date;
+  std::size_t description;
+  std::size_t amount;
+  std::size_t debit;
+  std::size_t credit;
+};
+
+Columns columns_of(const Header& header) {
   const auto column = [&](ColumnKind kind) {
     return static_cast<std::size_t>(std::ranges::find(header.kinds, kind) - header.kinds.begin());
   };
-  const std::size_t date_column = column(ColumnKind::Date);
-  const std::size_t description_column = column(ColumnKind::Description);
-  const std::size_t amount_column = column(ColumnKind::Amount);
-  const std::size_t debit_column = column(ColumnKind::Debit);
-  const std::size_t credit_column = column(ColumnKind::Credit);
+  return Columns{.width = header.kinds.size(),
+                 .has_amount = header.has(ColumnKind::Amount),
+                 .date = column(ColumnKind::Date),
+                 .description = column(ColumnKind::Description),
+                 .amount = column(ColumnKind::Amount),
+                 .debit = column(ColumnKind::Debit),
+                 .credit = column(ColumnKind::Credit)};
+}
+
+// A row that cannot be read fails the whole import: leaving it out would report success for a
+// statement that was only partly imported.
+std::expected<void, std::string> check_row(CsvRows& rows,
+                                           const std::vector<std::string_view>& fields,
+                                           bool all_utf8, std::size_t width) {
+  if (rows.unclosed_quote()) return std::unexpected(unclosed_quote_error(rows));
+  if (!all_utf8 && first_non_utf8_field(fields) != 0) {
+    return std::unexpected("Line " + std::to_string(rows.line()) +
+                           " of the statement is not valid UTF-8 text");
+  }
+  if (fields.size() != width) {
+    return std::unexpected("Line " + std::to_string(rows.line()) + " of the statement has " +
+                           std::to_string(fields.size()) + " fields, expected " +
+                           std::to_string(width));
+  }
+  return {};
+}
+
+struct Posting {
+  ledger::Decimal amount;
+  ledger::Side side;
+};
+
+// A row's amount and side: a signed amount posts on the account's normal side (the other one
+// when negative); debit and credit columns post the larger of the two on its own side.
+std::expected<Posting, std::string> posting_of(const std::vector<std::string_view>& fields,
+                                               const Columns& columns, ledger::Side normal) {
+  if (columns.has_amount) {
+    auto amount = parse_money_str(fields[columns.amount]);
+    if (!amount) return std::unexpected(amount.error());
+    return Posting{*amount, amount->is_negative() ? ledger::opposite(normal) : normal};
+  }
+  const auto debit = parse_money_str(fields[columns.debit]);
+  if (!debit) return std::unexpected(debit.error());
+  const auto credit = parse_money_str(fields[columns.credit]);
+  if (!credit) return std::unexpected(credit.error());
+  if (*debit > *credit) return Posting{*debit, ledger::Side::Debit};
+  return Posting{*credit, ledger::Side::Credit};
+}
+
+// One row as a recorded transaction of one entry against `account`, added to `transactions`.
+std::expected<void, std::string> add_row(const std::vector<std::string_view>& fields,
+                                         const Columns& columns, const ledger::Account& account,
+                                         std::string_view date_pattern, RandomUuids& ids,
+                                         std::vector<ledger::Transaction>& transactions) {
+  const auto date = ledger::parse_date(fields[columns.date], date_pattern);
+  if (!date) return std::unexpected("Unable to parse date: " + date.error());
+  const auto posting = posting_of(fields, columns, ledger::normal_balance(account));
+  if (!posting) return std::unexpected(posting.error());
+
+  ledger::Transaction& transaction = transactions.emplace_back();
+  transaction.id = ids.next();
+  transaction.status = ledger::TransactionStatus::Recorded;
+  transaction.entries.emplace_back(ids.next(), transaction.id, *date,
+                                   std::string(fields[columns.description]), account.id,
+                                   posting->side, posting->amount.abs(), std::nullopt);
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
+    std::string_view text, const ledger::Account& account, std::string_view date_pattern) {
+  // Spreadsheet programs begin their CSV files with a byte-order mark; it is not part of the
+  // first heading.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const bool all_utf8 = simdjson::validate_utf8(text.data(), text.size());
+
+  CsvRows rows(text);
+  std::vector<std::string_view> fields;
+  const auto header = read_header(rows, all_utf8, fields);
+  if (!header) return std::unexpected(header.error());
+  const Columns columns = columns_of(*header);
 
   std::vector<ledger::Transaction> transactions;
   // About one transaction a line; growing the list row by row would move it many times over.
   transactions.reserve(count_lines(text));
   RandomUuids ids;
   while (rows.next(fields)) {
-    // A row that cannot be read fails the whole import: leaving it out would report success
-    // for a statement that was only partly imported.
-    if (rows.unclosed_quote()) return std::unexpected(unclosed_quote_error(rows));
-    if (!all_utf8 && first_non_utf8_field(fields) != 0) {
-      return std::unexpected("Line " + std::to_string(rows.line()) +
-                             " of the statement is not valid UTF-8 text");
+    if (auto checked = check_row(rows, fields, all_utf8, columns.width); !checked) {
+      return std::unexpected(checked.error());
     }
-    if (fields.size() != width) {
-      return std::unexpected("Line " + std::to_string(rows.line()) + " of the statement has " +
-                             std::to_string(fields.size()) + " fields, expected " +
-                             std::to_string(width));
+    if (auto added = add_row(fields, columns, account, date_pattern, ids, transactions); !added) {
+      return std::unexpected(added.error());
     }
-
-    const auto date = ledger::parse_date(fields[date_column], date_pattern);
-    if (!date) return std::unexpected("Unable to parse date: " + date.error());
-
-    ledger::Decimal amount;
-    ledger::Side side = normal;
-    if (has_amount) {
-      auto value = parse_money_str(fields[amount_column]);
-      if (!value) return std::unexpected(value.error());
-      amount = *value;
-      if (amount.is_negative()) side = ledger::opposite(normal);
-    } else {
-      const auto debit = parse_money_str(fields[debit_column]);
-      if (!debit) return std::unexpected(debit.error());
-      const auto credit = parse_money_str(fields[credit_column]);
-      if (!credit) return std::unexpected(credit.error());
-      if (*debit > *credit) {
-        amount = *debit;
-        side = ledger::Side::Debit;
-      } else {
-        amount = *credit;
-        side = ledger::Side::Credit;
-      }
-    }
-
-    ledger::Transaction& transaction = transactions.emplace_back();
-    transaction.id = ids.next();
-    transaction.status = ledger::TransactionStatus::Recorded;
-    transaction.entries.emplace_back(ids.next(), transaction.id, *date,
-                                     std::string(fields[description_column]), account.id, side,
-                                     amount.abs(), std::nullopt);
   }
   return transactions;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "books_gen.hpp"
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
   if (auto r = ledger::save_books(f.books_path, generated.books); !r) fail(r.error());
   if (auto r = bench::write_statement(f.statement_path, kStatementRows, 7); !r) fail(r.error());
 
-  auto repo = quorvale::Repo::load_startup();
+  auto repo = quorvale::Repo::load_startup(std::cout);
   if (!repo) fail(repo.error().error);
   f.state.repo = std::move(*repo);
   const std::string open_args = "{\"path\":" + quoted(f.books_path.string()) + "}";

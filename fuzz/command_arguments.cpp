@@ -2,7 +2,6 @@
 // byte picks the command, the rest is its argument text. Every run starts from the same books.
 // Paths in the arguments must be plain names (no "/", "\" or ".."), so nothing outside the
 // temporary folder is read or written.
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -55,11 +55,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   std::filesystem::current_path(home);
-  // The commands' console lines would drown libFuzzer's own.
-  const int null = ::open("/dev/null", O_WRONLY);
-  ::dup2(null, STDOUT_FILENO);
-
-  auto repo = quorvale::Repo::load_startup();
+  // The commands' console lines would drown libFuzzer's own: they go to a stream with no
+  // buffer, which drops them.
+  static std::ostream discarded(nullptr);
+  auto repo = quorvale::Repo::load_startup(discarded);
   if (!repo) setup_failed(repo.error().error);
   state = std::make_unique<quorvale::BooksState>();
   state->repo = std::move(*repo);

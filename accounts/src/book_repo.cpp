@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 
 #include "file_io.hpp"
 #include "file_text.hpp"
@@ -58,14 +58,15 @@ std::expected<void, std::string> stream_books(
 
 }  // namespace
 
-std::expected<Books, std::string> load_books(const std::filesystem::path& path) {
+std::expected<Books, std::string> load_books(const std::filesystem::path& path,
+                                             std::ostream& console) {
   auto file = detail::FileText::read(path);
   if (!file) {
     // Only a file that is not there may become new books: anything else that stops the read
     // (no permission, a FIFO, a failing disk) is a file the user still has, and new books
     // saved in its place would replace it.
     if (file.error().kind == LoadFailure::Missing) {
-      std::cout << file.error().message << std::endl;
+      console << file.error().message << std::endl;
       return Books::build_empty("My Books");
     }
     return std::unexpected(std::move(file.error().message));
@@ -73,14 +74,14 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path) 
   auto books = parse_file(*file);
   if (books) return std::move(*books);
 
-  std::cout << books.error().message << std::endl;
+  console << books.error().message << std::endl;
   // The fallback books will be saved over this path after the next change; the user's bytes
   // must survive that, so a copy is kept first, and without one nothing falls back.
   auto copy = detail::keep_unreadable_copy(path, file->text());
   if (!copy) {
     return std::unexpected("The unreadable books file could not be kept as " + copy.error());
   }
-  std::cout << (copy->earlier ? "The unreadable books file is already kept as "
+  console << (copy->earlier ? "The unreadable books file is already kept as "
                               : "The unreadable books file was kept as ")
             << copy->path.string() << std::endl;
   return Books::build_empty("My Books");

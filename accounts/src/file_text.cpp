@@ -28,26 +28,68 @@ bool same_stamp(const struct stat& before, const struct stat& after) {
          before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
+// The file just opened without blocking as `fd` (negative when opening failed, errno saying
+// why) must be a regular file before any byte is read; `status` receives its size and stamp.
+// The descriptor then blocks again: reads from a regular file may wait for the disk like any
+// other.
+std::expected<void, LoadError> check_regular(int fd, const std::filesystem::path& path,
+                                             struct stat& status) {
+  if (fd < 0) {
+    const int error = errno;
+    const LoadFailure kind = error == ENOENT ? LoadFailure::Missing : LoadFailure::CannotOpen;
+    return std::unexpected(LoadError{kind, "Open file failed : " + system_error(error)});
+  }
+  if (::fstat(fd, &status) != 0) return std::unexpected(read_error(system_error(errno)));
+  if (!S_ISREG(status.st_mode)) {
+    return std::unexpected(
+        LoadError{LoadFailure::NotRegularFile, path.string() + " is not a regular file"});
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return std::unexpected(read_error(system_error(errno)));
+  }
+  return {};
+}
+
+// Reads exactly `size` bytes from the start of the file into `text`; a file cut short while it
+// is read has changed.
+std::expected<void, LoadError> read_exactly(int fd, char* text, std::size_t size) {
+  std::size_t length = 0;
+  while (length < size) {
+    const ssize_t got = ::pread(fd, text + length, size - length, static_cast<off_t>(length));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(read_error(system_error(errno)));
+    if (got == 0) return std::unexpected(read_error(std::string(kChanged)));
+    length += static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+// A file that grew, or was rewritten in place, since it was measured as `before` is not one
+// consistent document either.
+std::expected<void, LoadError> check_unchanged(int fd, const struct stat& before) {
+  char probe = 0;
+  ssize_t more = 0;
+  do {
+    more = ::pread(fd, &probe, 1, static_cast<off_t>(before.st_size));
+  } while (more < 0 && errno == EINTR);
+  if (more < 0) return std::unexpected(read_error(system_error(errno)));
+  struct stat after {};
+  if (::fstat(fd, &after) != 0) return std::unexpected(read_error(system_error(errno)));
+  if (more > 0 || !same_stamp(before, after)) {
+    return std::unexpected(read_error(std::string(kChanged)));
+  }
+  return {};
+}
+
 }  // namespace
 
 std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& path,
                                                   const BeforeRead& before_read) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) {
-    const int error = errno;
-    const LoadFailure kind = error == ENOENT ? LoadFailure::Missing : LoadFailure::CannotOpen;
-    return std::unexpected(LoadError{kind, "Open file failed : " + system_error(error)});
-  }
   struct stat before {};
-  if (::fstat(fd.get(), &before) != 0) return std::unexpected(read_error(system_error(errno)));
-  if (!S_ISREG(before.st_mode)) {
-    return std::unexpected(
-        LoadError{LoadFailure::NotRegularFile, path.string() + " is not a regular file"});
-  }
-  // A regular file; reads from here on may wait for the disk like any other.
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return std::unexpected(read_error(system_error(errno)));
+  if (auto regular = check_regular(fd.get(), path, before); !regular) {
+    return std::unexpected(std::move(regular.error()));
   }
   if (before_read) before_read();
 
@@ -55,27 +97,8 @@ std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& p
   simdjson::padded_string buffer(size + 2);
   if (buffer.data() == nullptr) return std::unexpected(read_error(system_error(ENOMEM)));
   char* const text = buffer.data() + 1;
-  std::size_t length = 0;
-  while (length < size) {
-    const ssize_t got = ::pread(fd.get(), text + length, size - length, static_cast<off_t>(length));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(read_error(system_error(errno)));
-    if (got == 0) return std::unexpected(read_error(std::string(kChanged)));  // cut short
-    length += static_cast<std::size_t>(got);
-  }
-  // A file that grew, or was rewritten in place, since it was measured is not one consistent
-  // document either.
-  char probe = 0;
-  ssize_t more = 0;
-  do {
-    more = ::pread(fd.get(), &probe, 1, static_cast<off_t>(size));
-  } while (more < 0 && errno == EINTR);
-  if (more < 0) return std::unexpected(read_error(system_error(errno)));
-  struct stat after {};
-  if (::fstat(fd.get(), &after) != 0) return std::unexpected(read_error(system_error(errno)));
-  if (more > 0 || !same_stamp(before, after)) {
-    return std::unexpected(read_error(std::string(kChanged)));
-  }
+  if (auto read = read_exactly(fd.get(), text, size); !read) return std::unexpected(read.error());
+  if (auto same = check_unchanged(fd.get(), before); !same) return std::unexpected(same.error());
 
   buffer.data()[0] = '[';
   text[size] = ']';

@@ -9,6 +9,7 @@
 
 #include "json_document.hpp"
 #include "ledger/json.hpp"
+#include "ledger/json_errors.hpp"
 #include "value_text.hpp"
 
 namespace ledger {
@@ -86,29 +87,11 @@ const char* last_byte(std::string_view token) {
 // What a value is, as in "invalid type: integer `5`, expected a string"; empty when the token
 // is not a JSON value.
 std::string describe_value(od::value& v, std::string_view token) {
-  if (token.empty()) return {};
-  switch (token.front()) {
-    case '"': {
-      std::string_view text;
-      if (v.get_string().get(text) != simdjson::SUCCESS) text = token;
-      return "string \"" + std::string(text) + "\"";
-    }
-    case '{': return "map";
-    case '[': return "sequence";
-    case 't':
-    case 'f':
-      if (token != "true" && token != "false") break;
-      return "boolean `" + std::string(token) + "`";
-    case 'n':
-      if (token != "null") break;
-      return "null";
-    default: {
-      if (token.front() != '-' && (token.front() < '0' || token.front() > '9')) break;
-      const bool fraction = token.find_first_of(".eE") != std::string_view::npos;
-      return (fraction ? "floating point `" : "integer `") + std::string(token) + "`";
-    }
+  std::string_view text = token;
+  if (!token.empty() && token.front() == '"' && v.get_string().get(text) != simdjson::SUCCESS) {
+    text = token;
   }
-  return {};
+  return json_error::describe(token, text);
 }
 
 bool type_error(Reader& r, od::value& v, std::string_view expected) {
@@ -116,13 +99,12 @@ bool type_error(Reader& r, od::value& v, std::string_view expected) {
   std::string found = describe_value(v, token);
   // A token that is no JSON value at all is a syntax error, not a type mismatch.
   if (found.empty()) return r.fail("expected value", token.data());
-  return r.fail("invalid type: " + found + ", expected " + std::string(expected), last_byte(token));
+  return r.fail(json_error::invalid_type(found, expected), last_byte(token));
 }
 
 bool invalid_string(Reader& r, std::string_view text, std::string_view expected) {
-  return r.fail(
-      "invalid value: string \"" + std::string(text) + "\", expected " + std::string(expected),
-      text.data() + text.size());
+  return r.fail(json_error::invalid_value("string \"" + std::string(text) + "\"", expected),
+                text.data() + text.size());
 }
 
 // A string value without copying when it holds no escapes (identifiers, dates, amounts).
@@ -150,6 +132,8 @@ bool read_text(Reader& r, od::value& v, std::string& out) {
   out.assign(text.data(), text.size());
   return true;
 }
+
+bool read_value(Reader& r, od::value& v, std::string& out) { return read_text(r, v, out); }
 
 // The hyphenated form the books file always holds is read directly; other forms go to the
 // full parser.
@@ -205,8 +189,9 @@ Decimal without_trailing_zeros(const Decimal& value) {
 bool read_decimal_text(Reader& r, std::string_view text, const char* at, Decimal& out) {
   auto value = Decimal::parse(text);
   if (!value) {
-    return r.fail("invalid value: `" + std::string(text) + "`, expected a decimal amount (" +
-                      std::string(describe(value.error())) + ")",
+    return r.fail(json_error::invalid_value("`" + std::string(text) + "`",
+                                            "a decimal amount (" +
+                                                std::string(describe(value.error())) + ")"),
                   at);
   }
   out = *value;
@@ -312,62 +297,34 @@ bool read_count(Reader& r, od::value& v, std::int64_t& out) {
     return type_error(r, v, "i64");
   }
   if (v.get_int64().get(out) != simdjson::SUCCESS) {
-    return r.fail("invalid value: integer `" + std::string(token) + "`, expected i64",
+    return r.fail(json_error::invalid_value("integer `" + std::string(token) + "`", "i64"),
                   last_byte(token));
   }
   return true;
 }
 
-template <std::size_t N>
-bool unknown_variant(Reader& r, std::string_view text,
-                     const std::array<std::string_view, N>& names) {
-  std::string message = "unknown variant `" + std::string(text) + "`, expected ";
-  if (N == 2) {
-    message += "`" + std::string(names[0]) + "` or `" + std::string(names[1]) + "`";
-  } else {
-    message += "one of ";
-    for (std::size_t i = 0; i < N; ++i) {
-      if (i > 0) message += ", ";
-      message += "`" + std::string(names[i]) + "`";
-    }
-  }
-  return r.fail(std::move(message), text.data() + text.size());
-}
-
-template <class E, std::size_t N>
-bool read_variant(Reader& r, od::value& v, const std::array<std::string_view, N>& names,
-                  std::string_view expected, E& out) {
+// One of the enumerations, by the names records.hpp gives its values.
+template <class E>
+bool read_variant(Reader& r, od::value& v, E& out) {
   const auto known = [&](std::string_view text) {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (names[i] == text) {
-        out = static_cast<E>(i);
-        return true;
-      }
-    }
-    return false;
+    const auto value = from_name<E>(text);
+    if (value) out = *value;
+    return value.has_value();
   };
-  return read_string_with(r, v, expected, known,
-                          [&](std::string_view text) { return unknown_variant(r, text, names); });
+  const auto unknown = [&](std::string_view text) {
+    return r.fail(json_error::unknown_variant(text, EnumNames<E>::values),
+                  text.data() + text.size());
+  };
+  static const std::string expected = "enum " + std::string(EnumNames<E>::type);
+  return read_string_with(r, v, expected, known, unknown);
 }
 
-constexpr std::array<std::string_view, 5> kAccountTypes = {"Asset", "Liability", "Revenue",
-                                                           "Expense", "Equity"};
-constexpr std::array<std::string_view, 2> kSides = {"Debit", "Credit"};
-constexpr std::array<std::string_view, 2> kStatuses = {"Projected", "Recorded"};
-constexpr std::array<std::string_view, 4> kPeriods = {"Days", "Weeks", "Months", "Years"};
-
-bool read_value(Reader& r, od::value& v, AccountType& out) {
-  return read_variant(r, v, kAccountTypes, "enum AccountType", out);
-}
-bool read_value(Reader& r, od::value& v, Side& out) {
-  return read_variant(r, v, kSides, "enum Side", out);
-}
+bool read_value(Reader& r, od::value& v, AccountType& out) { return read_variant(r, v, out); }
+bool read_value(Reader& r, od::value& v, Side& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, TransactionStatus& out) {
-  return read_variant(r, v, kStatuses, "enum TransactionStatus", out);
+  return read_variant(r, v, out);
 }
-bool read_value(Reader& r, od::value& v, ScheduleEnum& out) {
-  return read_variant(r, v, kPeriods, "enum ScheduleEnum", out);
-}
+bool read_value(Reader& r, od::value& v, ScheduleEnum& out) { return read_variant(r, v, out); }
 
 // A member name as written, escapes not undone: its closing quote is the last '"' before the
 // ':' ahead of the value, so the name is found without scanning it.
@@ -434,15 +391,14 @@ bool read_object(Reader& r, od::value& v, std::string_view expected,
     next = index + 1 < N ? index + 1 : 0;
     const std::uint32_t bit = std::uint32_t{1} << index;
     if (seen & bit) {
-      return r.fail("duplicate field `" + std::string(names[index]) + "`", key.data() + key.size());
+      return r.fail(json_error::duplicate_field(names[index]), key.data() + key.size());
     }
     seen |= bit;
     if (!on_member(index, field.value())) return false;
   }
   const std::uint32_t all = (std::uint32_t{1} << N) - 1;
   if (const std::uint32_t missing = all & ~seen & ~optional) {
-    return r.fail("missing field `" + std::string(names[std::countr_zero(missing)]) + "`",
-                  r.last_closed());
+    return r.fail(json_error::missing_field(names[std::countr_zero(missing)]), r.last_closed());
   }
   return true;
 }
@@ -699,6 +655,7 @@ std::expected<T, std::string> from_json(std::string_view json) {
   return parse_wrapped<T>(simdjson::padded_string_view(wrapped), std::is_same_v<T, Books>);
 }
 
+template std::expected<std::string, std::string> from_json<std::string>(std::string_view);
 template std::expected<Uuid, std::string> from_json<Uuid>(std::string_view);
 template std::expected<Decimal, std::string> from_json<Decimal>(std::string_view);
 template std::expected<Date, std::string> from_json<Date>(std::string_view);

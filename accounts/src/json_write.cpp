@@ -125,26 +125,30 @@ void JsonWriter::checkpoint() {
 }
 
 // Identifiers, amounts and dates never need escaping, so they go straight into the buffer.
-void write_json(JsonWriter& w, const Uuid& value) {
+namespace {
+
+template <class T>
+void write_unescaped(JsonWriter& w, const T& value) {
   w.raw("\"");
   std::string& out = w.buffer();
   value.append_to(out);
   out.push_back('"');
 }
 
-void write_json(JsonWriter& w, const Decimal& value) {
+// The enumerations' names are plain ASCII letters as well.
+template <class E>
+void write_name(JsonWriter& w, E value) {
   w.raw("\"");
   std::string& out = w.buffer();
-  value.append_to(out);
+  out.append(name_of(value));
   out.push_back('"');
 }
 
-void write_json(JsonWriter& w, const Date& value) {
-  w.raw("\"");
-  std::string& out = w.buffer();
-  value.append_to(out);
-  out.push_back('"');
-}
+}  // namespace
+
+void write_json(JsonWriter& w, const Uuid& value) { write_unescaped(w, value); }
+void write_json(JsonWriter& w, const Decimal& value) { write_unescaped(w, value); }
+void write_json(JsonWriter& w, const Date& value) { write_unescaped(w, value); }
 
 void write_json_optional_date(JsonWriter& w, const std::optional<Date>& value) {
   if (value) {
@@ -154,46 +158,15 @@ void write_json_optional_date(JsonWriter& w, const std::optional<Date>& value) {
   }
 }
 
-void write_json(JsonWriter& w, AccountType value) {
-  switch (value) {
-    case AccountType::Asset: return w.raw("\"Asset\"");
-    case AccountType::Liability: return w.raw("\"Liability\"");
-    case AccountType::Revenue: return w.raw("\"Revenue\"");
-    case AccountType::Expense: return w.raw("\"Expense\"");
-    case AccountType::Equity: return w.raw("\"Equity\"");
-  }
-}
-
-void write_json(JsonWriter& w, Side value) {
-  w.raw(value == Side::Debit ? "\"Debit\"" : "\"Credit\"");
-}
-
-void write_json(JsonWriter& w, TransactionStatus value) {
-  w.raw(value == TransactionStatus::Projected ? "\"Projected\"" : "\"Recorded\"");
-}
-
-void write_json(JsonWriter& w, ScheduleEnum value) {
-  switch (value) {
-    case ScheduleEnum::Days: return w.raw("\"Days\"");
-    case ScheduleEnum::Weeks: return w.raw("\"Weeks\"");
-    case ScheduleEnum::Months: return w.raw("\"Months\"");
-    case ScheduleEnum::Years: return w.raw("\"Years\"");
-  }
-}
+void write_json(JsonWriter& w, AccountType value) { write_name(w, value); }
+void write_json(JsonWriter& w, Side value) { write_name(w, value); }
+void write_json(JsonWriter& w, TransactionStatus value) { write_name(w, value); }
+void write_json(JsonWriter& w, ScheduleEnum value) { write_name(w, value); }
 
 void write_json(JsonWriter& w, const Account& value) {
-  w.begin_object();
-  w.key("id");
-  write_json(w, value.id);
-  w.key("name");
-  w.string(value.name);
-  w.key("account_type");
-  write_json(w, value.account_type);
-  w.key("balance");
-  write_json(w, value.balance);
-  w.key("starting_balance");
-  write_json(w, value.starting_balance);
-  w.end_object();
+  write_object(w, Member{"id", value.id}, Member{"name", value.name},
+               Member{"account_type", value.account_type}, Member{"balance", value.balance},
+               Member{"starting_balance", value.starting_balance});
 }
 
 // Entries and transactions are most of a books file. Their member names need no escaping, so
@@ -212,8 +185,9 @@ void append_entry(std::string& out, const Entry& value) {
   append_escaped(out, value.description);
   out.append(R"(","account_id":")");
   value.account_id.append_to(out);
-  out.append(value.entry_type == Side::Debit ? R"(","entry_type":"Debit","amount":")"
-                                             : R"(","entry_type":"Credit","amount":")");
+  out.append(R"(","entry_type":")");
+  out.append(name_of(value.entry_type));
+  out.append(R"(","amount":")");
   value.amount.append_to(out);
   if (value.balance) {
     out.append(R"(","balance":")");
@@ -240,9 +214,9 @@ void write_json(JsonWriter& w, const Transaction& value) {
     if (i > 0) out.push_back(',');
     append_entry(out, value.entries[i]);
   }
-  out.append(value.status == TransactionStatus::Projected
-                 ? R"(],"status":"Projected","schedule_id":)"
-                 : R"(],"status":"Recorded","schedule_id":)");
+  out.append(R"(],"status":")");
+  out.append(name_of(value.status));
+  out.append(R"(","schedule_id":)");
   if (value.schedule_id) {
     out.push_back('"');
     value.schedule_id->append_to(out);
@@ -253,46 +227,20 @@ void write_json(JsonWriter& w, const Transaction& value) {
 }
 
 void write_json(JsonWriter& w, const ScheduleEntry& value) {
-  w.begin_object();
-  w.key("schedule_id");
-  write_json(w, value.schedule_id);
-  w.key("description");
-  w.string(value.description);
-  w.key("account_id");
-  write_json(w, value.account_id);
-  w.key("entry_type");
-  write_json(w, value.entry_type);
-  w.key("amount");
-  write_json(w, value.amount);
-  w.end_object();
+  write_object(w, Member{"schedule_id", value.schedule_id},
+               Member{"description", value.description}, Member{"account_id", value.account_id},
+               Member{"entry_type", value.entry_type}, Member{"amount", value.amount});
 }
 
 void write_json(JsonWriter& w, const Schedule& value) {
-  w.begin_object();
-  w.key("id");
-  write_json(w, value.id);
-  w.key("name");
-  w.string(value.name);
-  w.key("period");
-  write_json(w, value.period);
-  w.key("frequency");
-  w.integer(value.frequency);
-  w.key("start_date");
-  write_json(w, value.start_date);
-  w.key("end_date");
-  write_json_optional_date(w, value.end_date);
-  w.key("last_date");
-  write_json_optional_date(w, value.last_date);
-  w.key("entries");
-  write_json(w, value.entries);
-  w.end_object();
+  write_object(w, Member{"id", value.id}, Member{"name", value.name},
+               Member{"period", value.period}, Member{"frequency", value.frequency},
+               Member{"start_date", value.start_date}, Member{"end_date", value.end_date},
+               Member{"last_date", value.last_date}, Member{"entries", value.entries});
 }
 
 void write_json(JsonWriter& w, const Settings& value) {
-  w.begin_object();
-  w.key("require_double_entry");
-  w.boolean(value.require_double_entry);
-  w.end_object();
+  write_object(w, Member{"require_double_entry", value.require_double_entry});
 }
 
 void write_json(JsonWriter& w, const Scheduler& value) {

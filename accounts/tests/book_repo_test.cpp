@@ -241,9 +241,12 @@ TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
     const auto path = dir / "home.json";
     write_all(path, c.content);
 
+    // The lines go to the console the caller gives, not to standard output.
+    std::ostringstream console_stream;
     testing::internal::CaptureStdout();
-    const auto books = load_books(path);
-    const std::string console = testing::internal::GetCapturedStdout();
+    const auto books = load_books(path, console_stream);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string console = console_stream.str();
     ASSERT_TRUE(books.has_value()) << books.error();
     EXPECT_EQ(books->name, "My Books");
 

@@ -5,9 +5,9 @@
 
 namespace quorvale::handlers::account {
 
-HandlerResult accounts(Repo& repo) { return ledger::to_json(ledger::accounts(repo.books)); }
+CommandResult accounts(Repo& repo) { return ledger::to_json(ledger::accounts(repo.books)); }
 
-HandlerResult add_account(Repo& repo, NewAccount account) {
+CommandResult add_account(Repo& repo, NewAccount account) {
   ledger::add_account(repo.books, ledger::Account{ledger::Uuid::new_v4(), std::move(account.name),
                                                   account.account_type, ledger::Decimal{},
                                                   account.starting_balance});
@@ -15,13 +15,13 @@ HandlerResult add_account(Repo& repo, NewAccount account) {
 }
 
 // Stored exactly as received, balance included; an unknown id adds the account.
-HandlerResult update_account(Repo& repo, ledger::Account account) {
+CommandResult update_account(Repo& repo, ledger::Account account) {
   ledger::add_account(repo.books, std::move(account));
   return empty_success();
 }
 
 // Only the id is looked at.
-HandlerResult delete_account(Repo& repo, ledger::Account account) {
+CommandResult delete_account(Repo& repo, ledger::Account account) {
   if (auto deleted = ledger::delete_account(repo.books, account.id); !deleted) {
     return std::unexpected(deleted.error().error);
   }

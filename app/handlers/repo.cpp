@@ -37,25 +37,25 @@ std::string timestamp_now() {
 
 }  // namespace
 
-HandlerResult settings(Repo& repo) { return ledger::to_json(repo.books.settings); }
+CommandResult settings(Repo& repo) { return ledger::to_json(repo.books.settings); }
 
-HandlerResult update_settings(Repo& repo, ledger::Settings settings) {
+CommandResult update_settings(Repo& repo, ledger::Settings settings) {
   repo.books.settings = settings;
   return empty_success();
 }
 
-HandlerResult config(Repo& repo) { return to_json(repo.config); }
+CommandResult config(Repo& repo) { return to_json(repo.config); }
 
 // Each command below first does everything that can fail part-way (an exception included),
 // then replaces what is in memory in one step. A configuration file that cannot be written is
 // answered as an error, but the change is kept in memory, as a books file that cannot be saved.
 
 // Changes only the configuration file; the books file is not written.
-HandlerResult update_config(Repo& repo, ConfigSettings config_settings) {
+CommandResult update_config(Repo& repo, ConfigSettings config_settings) {
   Config changed = repo.config;
   changed.display_date_format = config_settings.display_date_format;
   changed.import_date_format = std::move(config_settings.import_date_format);
-  HandlerResult answer = empty_success();
+  CommandResult answer = empty_success();
   if (auto written = write_config(changed.settings_path(), changed); !written) {
     answer = std::unexpected(config_save_error(written.error()));
   }
@@ -65,11 +65,11 @@ HandlerResult update_config(Repo& repo, ConfigSettings config_settings) {
 
 // No fallback books here: a file that cannot be opened or is not a books document is
 // reported, and the open books stay the save target.
-HandlerResult load_file(Repo& repo, std::string path) {
+CommandResult load_file(Repo& repo, std::string path) {
   // The open books and the path they are saved to change together, never one without the
   // other: all that may fail is done before either changes.
   Config changed;
-  HandlerResult answer;
+  CommandResult answer;
   const auto prepare = [&](const ledger::Books& read) {
     changed = repo.config;
     changed.set_last_from_path(path, read.name);
@@ -85,7 +85,7 @@ HandlerResult load_file(Repo& repo, std::string path) {
   return answer;
 }
 
-HandlerResult new_file(Repo& repo, std::string name) {
+CommandResult new_file(Repo& repo, std::string name) {
   const auto path = repo.config.file_path(books_file_name(name));
   auto create = [&](const std::filesystem::path& at) -> std::expected<ledger::Books, std::string> {
     auto books = ledger::Books::build_empty(name);
@@ -95,7 +95,7 @@ HandlerResult new_file(Repo& repo, std::string name) {
     return books;
   };
   Config changed;
-  HandlerResult answer;
+  CommandResult answer;
   const auto prepare = [&](const ledger::Books& made) {
     changed = repo.config;
     changed.set_last(FileDetails{name, path.string()});
@@ -111,7 +111,7 @@ HandlerResult new_file(Repo& repo, std::string name) {
   return answer;
 }
 
-HandlerResult reload_file(Repo& repo) {
+CommandResult reload_file(Repo& repo) {
   const std::string& path = repo.config.last_file.path;
   if (path.empty()) return std::unexpected(std::string(kNoBooksFile));
   if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly); !opened) {
@@ -120,7 +120,7 @@ HandlerResult reload_file(Repo& repo) {
   return ledger::to_json(ledger::accounts(repo.books));
 }
 
-HandlerResult save_copy(Repo& repo) {
+CommandResult save_copy(Repo& repo) {
   const std::filesystem::path open = repo.config.last_file.path;
   if (open.empty()) return std::unexpected(std::string(kNoBooksFile));
   const std::string base = (open.parent_path() / open.stem()).string() + "-copy-" + timestamp_now();
@@ -139,7 +139,7 @@ HandlerResult save_copy(Repo& repo) {
 
 // Rows are added in file order; at the first refusal the import stops, and the dispatcher puts
 // the books back as they were before it.
-HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account) {
+CommandResult load_csv(Repo& repo, std::string path, ledger::Account account) {
   auto transactions = read_transations(path, account, repo.config.import_date_format);
   if (!transactions) return std::unexpected(transactions.error());
   for (auto& transaction : *transactions) {
@@ -150,9 +150,9 @@ HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account) {
   return empty_success();
 }
 
-HandlerResult about() { return to_json(About::make()); }
+CommandResult about() { return to_json(About::make()); }
 
-HandlerResult start_notice(Repo& repo) {
+CommandResult start_notice(Repo& repo) {
   if (repo.start_notice.empty()) return std::string("null");
   std::string answer;
   ledger::JsonWriter(answer).string(repo.start_notice);

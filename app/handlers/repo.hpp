@@ -6,28 +6,28 @@
 #include <string>
 
 #include "command_records.hpp"
-#include "handlers/result.hpp"
+#include "command_result.hpp"
 #include "ledger/books.hpp"
 #include "ledger/records.hpp"
 #include "money_repo.hpp"
 
 namespace quorvale::handlers::repo {
 
-HandlerResult settings(Repo& repo);
-HandlerResult update_settings(Repo& repo, ledger::Settings settings);
-HandlerResult config(Repo& repo);
-HandlerResult update_config(Repo& repo, ConfigSettings config_settings);
-HandlerResult load_file(Repo& repo, std::string path);
-HandlerResult new_file(Repo& repo, std::string name);
-HandlerResult load_csv(Repo& repo, std::string path, ledger::Account account);
+CommandResult settings(Repo& repo);
+CommandResult update_settings(Repo& repo, ledger::Settings settings);
+CommandResult config(Repo& repo);
+CommandResult update_config(Repo& repo, ConfigSettings config_settings);
+CommandResult load_file(Repo& repo, std::string path);
+CommandResult new_file(Repo& repo, std::string name);
+CommandResult load_csv(Repo& repo, std::string path, ledger::Account account);
 // For books changed outside Quorvale: read the open file again (the account list, as
 // load_file), or write the books in memory beside it as "<stem>-copy-YYYYMMDD-HHMMSS.json"
 // (its path); the open file stays the one on disk.
-HandlerResult reload_file(Repo& repo);
-HandlerResult save_copy(Repo& repo);
-HandlerResult about();
+CommandResult reload_file(Repo& repo);
+CommandResult save_copy(Repo& repo);
+CommandResult about();
 // Why the last books were not opened at start, as a JSON string; null when they were.
-HandlerResult start_notice(Repo& repo);
+CommandResult start_notice(Repo& repo);
 
 // The books file name for a books name: ASCII capitals lower-cased, every character other
 // than a-z, 0-9, "_" and "-" one underscore, then ".json" ("Café 2024" gives caf__2024.json).

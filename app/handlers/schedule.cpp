@@ -5,9 +5,9 @@
 
 namespace quorvale::handlers::schedule {
 
-HandlerResult schedules(Repo& repo) { return ledger::to_json(ledger::schedules(repo.books)); }
+CommandResult schedules(Repo& repo) { return ledger::to_json(ledger::schedules(repo.books)); }
 
-HandlerResult add_schedule(Repo& repo, ledger::Schedule schedule) {
+CommandResult add_schedule(Repo& repo, ledger::Schedule schedule) {
   schedule.id = ledger::Uuid::new_v4();
   for (auto& entry : schedule.entries) entry.schedule_id = schedule.id;
   if (auto added = ledger::add_schedule(repo.books, std::move(schedule)); !added) {
@@ -17,20 +17,20 @@ HandlerResult add_schedule(Repo& repo, ledger::Schedule schedule) {
 }
 
 // Passed on exactly as received: no identifier is touched.
-HandlerResult update_schedule(Repo& repo, ledger::Schedule schedule) {
+CommandResult update_schedule(Repo& repo, ledger::Schedule schedule) {
   if (auto updated = ledger::update_schedule(repo.books, std::move(schedule)); !updated) {
     return std::unexpected(updated.error().error);
   }
   return empty_success();
 }
 
-HandlerResult end_date(Repo& repo) {
+CommandResult end_date(Repo& repo) {
   const auto date = ledger::end_date(repo.books);
   if (!date) return empty_success();
   return to_json(DateParam{*date});
 }
 
-HandlerResult generate(Repo& repo, DateParam date) {
+CommandResult generate(Repo& repo, DateParam date) {
   if (auto generated = ledger::generate(repo.books, date.date); !generated) {
     return std::unexpected(generated.error().error);
   }

@@ -3,16 +3,16 @@
 #pragma once
 
 #include "command_records.hpp"
-#include "handlers/result.hpp"
+#include "command_result.hpp"
 #include "ledger/records.hpp"
 #include "money_repo.hpp"
 
 namespace quorvale::handlers::schedule {
 
-HandlerResult schedules(Repo& repo);
-HandlerResult add_schedule(Repo& repo, ledger::Schedule schedule);
-HandlerResult update_schedule(Repo& repo, ledger::Schedule schedule);
-HandlerResult end_date(Repo& repo);
-HandlerResult generate(Repo& repo, DateParam date);
+CommandResult schedules(Repo& repo);
+CommandResult add_schedule(Repo& repo, ledger::Schedule schedule);
+CommandResult update_schedule(Repo& repo, ledger::Schedule schedule);
+CommandResult end_date(Repo& repo);
+CommandResult generate(Repo& repo, DateParam date);
 
 }  // namespace quorvale::handlers::schedule

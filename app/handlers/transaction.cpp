@@ -5,26 +5,26 @@
 
 namespace quorvale::handlers::transaction {
 
-HandlerResult transaction(Repo& repo, ledger::Uuid transaction_id) {
+CommandResult transaction(Repo& repo, ledger::Uuid transaction_id) {
   const auto found = ledger::transaction(repo.books, transaction_id);
   if (!found) return std::unexpected("Transaction " + transaction_id.to_string() + " not found");
   return ledger::to_json(*found);
 }
 
-HandlerResult entries(Repo& repo, ledger::Uuid account_id) {
+CommandResult entries(Repo& repo, ledger::Uuid account_id) {
   auto register_entries = ledger::account_entries(repo.books, account_id);
   if (!register_entries) return std::unexpected(register_entries.error().error);
   return ledger::to_json(*register_entries);
 }
 
-HandlerResult transactions(Repo& repo, ledger::Uuid account_id) {
+CommandResult transactions(Repo& repo, ledger::Uuid account_id) {
   auto register_transactions = ledger::account_transactions(repo.books, account_id);
   if (!register_transactions) return std::unexpected(register_transactions.error().error);
   return ledger::to_json(*register_transactions);
 }
 
 // The page sends placeholders; every new record gets its own id, the transaction's first.
-HandlerResult add_transaction(Repo& repo, ledger::Transaction transaction) {
+CommandResult add_transaction(Repo& repo, ledger::Transaction transaction) {
   transaction.id = ledger::Uuid::new_v4();
   for (auto& entry : transaction.entries) {
     entry.id = ledger::Uuid::new_v4();
@@ -38,7 +38,7 @@ HandlerResult add_transaction(Repo& repo, ledger::Transaction transaction) {
 
 // Entries the page added carry the all-zero id; they join this transaction. Entries already
 // stored are kept exactly as received.
-HandlerResult update_transaction(Repo& repo, ledger::Transaction transaction) {
+CommandResult update_transaction(Repo& repo, ledger::Transaction transaction) {
   for (auto& entry : transaction.entries) {
     if (!entry.id.is_nil()) continue;
     entry.id = ledger::Uuid::new_v4();
@@ -50,7 +50,7 @@ HandlerResult update_transaction(Repo& repo, ledger::Transaction transaction) {
   return empty_success();
 }
 
-HandlerResult delete_transaction(Repo& repo, ledger::Uuid id) {
+CommandResult delete_transaction(Repo& repo, ledger::Uuid id) {
   if (auto deleted = ledger::delete_transaction(repo.books, id); !deleted) {
     return std::unexpected(deleted.error().error);
   }

@@ -2,17 +2,17 @@
 // transactions with running balances), add, replace, delete.
 #pragma once
 
-#include "handlers/result.hpp"
+#include "command_result.hpp"
 #include "ledger/records.hpp"
 #include "money_repo.hpp"
 
 namespace quorvale::handlers::transaction {
 
-HandlerResult transaction(Repo& repo, ledger::Uuid transaction_id);
-HandlerResult entries(Repo& repo, ledger::Uuid account_id);
-HandlerResult transactions(Repo& repo, ledger::Uuid account_id);
-HandlerResult add_transaction(Repo& repo, ledger::Transaction transaction);
-HandlerResult update_transaction(Repo& repo, ledger::Transaction transaction);
-HandlerResult delete_transaction(Repo& repo, ledger::Uuid id);
+CommandResult transaction(Repo& repo, ledger::Uuid transaction_id);
+CommandResult entries(Repo& repo, ledger::Uuid account_id);
+CommandResult transactions(Repo& repo, ledger::Uuid account_id);
+CommandResult add_transaction(Repo& repo, ledger::Transaction transaction);
+CommandResult update_transaction(Repo& repo, ledger::Transaction transaction);
+CommandResult delete_transaction(Repo& repo, ledger::Uuid id);
 
 }  // namespace quorvale::handlers::transaction

@@ -14,8 +14,6 @@
 namespace quorvale::shell::gtk {
 namespace {
 
-using Answer = std::expected<std::string, std::string>;
-
 // A call waiting for its answer, tied to the page that made it.
 struct PendingCall {
   std::shared_ptr<PageLink> link;
@@ -25,10 +23,10 @@ struct PendingCall {
 
 struct AnswerInFlight {
   PendingCall call;
-  Answer answer;
+  CommandResult answer;
 };
 
-void settle(const PendingCall& call, const Answer& answer) {
+void settle(const PendingCall& call, const CommandResult& answer) {
   if (call.link->view == nullptr || call.link->generation != call.generation) return;  // page gone
   const std::string script = settle_script(call.id, answer);
   webkit_web_view_evaluate_javascript(call.link->view, script.c_str(), static_cast<gssize>(script.size()),
@@ -64,7 +62,7 @@ void on_invoke(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoint
     return;
   }
   desktop.worker.post([&state = desktop.state, call = pending(desktop, message->id), m = std::move(*message)] {
-    Answer answer;
+    CommandResult answer;
     try {
       answer = dispatch(state, m.command, m.args_json);
     } catch (const std::exception& error) {  // the page's call must be settled all the same
@@ -132,7 +130,7 @@ std::string document_dir() {
   return documents != nullptr ? documents : g_get_home_dir();
 }
 
-Answer open_url(DesktopWindow& desktop, std::string_view args_json) {
+CommandResult open_url(DesktopWindow& desktop, std::string_view args_json) {
   auto url = text_argument(args_json, "url");
   if (!url) return std::unexpected(url.error());
   if (!*url || !is_web_address(**url)) return std::unexpected("Only web addresses open in the browser");
@@ -145,14 +143,14 @@ Answer open_url(DesktopWindow& desktop, std::string_view args_json) {
   return "null";
 }
 
-Answer automation_menu(DesktopWindow& desktop, std::string_view args_json) {
+CommandResult automation_menu(DesktopWindow& desktop, std::string_view args_json) {
   auto id = text_argument(args_json, "id");
   if (!id) return std::unexpected(id.error());
   if (*id) handle_menu_event(desktop, **id);
   return "null";
 }
 
-Answer set_next_open_file(DesktopWindow& desktop, std::string_view args_json) {
+CommandResult set_next_open_file(DesktopWindow& desktop, std::string_view args_json) {
   auto path = text_argument(args_json, "path");
   if (!path) return std::unexpected(path.error());
   desktop.next_open_file = *path;

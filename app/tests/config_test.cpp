@@ -263,9 +263,9 @@ TEST_F(StartupTest, NeitherFolderUsableFailsTheStartUp) {
   // Data folder falls back to ~/com.quorvale.money (not created), configuration folder to that.
   write_text(home() / "config", "file");
   write_text(home() / "data", "file");
-  ::testing::internal::CaptureStdout();
-  auto repo = Repo::load_startup();
-  const std::string console = ::testing::internal::GetCapturedStdout();
+  std::ostringstream console_stream;
+  auto repo = Repo::load_startup(console_stream);
+  const std::string console = console_stream.str();
   ASSERT_FALSE(repo.has_value());
   EXPECT_TRUE(repo.error().error.starts_with("Error while trying to write config file: "))
       << repo.error().error;

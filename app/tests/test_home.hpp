@@ -1,6 +1,6 @@
 // A temporary HOME with its own XDG data and configuration folders, so tests never touch the
 // real home directory. The variables are restored afterwards. Commands run through `dispatch`
-// with their console lines captured.
+// with their console lines captured in a stream of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -84,23 +84,29 @@ class TempHome : public ::testing::Test {
   fs::path config_dir() const { return home_ / "config" / "com.quorvale.money"; }
   fs::path settings_file() const { return config_dir() / "settings.json"; }
 
-  // Start-up as the application does it; console lines land in console().
+  // Start-up as the application does it; console lines land in console(), none on standard
+  // output.
   void start() {
     // A new start is a new process: the one before has let go of its books file.
     state_.reset();
+    console_stream_.str("");
     ::testing::internal::CaptureStdout();
-    auto repo = Repo::load_startup();
-    console_ = ::testing::internal::GetCapturedStdout();
+    auto repo = Repo::load_startup(console_stream_);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    console_ = console_stream_.str();
     ASSERT_TRUE(repo.has_value()) << repo.error().error;
     state_ = std::make_unique<BooksState>();
     state_->repo = std::move(*repo);
   }
 
-  // One command through the dispatcher; its console lines land in console().
+  // One command through the dispatcher; its console lines land in console(), none on
+  // standard output.
   CommandResult call(std::string_view command, std::string_view args = "{}") {
+    console_stream_.str("");
     ::testing::internal::CaptureStdout();
     CommandResult result = dispatch(*state_, command, args);
-    console_ = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    console_ = console_stream_.str();
     return result;
   }
 
@@ -138,6 +144,7 @@ class TempHome : public ::testing::Test {
   EnvVar data_home_var_{"XDG_DATA_HOME"};
   EnvVar config_home_var_{"XDG_CONFIG_HOME"};
   std::unique_ptr<BooksState> state_;
+  std::ostringstream console_stream_;  // the console the state was started with
   std::string console_;
 };
 

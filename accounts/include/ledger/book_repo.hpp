@@ -4,6 +4,8 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,9 @@
 
 namespace ledger {
 
-// Start-up loading. Only a file that does not exist yields new empty books named "My Books"
+// Start-up loading. Its console lines go to `console` (standard output unless the caller says
+// otherwise); the ledger itself never prints.
+// Only a file that does not exist yields new empty books named "My Books"
 // (after the console line "Open file failed : No such file or directory"). A file that exists
 // but cannot be opened, is not a regular file (a FIFO, a device, a folder) or cannot be read
 // is the failure (its message): nothing is made of it, and the caller must not save over it.
@@ -21,7 +25,8 @@ namespace ledger {
 // bytes is kept beside it as "<file>.unreadable-YYYYMMDD-HHMMSS" (a console line names it), so
 // no byte is lost when the fallback books are later saved to the same path. An earlier copy
 // with the same bytes is kept instead of a new one. If no copy can be kept, that is the failure.
-std::expected<Books, std::string> load_books(const std::filesystem::path& path);
+std::expected<Books, std::string> load_books(const std::filesystem::path& path,
+                                             std::ostream& console = std::cout);
 
 enum class LoadFailure { Missing, CannotOpen, NotRegularFile, CannotRead, NotBooks };
 struct LoadError {

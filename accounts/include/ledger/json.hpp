@@ -1,5 +1,5 @@
 // The one JSON shape of each record: written compactly with keys in a fixed order, read with
-// keys in any order (unknown keys ignored). Reading errors use the reader's own words:
+// keys in any order (unknown keys ignored). Reading errors use the words of json_errors.hpp:
 // "missing field `name`", "duplicate field `id`",
 // "unknown variant `asset`, expected one of `Asset`, `Liability`, `Revenue`, `Expense`, `Equity`".
 #pragma once
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ledger/books.hpp"
@@ -79,6 +80,42 @@ void write_json(JsonWriter& w, const std::vector<T>& values) {
   w.end_array();
 }
 
+// One member of an object being written: its key and its value.
+template <class T>
+struct Member {
+  std::string_view key;
+  const T& value;
+};
+template <class T>
+Member(std::string_view, const T&) -> Member<T>;
+
+// A value as its member holds it: text as a JSON string, numbers and booleans as themselves,
+// an optional date as write_json_optional_date writes it, anything else through write_json.
+template <class T>
+void write_value(JsonWriter& w, const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    w.boolean(value);
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    w.string(value);
+  } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+    w.integer(value);
+  } else if constexpr (std::is_integral_v<T>) {
+    w.unsigned_integer(value);
+  } else if constexpr (std::is_same_v<T, std::optional<Date>>) {
+    write_json_optional_date(w, value);
+  } else {
+    write_json(w, value);
+  }
+}
+
+// An object of these members, in this order: write_object(w, Member{"id", id}, ...).
+template <class... T>
+void write_object(JsonWriter& w, const Member<T>&... members) {
+  w.begin_object();
+  ((w.key(members.key), write_value(w, members.value)), ...);
+  w.end_object();
+}
+
 template <class T>
 std::string to_json(const T& value) {
   std::string out;
@@ -87,9 +124,9 @@ std::string to_json(const T& value) {
   return out;
 }
 
-// Readers: parse one JSON text holding exactly one value of the type. Supported for Uuid,
-// Decimal, Date, the four enumerations, Account, Entry, Transaction, ScheduleEntry, Schedule,
-// Settings, Scheduler, Books, and std::vector of the records. An amount may also be a JSON
+// Readers: parse one JSON text holding exactly one value of the type. Supported for text
+// (std::string), Uuid, Decimal, Date, the four enumerations, Account, Entry, Transaction,
+// ScheduleEntry, Schedule, Settings, Scheduler, Books, and std::vector of the records. An amount may also be a JSON
 // number, read from its digits without floating point (a fraction as its shortest text).
 // The error text describes the problem; for Books it ends with " at line L column C".
 template <class T>

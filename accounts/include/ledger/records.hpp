@@ -2,10 +2,13 @@
 // entries, and schedules (recurring transaction templates). Each has one JSON shape (json.hpp).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ledger/date.hpp"
@@ -20,6 +23,47 @@ enum class AccountType : std::uint8_t { Asset, Liability, Revenue, Expense, Equi
 enum class Side : std::uint8_t { Debit, Credit };
 enum class TransactionStatus : std::uint8_t { Projected, Recorded };
 enum class ScheduleEnum : std::uint8_t { Days, Weeks, Months, Years };  // unit of a schedule's period
+
+// Each enumeration's type name and its values' names in ordinal order: the one spelling of
+// them in JSON (reading and writing), in reading errors and in console lines.
+template <class E>
+struct EnumNames;
+template <>
+struct EnumNames<AccountType> {
+  static constexpr std::string_view type = "AccountType";
+  static constexpr std::array<std::string_view, 5> values{"Asset", "Liability", "Revenue",
+                                                          "Expense", "Equity"};
+};
+template <>
+struct EnumNames<Side> {
+  static constexpr std::string_view type = "Side";
+  static constexpr std::array<std::string_view, 2> values{"Debit", "Credit"};
+};
+template <>
+struct EnumNames<TransactionStatus> {
+  static constexpr std::string_view type = "TransactionStatus";
+  static constexpr std::array<std::string_view, 2> values{"Projected", "Recorded"};
+};
+template <>
+struct EnumNames<ScheduleEnum> {
+  static constexpr std::string_view type = "ScheduleEnum";
+  static constexpr std::array<std::string_view, 4> values{"Days", "Weeks", "Months", "Years"};
+};
+
+template <class E>
+constexpr std::string_view name_of(E value) {
+  return EnumNames<E>::values[static_cast<std::size_t>(value)];
+}
+
+// The value with this exact name; none for any other text.
+template <class E>
+constexpr std::optional<E> from_name(std::string_view name) {
+  const auto& names = EnumNames<E>::values;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<E>(i);
+  }
+  return std::nullopt;
+}
 
 Side opposite(Side side);
 
