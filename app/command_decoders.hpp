@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "command_records.hpp"
 #include "json_fields.hpp"
@@ -19,63 +20,35 @@ std::expected<NewAccount, std::string> new_account_from(std::string_view text);
 std::expected<DateParam, std::string> date_param_from(std::string_view text);
 std::expected<ConfigSettings, std::string> config_settings_from(std::string_view text);
 
-// Decoder<T>::name is what `quorvale call --help` shows; decode reads one argument.
+// What `quorvale call --help` shows as each argument's type.
 template <class T>
-struct Decoder;
+inline constexpr std::string_view argument_type{};
+template <> inline constexpr std::string_view argument_type<ledger::Uuid> = "id";
+template <> inline constexpr std::string_view argument_type<ledger::Account> = "Account";
+template <> inline constexpr std::string_view argument_type<ledger::Transaction> = "Transaction";
+template <> inline constexpr std::string_view argument_type<ledger::Schedule> = "Schedule";
+template <> inline constexpr std::string_view argument_type<ledger::Settings> = "Settings";
+template <> inline constexpr std::string_view argument_type<std::string> = "text";
+template <> inline constexpr std::string_view argument_type<NewAccount> = "NewAccount";
+template <> inline constexpr std::string_view argument_type<DateParam> = "DateParam";
+template <> inline constexpr std::string_view argument_type<ConfigSettings> = "ConfigSettings";
 
+// Decoder<T>::name is the argument's type as shown; decode reads one argument.
 template <class T>
-struct LedgerDecoder {
+struct Decoder {
+  static_assert(!argument_type<T>.empty(), "every argument type is named");
+  static constexpr std::string_view name = argument_type<T>;
+
   static std::expected<T, std::string> decode(std::string_view text) {
-    return ledger::from_json<T>(text);
-  }
-};
-
-template <>
-struct Decoder<ledger::Uuid> : LedgerDecoder<ledger::Uuid> {
-  static constexpr std::string_view name = "id";
-};
-template <>
-struct Decoder<ledger::Account> : LedgerDecoder<ledger::Account> {
-  static constexpr std::string_view name = "Account";
-};
-template <>
-struct Decoder<ledger::Transaction> : LedgerDecoder<ledger::Transaction> {
-  static constexpr std::string_view name = "Transaction";
-};
-template <>
-struct Decoder<ledger::Schedule> : LedgerDecoder<ledger::Schedule> {
-  static constexpr std::string_view name = "Schedule";
-};
-template <>
-struct Decoder<ledger::Settings> : LedgerDecoder<ledger::Settings> {
-  static constexpr std::string_view name = "Settings";
-};
-template <>
-struct Decoder<std::string> {
-  static constexpr std::string_view name = "text";
-  static std::expected<std::string, std::string> decode(std::string_view text) {
-    return json::read_string(text);
-  }
-};
-template <>
-struct Decoder<NewAccount> {
-  static constexpr std::string_view name = "NewAccount";
-  static std::expected<NewAccount, std::string> decode(std::string_view text) {
-    return new_account_from(text);
-  }
-};
-template <>
-struct Decoder<DateParam> {
-  static constexpr std::string_view name = "DateParam";
-  static std::expected<DateParam, std::string> decode(std::string_view text) {
-    return date_param_from(text);
-  }
-};
-template <>
-struct Decoder<ConfigSettings> {
-  static constexpr std::string_view name = "ConfigSettings";
-  static std::expected<ConfigSettings, std::string> decode(std::string_view text) {
-    return config_settings_from(text);
+    if constexpr (std::is_same_v<T, NewAccount>) {
+      return new_account_from(text);
+    } else if constexpr (std::is_same_v<T, DateParam>) {
+      return date_param_from(text);
+    } else if constexpr (std::is_same_v<T, ConfigSettings>) {
+      return config_settings_from(text);
+    } else {
+      return ledger::from_json<T>(text);  // ledger values and text
+    }
   }
 };
 

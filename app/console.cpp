@@ -1,5 +1,7 @@
 #include "console.hpp"
 
+#include "escaped_char.hpp"
+
 namespace quorvale {
 
 void console_line(std::ostream& console, std::string_view text) {
@@ -13,23 +15,12 @@ std::string debug_quoted(std::string_view text) {
   out.reserve(text.size() + 2);
   out += '"';
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          out += "\\u{";
-          if (byte >= 0x10) out += kHex[byte >> 4];
-          out += kHex[byte & 0xf];
-          out += '}';
-        } else {
-          out += c;
-        }
-    }
+    append_escaped_char(out, c, [](std::string& escaped, unsigned char byte) {
+      escaped += "\\u{";
+      if (byte >= 0x10) escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 0xf];
+      escaped += '}';
+    });
   }
   out += '"';
   return out;

@@ -150,8 +150,18 @@ std::unexpected<SplitError> not_json(simdjson::error_code error) {
   return std::unexpected(SplitError{true, simdjson::error_message(error)});
 }
 
-std::unexpected<SplitError> wrong_type(std::string_view found, std::string_view expected) {
-  return std::unexpected(SplitError{false, ledger::json_error::invalid_type(found, expected)});
+// Starts the parse on its value, which must be of the `wanted` type; a value of another type is
+// still checked whole, so a text that is no JSON at all says so.
+std::optional<SplitError> start_as(Parse& parse, od::value& root, od::json_type wanted,
+                                   std::string_view expected) {
+  od::json_type type;
+  if (auto error = parse.start(root)) return not_json(error).error();
+  if (auto error = root.type().get(type)) return not_json(error).error();
+  if (type == wanted) return std::nullopt;
+  std::string found;
+  if (auto error = check(root, &found)) return not_json(error).error();
+  if (auto error = parse.finish()) return not_json(error).error();
+  return SplitError{false, ledger::json_error::invalid_type(found, expected)};
 }
 
 }  // namespace
@@ -161,14 +171,8 @@ std::expected<std::vector<std::optional<std::string_view>>, SplitError> split_ob
     bool refuse_repeats) {
   Parse parse(text);
   od::value root;
-  if (auto error = parse.start(root)) return not_json(error);
-  od::json_type type;
-  if (auto error = root.type().get(type)) return not_json(error);
-  if (type != od::json_type::object) {
-    std::string found;
-    if (auto error = check(root, &found)) return not_json(error);
-    if (auto error = parse.finish()) return not_json(error);
-    return wrong_type(found, expected);
+  if (auto refused = start_as(parse, root, od::json_type::object, expected)) {
+    return std::unexpected(std::move(*refused));
   }
 
   std::vector<std::optional<std::string_view>> found(names.size());
@@ -201,14 +205,8 @@ std::expected<std::vector<std::string_view>, SplitError> split_array(std::string
                                                                      std::string_view expected) {
   Parse parse(text);
   od::value root;
-  if (auto error = parse.start(root)) return not_json(error);
-  od::json_type type;
-  if (auto error = root.type().get(type)) return not_json(error);
-  if (type != od::json_type::array) {
-    std::string found;
-    if (auto error = check(root, &found)) return not_json(error);
-    if (auto error = parse.finish()) return not_json(error);
-    return wrong_type(found, expected);
+  if (auto refused = start_as(parse, root, od::json_type::array, expected)) {
+    return std::unexpected(std::move(*refused));
   }
   std::vector<std::string_view> elements;
   od::array array;

@@ -58,12 +58,14 @@ void keep_unreadable_copy(const std::filesystem::path& settings, std::ostream& c
     const std::filesystem::path target =
         attempt == 1 ? base : base + "-" + std::to_string(attempt);
     if (std::filesystem::copy_file(settings, target, std::filesystem::copy_options::none, error)) {
-      console_line(console, "Kept a copy of the unreadable settings file at " + debug_quoted(target.string()));
+      console_line(console, "Kept a copy of the unreadable settings file at " +
+                                debug_quoted(target.string()));
       return;
     }
     if (error != std::errc::file_exists) break;
   }
-  console_line(console, "Could not keep a copy of the unreadable settings file: " + error.message());
+  console_line(console,
+               "Could not keep a copy of the unreadable settings file: " + error.message());
 }
 
 std::expected<Config, ledger::BooksError> first_run(std::ostream& console) {

@@ -85,6 +85,26 @@ void sort_places(std::vector<std::uint64_t>& places) {
   }
 }
 
+// What places a transaction in an account's register: the date of its first entry, or of its
+// first entry on the account.
+enum class PlacedBy { FirstEntry, EntryOnAccount };
+
+// The places of the stored transactions that post to the account, in date order.
+std::vector<std::uint64_t> sorted_places(const std::vector<Transaction>& stored,
+                                         const Uuid& account_id, PlacedBy placed_by) {
+  std::vector<std::uint64_t> places;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const auto& entries = stored[i].entries;
+    const auto on_account = std::find_if(entries.begin(), entries.end(),
+                                         [&](const Entry& e) { return posts_to(e, account_id); });
+    if (on_account == entries.end()) continue;
+    const Date date = placed_by == PlacedBy::FirstEntry ? entries.front().date : on_account->date;
+    places.push_back(place(date, i));
+  }
+  sort_places(places);
+  return places;
+}
+
 }  // namespace
 
 std::expected<std::vector<Entry>, BooksError> account_entries(const Books& books,
@@ -94,14 +114,7 @@ std::expected<std::vector<Entry>, BooksError> account_entries(const Books& books
 
   // Transactions are placed by their first entry's date here, not by the account's own entry.
   const std::vector<Transaction>& stored = books.transactions;
-  std::vector<std::uint64_t> places;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    const auto& entries = stored[i].entries;
-    const bool posts = std::any_of(entries.begin(), entries.end(),
-                                   [&](const Entry& e) { return posts_to(e, account_id); });
-    if (posts) places.push_back(place(entries.front().date, i));
-  }
-  sort_places(places);
+  const auto places = sorted_places(stored, account_id, PlacedBy::FirstEntry);
 
   std::vector<Entry> result;
   result.reserve(places.size());
@@ -130,16 +143,7 @@ std::expected<std::vector<Transaction>, BooksError> account_transactions(const B
 
   // Each transaction is placed by the date of its first entry on this account.
   const std::vector<Transaction>& stored = books.transactions;
-  std::vector<std::uint64_t> places;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    for (const Entry& entry : stored[i].entries) {
-      if (posts_to(entry, account_id)) {
-        places.push_back(place(entry.date, i));
-        break;
-      }
-    }
-  }
-  sort_places(places);
+  const auto places = sorted_places(stored, account_id, PlacedBy::EntryOnAccount);
 
   std::vector<Transaction> result;
   result.reserve(places.size());

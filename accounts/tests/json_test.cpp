@@ -54,6 +54,38 @@ TEST(JsonTest, RecordsRoundTripToTheSameText) {
   expect_round_trip<std::vector<Schedule>>("[]");
 }
 
+// Each enumeration value is written by its name and read back from it, and nothing else reads.
+template <class E>
+void expect_names_round_trip(std::size_t count) {
+  ASSERT_EQ(EnumNames<E>::values.size(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto value = static_cast<E>(i);
+    const std::string name(name_of(value));
+    SCOPED_TRACE(name);
+    EXPECT_EQ(to_json(value), "\"" + name + "\"");
+    EXPECT_EQ(from_json<E>(to_json(value)), value);
+    EXPECT_EQ(from_name<E>(name), value);
+    std::string lower = name;
+    lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+    EXPECT_FALSE(from_name<E>(lower).has_value());
+  }
+}
+
+TEST(JsonTest, EnumerationsAreReadAndWrittenByTheirNames) {
+  expect_names_round_trip<AccountType>(5);
+  expect_names_round_trip<Side>(2);
+  expect_names_round_trip<TransactionStatus>(2);
+  expect_names_round_trip<ScheduleEnum>(4);
+  EXPECT_EQ(name_of(AccountType::Equity), "Equity");
+  EXPECT_EQ(name_of(ScheduleEnum::Years), "Years");
+}
+
+TEST(JsonTest, TextReadsWithItsEscapesUndone) {
+  EXPECT_EQ(from_json<std::string>(R"( "say \"hi\"\n\u00e9" )"), "say \"hi\"\n\xC3\xA9");
+  EXPECT_EQ(from_json<std::string>("5").error(), "invalid type: integer `5`, expected a string");
+  EXPECT_EQ(from_json<std::string>(R"("a" "b")").error(), "trailing characters");
+}
+
 TEST(JsonTest, BooksAreWrittenMemberByMember) {
   Books books = Books::build_empty("Home");
   books.id = id(9);

@@ -5,6 +5,8 @@
 
 #include <simdjson.h>
 
+#include "escaped_char.hpp"
+
 namespace quorvale::shell {
 namespace {
 
@@ -120,19 +122,7 @@ std::string js_string_literal(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       ++i;
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-          if (c < 0x20 || c == 0x7F) {
-            append_hex4(out, c);
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
+      append_escaped_char(out, static_cast<char>(c), append_hex4);
       continue;
     }
     append_code_point(out, next_code_point(text, i));
