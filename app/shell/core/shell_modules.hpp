@@ -1,7 +1,7 @@
 // The window (GTK and WebKitGTK) and browser mode (cpp-httplib) are shared modules beside the
-// executable, opened only when one of them runs: `quorvale call` and every test that starts the
-// executable load neither toolkit nor server. Each module exports one C function that returns
-// its entry table; the executable checks the table's version before it calls anything in it.
+// executable, opened only when one of them runs: `quorvale call` loads neither the toolkit nor
+// the server. Each module exports one C function that returns its entry table; the executable
+// checks the table's version before it calls anything in it.
 #pragma once
 
 #include <cstdint>
