@@ -11,7 +11,7 @@ deps:
 
 # The page is built first: the executable embeds what the ui build produced.
 ui: deps
-	@if [ -f ui/package.json ]; then cd ui && npm run --silent build; fi
+	@cd ui && npm run --silent build
 
 build: ui
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -20,10 +20,16 @@ build: ui
 run: build
 	@scripts/run
 
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# The GoogleTest suites, then each fuzz target briefly, then the page's tests and journeys.
+test: test-unit
 	@scripts/fuzz 3 $(BUILD)
-	@if [ -x scripts/test-e2e ]; then scripts/test-e2e $(BUILD); fi
+	@scripts/test-e2e $(BUILD)
+
+test-unit: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-e2e: build
+	@scripts/test-e2e $(BUILD)
 
 bench: build
 	@scripts/install-deps --bench

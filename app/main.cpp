@@ -5,7 +5,6 @@
 //   quorvale call …          one command from the command line
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,11 +14,8 @@
 #include "cli.hpp"
 #include "dispatch.hpp"
 #include "money_repo.hpp"
-#include "shell/analytics_client.hpp"
-#include "shell/desktop.hpp"
-#include "shell/menu.hpp"
-#include "shell/serve.hpp"
-#include "shell/updater_gtk_dialogs.hpp"
+#include "shell/core/menu.hpp"
+#include "shell/core/shell_modules.hpp"
 
 namespace {
 
@@ -30,6 +26,22 @@ int usage() {
                "       quorvale serve [--port N]\n"
                "       quorvale call <command> [<json-args>|-]\n";
   return 2;
+}
+
+// argv holds the words after "serve".
+int run_browser_mode(quorvale::BooksState& state, int argc, char** argv) {
+  const auto browser = quorvale::shell::load_browser_module();
+  if (!browser) {
+    std::cerr << "Browser mode could not be loaded: " << browser.error() << std::endl;
+    return 1;
+  }
+  return (*browser)->run_serve(state, argc, argv);
+}
+
+// When the window cannot open: one line saying why, then the same page in browser mode.
+int browser_mode_instead(quorvale::BooksState& state, std::ostream& console, const std::string& reason) {
+  console << reason << ": starting browser mode instead." << std::endl;
+  return run_browser_mode(state, 0, nullptr);
 }
 
 }  // namespace
@@ -56,30 +68,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (mode == Mode::Serve) {
-    quorvale::BooksState state{{}, std::move(*repo)};
-    return quorvale::shell::run_serve(state, argc - 2, argv + 2);
-  }
-
-  quorvale::shell::MenuBar menu = quorvale::shell::build_menu(quorvale::kAppName);
-  const std::optional<quorvale::shell::UsageClient> usage = quorvale::shell::usage_client_from_build(std::cout);
-  const std::string analytics = quorvale::to_json(quorvale::analytics_of(*repo));
-
-  quorvale::shell::DesktopOptions options;
-  options.setup_hook = [usage, analytics] {
-    if (usage) quorvale::shell::send_usage_event_in_background(*usage, "app_started", analytics);
-  };
   quorvale::BooksState state{{}, std::move(*repo)};
-  options.menu = std::move(menu);
-  options.start_update_check = quorvale::shell::start_update_check_from_build;
-  options.automation = mode == Mode::Automation;
+  if (mode == Mode::Serve) return run_browser_mode(state, argc - 2, argv + 2);
+  if (!quorvale::shell::display_available())
+    return browser_mode_instead(state, std::cout, "No display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  const auto window = quorvale::shell::load_window_module();
+  if (!window) return browser_mode_instead(state, std::cerr, "The window could not be loaded (" + window.error() + ")");
 
-  if (!quorvale::shell::display_available()) {
-    std::cout << "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): starting browser mode instead."
-              << std::endl;
-    return quorvale::shell::run_serve(state, 0, nullptr);
-  }
-  if (auto ran = quorvale::shell::run_desktop(state, std::move(options)); !ran) {
+  quorvale::shell::WindowOptions options;
+  options.menu = quorvale::shell::build_menu(quorvale::kAppName);
+  options.analytics_json = quorvale::to_json(quorvale::analytics_of(state.repo));
+  options.automation = mode == Mode::Automation;
+  if (auto ran = (*window)->run(state, options); !ran) {
     std::cerr << "Running the application failed: " << ran.error() << std::endl;
     return 1;
   }

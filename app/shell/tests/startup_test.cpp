@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +29,11 @@ struct Finished {
 // Runs the executable with exactly `env`. With `stop_at`, the process is ended with SIGTERM once
 // its standard output contains that text (a server that would otherwise run on).
 Finished run_quorvale(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& stop_at = {}) {
+                      const std::string& stop_at = {}, const std::string& executable = QUORVALE_EXE) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
-  std::vector<std::string> argv_text{QUORVALE_EXE};
+  std::vector<std::string> argv_text{executable};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
@@ -110,6 +112,19 @@ class Startup : public ::testing::Test {
 
   fs::path settings_file() const { return home_ / ".config/com.quorvale.money/settings.json"; }
 
+  // A copy of the executable in a folder of its own, where it looks for its modules; the
+  // browser module is put beside it unless `with_browser` is false.
+  fs::path installed_copy(bool with_browser = true) const {
+    const fs::path folder = home_ / "installed";
+    fs::create_directories(folder);
+    fs::copy_file(QUORVALE_EXE, folder / "quorvale");
+    if (with_browser) fs::create_symlink(kBrowserModule, folder / kBrowserModule.filename());
+    return folder / "quorvale";
+  }
+
+  const fs::path kWindowModule = QUORVALE_WINDOW_MODULE;
+  const fs::path kBrowserModule = QUORVALE_BROWSER_MODULE;
+
   fs::path home_;
 };
 
@@ -147,6 +162,45 @@ TEST_F(Startup, AnUnreachableDisplayFailsWithTheShellsError) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Running the application failed: cannot open the display :9999"), std::string::npos)
       << run.err;
+}
+
+TEST_F(Startup, AWindowModuleThatCannotBeLoadedIsOneLineAndBrowserModeInstead) {
+  const fs::path executable = installed_copy();
+  const fs::path window = executable.parent_path() / kWindowModule.filename();
+  const struct {
+    const char* what;
+    std::function<void()> put;
+    const char* reason;
+  } cases[] = {
+      {"missing", [] {}, "No such file or directory"},
+      {"not a shared object",
+       [&] { std::ofstream(window) << std::string(200, 'x'); },
+       "invalid ELF header"},
+      {"a shared object without the window's entry",
+       [&] { fs::create_symlink(kBrowserModule, window); },
+       "undefined symbol: quorvale_window_module"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(window);
+    c.put();
+    const auto run = run_quorvale({}, environment({"DISPLAY=:9999"}), "?token=", executable.string());
+    EXPECT_TRUE(run.err.starts_with("The window could not be loaded (" + window.string())) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with("): starting browser mode instead.\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+    EXPECT_NE(run.out.find("\nhttp://127.0.0.1:"), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(Startup, ServeWithoutItsModuleSaysSoAndStops) {
+  const fs::path executable = installed_copy(false);
+  const auto run = run_quorvale({"serve"}, environment(), {}, executable.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("Browser mode could not be loaded: " +
+                                  (executable.parent_path() / kBrowserModule.filename()).string()))
+      << run.err;
+  EXPECT_EQ(run.out.find("http://"), std::string::npos) << run.out;
 }
 
 TEST_F(Startup, UnknownWordsAreRefusedBeforeTheStateIsTouched) {

@@ -26,9 +26,6 @@ struct DesktopOptions {
   bool automation = false;
 };
 
-// True when a windowing system is there to connect to (DISPLAY or WAYLAND_DISPLAY is set).
-bool display_available();
-
 // Shows the window and runs the event loop on the calling thread until the user quits.
 // Fails only when the shell cannot start (no display connection).
 std::expected<void, std::string> run_desktop(BooksState& state, DesktopOptions options);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bridge_protocol.hpp"
+#include "documents_dir.hpp"
 #include "gtk_shell.hpp"
 #include "navigation.hpp"
 
@@ -125,11 +126,6 @@ void open_file(DesktopWindow& desktop, const PendingCall& call, std::string_view
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-std::string document_dir() {
-  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  return documents != nullptr ? documents : g_get_home_dir();
-}
-
 CommandResult open_url(DesktopWindow& desktop, std::string_view args_json) {
   auto url = text_argument(args_json, "url");
   if (!url) return std::unexpected(url.error());
@@ -169,7 +165,7 @@ void on_shell(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointe
   if (facility == "openFile") {
     open_file(desktop, call, message->args_json);
   } else if (facility == "documentDir") {
-    settle(call, js_string_literal(document_dir()));
+    settle(call, js_string_literal(documents_dir().string()));
   } else if (facility == "openUrl") {
     settle(call, open_url(desktop, message->args_json));
   } else if (desktop.automation && facility == "menu") {

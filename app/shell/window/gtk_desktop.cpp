@@ -180,12 +180,6 @@ void build_window(DesktopWindow& desktop, const MenuBar& menu) {
 }  // namespace
 }  // namespace gtk
 
-bool display_available() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 std::expected<void, std::string> run_desktop(BooksState& state, DesktopOptions options) {
   g_set_prgname("quorvale");
   g_set_application_name("Quorvale");

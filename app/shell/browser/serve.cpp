@@ -2,20 +2,16 @@
 // and the embedded page.
 #include "serve.hpp"
 
-#include <glib.h>
 #include <sodium.h>
 
 #include <charconv>
 #include <cstring>
 #include <iostream>
 
+#include "documents_dir.hpp"
+
 namespace quorvale::shell {
 namespace {
-
-std::string documents_dir() {
-  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  return documents != nullptr ? documents : g_get_home_dir();
-}
 
 std::expected<int, std::string> parse_port(std::string_view text) {
   int port = -1;
@@ -68,7 +64,7 @@ int run_serve(quorvale::BooksState& state, int argc, char** argv) {
   BrowserBridge bridge(
       [&state](std::string_view command, std::string_view args) { return dispatch(state, command, args); },
       [](std::string_view path) { return load_page_file(page_files(), path); },
-      make_session_token(), documents_dir());
+      make_session_token(), documents_dir().string());
   if (auto bound = bridge.bind(*port); !bound) {
     std::cerr << "quorvale serve: " << bound.error() << std::endl;
     return 2;
