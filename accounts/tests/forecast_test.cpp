@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/forecast.hpp"
+#include "ledger/json.hpp"
 #include "ledger_test_support.hpp"
 
 namespace ledger {
@@ -230,6 +231,27 @@ TEST(BalanceSeries, NoEntriesGivesStartingBalancesAndARefusedRangeItsReason) {
   const auto refused = balance_series(books, {day("2027-01-03"), day("2027-01-01"), SeriesStep::Day});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().error, "The range ends before it starts");
+}
+
+TEST(ForecastJson, AnswersInTheBooksOwnEncodings) {
+  Books books = household();
+  add_all(books, {{{3, Side::Debit, "12.50", "2027-07-01"}, {1, Side::Credit, "12.50", "2027-07-01"}}});
+  const auto all = account_balances(books, day(kToday));
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(to_json((*all)[0]),
+            "{\"account_id\":\"00000000-0000-0000-0000-000000000001\",\"today\":\"100\","
+            "\"projected\":\"87.50\",\"lowest\":{\"date\":\"2027-07-01\",\"balance\":\"87.50\"},"
+            "\"highest\":{\"date\":\"2027-06-15\",\"balance\":\"100\"}}");
+
+  const auto series = balance_series(books, {day("2027-07-01"), day("2027-07-02"), SeriesStep::Day});
+  ASSERT_TRUE(series.has_value());
+  const std::string json = to_json(*series);
+  EXPECT_TRUE(json.starts_with("{\"ends\":[\"2027-07-01\",\"2027-07-02\"],\"balances\":[{\"account_id\":"
+                               "\"00000000-0000-0000-0000-000000000001\",\"balances\":[\"87.50\",\"87.50\"]}"))
+      << json;
+  EXPECT_TRUE(json.ends_with("{\"account_id\":\"00000000-0000-0000-0000-000000000003\",\"in\":[\"12.50\",\"0\"],"
+                             "\"out\":[\"0\",\"0\"]}]}"))
+      << json;
 }
 
 }  // namespace
