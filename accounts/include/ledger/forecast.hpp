@@ -5,7 +5,9 @@
 // and the running balance starts from the account's starting balance.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <expected>
 #include <vector>
 
@@ -33,6 +35,11 @@ std::expected<std::vector<AccountBalances>, BooksError> account_balances(const B
                                                                          Date today);
 
 enum class SeriesStep : std::uint8_t { Day, Week, Month };
+template <>
+struct EnumNames<SeriesStep> {
+  static constexpr std::string_view type = "SeriesStep";
+  static constexpr std::array<std::string_view, 3> values{"Day", "Week", "Month"};
+};
 
 // The longest series one request may ask for.
 inline constexpr std::size_t kSeriesStepLimit = 10'000;
