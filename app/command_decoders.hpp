@@ -19,6 +19,7 @@ namespace quorvale {
 std::expected<NewAccount, std::string> new_account_from(std::string_view text);
 std::expected<DateParam, std::string> date_param_from(std::string_view text);
 std::expected<ConfigSettings, std::string> config_settings_from(std::string_view text);
+std::expected<SeriesRangeParam, std::string> series_range_from(std::string_view text);
 
 // What `quorvale call --help` shows as each argument's type.
 template <class T>
@@ -31,6 +32,7 @@ template <> inline constexpr std::string_view argument_type<ledger::Settings> = 
 template <> inline constexpr std::string_view argument_type<std::string> = "text";
 template <> inline constexpr std::string_view argument_type<NewAccount> = "NewAccount";
 template <> inline constexpr std::string_view argument_type<DateParam> = "DateParam";
+template <> inline constexpr std::string_view argument_type<SeriesRangeParam> = "SeriesRange";
 template <> inline constexpr std::string_view argument_type<ConfigSettings> = "ConfigSettings";
 
 // Decoder<T>::name is the argument's type as shown; decode reads one argument.
@@ -44,6 +46,8 @@ struct Decoder {
       return new_account_from(text);
     } else if constexpr (std::is_same_v<T, DateParam>) {
       return date_param_from(text);
+    } else if constexpr (std::is_same_v<T, SeriesRangeParam>) {
+      return series_range_from(text);
     } else if constexpr (std::is_same_v<T, ConfigSettings>) {
       return config_settings_from(text);
     } else {

@@ -1,6 +1,7 @@
 #include "command_records.hpp"
 
 #include "command_decoders.hpp"
+#include "ledger/json_errors.hpp"
 
 namespace quorvale {
 
@@ -33,6 +34,23 @@ std::expected<DateParam, std::string> date_param_from(std::string_view text) {
   auto date = ledger::from_json<ledger::Date>((*fields)[0]);
   if (!date) return std::unexpected(date.error());
   return DateParam{*date};
+}
+
+std::expected<SeriesRangeParam, std::string> series_range_from(std::string_view text) {
+  auto fields = json::members<3>(text, {"start", "end", "step"}, "struct SeriesRange");
+  if (!fields) return std::unexpected(fields.error());
+  auto start = ledger::from_json<ledger::Date>((*fields)[0]);
+  if (!start) return std::unexpected(start.error());
+  auto end = ledger::from_json<ledger::Date>((*fields)[1]);
+  if (!end) return std::unexpected(end.error());
+  auto step_name = json::read_string((*fields)[2]);
+  if (!step_name) return std::unexpected(step_name.error());
+  const auto step = ledger::from_name<ledger::SeriesStep>(*step_name);
+  if (!step) {
+    return std::unexpected(ledger::json_error::unknown_variant(
+        *step_name, ledger::EnumNames<ledger::SeriesStep>::values));
+  }
+  return SeriesRangeParam{ledger::SeriesRange{*start, *end, *step}};
 }
 
 std::expected<ConfigSettings, std::string> config_settings_from(std::string_view text) {

@@ -7,6 +7,7 @@
 #include "config.hpp"
 #include "ledger/date.hpp"
 #include "ledger/decimal.hpp"
+#include "ledger/forecast.hpp"
 #include "ledger/records.hpp"
 
 namespace quorvale {
@@ -21,6 +22,12 @@ struct NewAccount {
 // One date in and out of the schedule commands: {"date":"2024-12-31"}.
 struct DateParam {
   ledger::Date date;
+};
+
+// The range of `balance_series`: {"start":"2027-01-01","end":"2027-12-31","step":"Month"},
+// the step one of "Day", "Week", "Month".
+struct SeriesRangeParam {
+  ledger::SeriesRange range;
 };
 
 // The part of the configuration the page may change.

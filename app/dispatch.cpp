@@ -15,6 +15,7 @@
 #include "console.hpp"
 #include "debug_text.hpp"
 #include "handlers/account.hpp"
+#include "handlers/forecast.hpp"
 #include "handlers/repo.hpp"
 #include "handlers/schedule.hpp"
 #include "handlers/transaction.hpp"
@@ -208,13 +209,14 @@ namespace account = handlers::account;
 namespace transaction = handlers::transaction;
 namespace schedule = handlers::schedule;
 namespace repo = handlers::repo;
+namespace forecast = handlers::forecast;
 using ledger::Account;
 using ledger::Uuid;
 constexpr auto Printed = Failure::PrintedAndAnswered;
 
-// The whole command set, in the order the page's documentation lists it; the last two settle
-// a books file that was changed outside Quorvale.
-const std::array<Command, 26> kCommands{
+// The whole command set, in the order the page's documentation lists it; then the two that
+// settle a books file changed outside Quorvale, the start notice, and the forecasts.
+const std::array<Command, 28> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>(
         "accounts", keys<>, Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -278,6 +280,8 @@ const std::array<Command, 26> kCommands{
     command<&repo::save_copy, [] { return std::string("Saving a copy of the books"); }>(
         "save_copy", keys<>, Effect::WritesOwnFiles, Printed),
     command<&repo::start_notice>("start_notice", keys<>, Effect::Reads),
+    command<&forecast::balances>("balances", keys<"date">, Effect::Reads),
+    command<&forecast::balance_series>("balance_series", keys<"range">, Effect::Reads),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

@@ -19,16 +19,22 @@ Side normal_balance(const Account& account) {
   return Side::Credit;
 }
 
-std::expected<Decimal, BooksError> update_balance(Entry& entry, const Decimal& balance,
-                                                  const Account& account) {
+std::expected<Decimal, BooksError> next_balance(const Entry& entry, const Decimal& balance,
+                                                const Account& account) {
   auto next = entry.entry_type == normal_balance(account) ? add(balance, entry.amount)
                                                           : sub(balance, entry.amount);
   if (!next) {
     return std::unexpected(
         BooksError::from_str("The balance of account " + account.name + " is too large to hold"));
   }
-  entry.balance = *next;
   return *next;
+}
+
+std::expected<Decimal, BooksError> update_balance(Entry& entry, const Decimal& balance,
+                                                  const Account& account) {
+  auto next = next_balance(entry, balance, account);
+  if (next) entry.balance = *next;
+  return next;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ledger/books.hpp"
+#include "ledger/forecast.hpp"
 #include "ledger/records.hpp"
 
 namespace ledger {
@@ -72,6 +73,10 @@ void write_json(JsonWriter& w, const Schedule& value);
 void write_json(JsonWriter& w, const Settings& value);
 void write_json(JsonWriter& w, const Scheduler& value);
 void write_json(JsonWriter& w, const Books& value);
+// Forecast answers (forecast_json.cpp): {"account_id","today","projected","lowest","highest"}
+// with {"date","balance"} points, and {"ends","balances","flows"}.
+void write_json(JsonWriter& w, const AccountBalances& value);
+void write_json(JsonWriter& w, const BalanceSeries& value);
 
 template <class T>
 void write_json(JsonWriter& w, const std::vector<T>& values) {

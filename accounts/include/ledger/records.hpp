@@ -94,8 +94,10 @@ struct Entry {
 };
 
 // Applies the entry to a running balance: plus on the account's normal side, minus on the
-// other. Stores the result in entry.balance and returns it; overflow is an error naming the
-// account.
+// other. Returns the new balance; overflow is an error naming the account.
+std::expected<Decimal, BooksError> next_balance(const Entry& entry, const Decimal& balance,
+                                                const Account& account);
+// next_balance, also stored in entry.balance.
 std::expected<Decimal, BooksError> update_balance(Entry& entry, const Decimal& balance,
                                                   const Account& account);
 

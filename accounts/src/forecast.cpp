@@ -1,0 +1,189 @@
+// Balances and flows of every account in one walk over the books: each transaction becomes one
+// posting per account it touches, placed as that account's register places it, and the
+// postings of all accounts are walked together in date order.
+#include "ledger/forecast.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+namespace ledger {
+
+namespace {
+
+struct Posting {
+  std::int32_t day;        // the date of the transaction's first entry on the account
+  std::uint32_t position;  // the transaction's stored position: ties keep stored order
+  std::uint32_t slot;      // the account's place in the account list
+};
+
+struct Walk {
+  std::vector<Account> accounts;  // the account list's order
+  std::vector<Posting> postings;  // register order for each account
+};
+
+Walk plan(const Books& books) {
+  Walk walk{accounts(books), {}};
+  std::unordered_map<Uuid, std::uint32_t> slots;
+  for (std::uint32_t s = 0; s < walk.accounts.size(); ++s) slots.emplace(walk.accounts[s].id, s);
+
+  const std::vector<Transaction>& stored = books.transactions;
+  std::vector<std::uint32_t> seen;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    seen.clear();
+    for (const Entry& entry : stored[i].entries) {
+      const auto found = slots.find(entry.account_id);
+      if (found == slots.end()) continue;  // an entry on no account shows in no register
+      if (std::find(seen.begin(), seen.end(), found->second) != seen.end()) continue;
+      seen.push_back(found->second);
+      walk.postings.push_back(
+          {entry.date.days_since_epoch(), static_cast<std::uint32_t>(i), found->second});
+    }
+  }
+  std::stable_sort(walk.postings.begin(), walk.postings.end(),
+                   [](const Posting& a, const Posting& b) {
+                     return a.day != b.day ? a.day < b.day : a.position < b.position;
+                   });
+  return walk;
+}
+
+// Runs the posting's entries on its account through `visit(entry, balance after it)`.
+template <typename Visit>
+std::expected<void, BooksError> apply(const Books& books, const Walk& walk, const Posting& posting,
+                                      Decimal& balance, Visit&& visit) {
+  const Account& account = walk.accounts[posting.slot];
+  for (const Entry& entry : books.transactions[posting.position].entries) {
+    if (entry.account_id != account.id) continue;
+    auto next = next_balance(entry, balance, account);
+    if (!next) return std::unexpected(next.error());
+    balance = *next;
+    if (auto visited = visit(entry); !visited) return visited;
+  }
+  return {};
+}
+
+BooksError error(std::string text) { return BooksError::from_str(std::move(text)); }
+
+}  // namespace
+
+std::expected<std::vector<AccountBalances>, BooksError> account_balances(const Books& books,
+                                                                         Date today) {
+  const Walk walk = plan(books);
+  std::vector<AccountBalances> answer;
+  answer.reserve(walk.accounts.size());
+  for (const Account& account : walk.accounts) {
+    const Decimal start = account.starting_balance;
+    answer.push_back({account.id, start, start, {today, start}, {today, start}});
+  }
+  // Postings come in date order, so an account's first posting after today finds its balance
+  // today final: the low and high points ahead start from it.
+  std::vector<bool> ahead(walk.accounts.size(), false);
+  for (const Posting& posting : walk.postings) {
+    AccountBalances& mine = answer[posting.slot];
+    const Date date = Date::from_days(posting.day);
+    const bool future = date > today;
+    if (future && !ahead[posting.slot]) {
+      ahead[posting.slot] = true;
+      mine.lowest = mine.highest = {today, mine.today};
+    }
+    auto applied = apply(books, walk, posting, mine.projected,
+                         [&](const Entry&) -> std::expected<void, BooksError> {
+                           if (!future) {
+                             mine.today = mine.projected;
+                           } else {
+                             if (mine.projected < mine.lowest.balance) mine.lowest = {date, mine.projected};
+                             if (mine.projected > mine.highest.balance) mine.highest = {date, mine.projected};
+                           }
+                           return {};
+                         });
+    if (!applied) return std::unexpected(applied.error());
+  }
+  for (std::size_t s = 0; s < answer.size(); ++s) {
+    if (!ahead[s]) answer[s].lowest = answer[s].highest = {today, answer[s].today};
+  }
+  return answer;
+}
+
+std::expected<std::vector<Date>, BooksError> series_step_ends(const SeriesRange& range) {
+  if (range.end < range.start) return std::unexpected(error("The range ends before it starts"));
+  const auto too_many = [] { return std::unexpected(error("A series may have at most 10,000 steps")); };
+  std::vector<Date> ends;
+  const std::int64_t days =
+      std::int64_t{range.end.days_since_epoch()} - range.start.days_since_epoch() + 1;
+  if (range.step != SeriesStep::Month) {
+    const std::int64_t length = range.step == SeriesStep::Day ? 1 : 7;
+    const std::int64_t count = (days + length - 1) / length;
+    if (count > static_cast<std::int64_t>(kSeriesStepLimit)) return too_many();
+    for (std::int64_t k = 1; k <= count; ++k) {
+      const std::int64_t offset = std::min(k * length, days) - 1;
+      ends.push_back(Date::from_days(static_cast<std::int32_t>(range.start.days_since_epoch() + offset)));
+    }
+    return ends;
+  }
+  for (std::int64_t k = 1;; ++k) {
+    if (ends.size() == kSeriesStepLimit) return too_many();
+    // Counted from the start each time, so a step clamped to a short month does not shorten
+    // the ones after it.
+    auto next_start = range.start.add_months(k);
+    if (!next_start || *next_start > range.end) {
+      ends.push_back(range.end);
+      return ends;
+    }
+    ends.push_back(Date::from_days(next_start->days_since_epoch() - 1));
+    if (ends.back() == range.end) return ends;
+  }
+}
+
+std::expected<BalanceSeries, BooksError> balance_series(const Books& books,
+                                                        const SeriesRange& range) {
+  auto ends = series_step_ends(range);
+  if (!ends) return std::unexpected(ends.error());
+  const Walk walk = plan(books);
+  const std::size_t steps = ends->size();
+
+  BalanceSeries answer;
+  answer.ends = std::move(*ends);
+  std::vector<Decimal> running;
+  std::vector<std::int64_t> flow_of(walk.accounts.size(), -1);
+  for (std::size_t s = 0; s < walk.accounts.size(); ++s) {
+    const Account& account = walk.accounts[s];
+    running.push_back(account.starting_balance);
+    answer.balances.push_back({account.id, {}});
+    answer.balances.back().balances.reserve(steps);
+    if (account.account_type == AccountType::Revenue || account.account_type == AccountType::Expense) {
+      flow_of[s] = static_cast<std::int64_t>(answer.flows.size());
+      answer.flows.push_back({account.id, std::vector<Decimal>(steps), std::vector<Decimal>(steps)});
+    }
+  }
+  std::size_t step = 0;
+  const auto close_steps_before = [&](std::int32_t day) {
+    while (step < steps && day > answer.ends[step].days_since_epoch()) {
+      for (std::size_t s = 0; s < running.size(); ++s) answer.balances[s].balances.push_back(running[s]);
+      ++step;
+    }
+  };
+  const std::int32_t first_day = range.start.days_since_epoch();
+  for (const Posting& posting : walk.postings) {
+    close_steps_before(posting.day);
+    const bool counted = step < steps && posting.day >= first_day && flow_of[posting.slot] >= 0;
+    const Account& account = walk.accounts[posting.slot];
+    auto applied = apply(books, walk, posting, running[posting.slot],
+                         [&](const Entry& entry) -> std::expected<void, BooksError> {
+                           if (!counted) return {};
+                           AccountFlows& flows = answer.flows[flow_of[posting.slot]];
+                           auto& side = entry.entry_type == normal_balance(account) ? flows.in : flows.out;
+                           auto total = add(side[step], entry.amount);
+                           if (!total) {
+                             return std::unexpected(error("The money posted to account " + account.name +
+                                                          " in one step is too large to hold"));
+                           }
+                           side[step] = *total;
+                           return {};
+                         });
+    if (!applied) return std::unexpected(applied.error());
+  }
+  close_steps_before(std::numeric_limits<std::int32_t>::max());
+  return answer;
+}
+
+}  // namespace ledger
