@@ -189,15 +189,6 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
 
   const ledger::Side normal = ledger::normal_balance(account);
   const std::size_t width = header.kinds.size();
-  // Every row read has the header's width, so each column is looked up once, here.
-  const auto column = [&](ColumnKind kind) {
-    return static_cast<std::size_t>(std::ranges::find(header.kinds, kind) - header.kinds.begin());
-  };
-  const std::size_t date_column = column(ColumnKind::Date);
-  const std::size_t description_column = column(ColumnKind::Description);
-  const std::size_t amount_column = column(ColumnKind::Amount);
-  const std::size_t debit_column = column(ColumnKind::Debit);
-  const std::size_t credit_column = column(ColumnKind::Credit);
 
   std::vector<ledger::Transaction> transactions;
   // About one transaction a line; growing the list row by row would move it many times over.
@@ -217,20 +208,28 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
                              std::to_string(width));
     }
 
-    const auto date = ledger::parse_date(fields[date_column], date_pattern);
+    const auto field = [&](ColumnKind kind) { return get_value(fields, header.kinds, kind); };
+    const auto money = [&](ColumnKind kind) -> std::expected<ledger::Decimal, std::string> {
+      const auto text = field(kind);
+      if (!text) return std::unexpected(text.error());
+      return parse_money_str(*text);
+    };
+    const auto date_text = field(ColumnKind::Date);
+    if (!date_text) return std::unexpected(date_text.error());
+    const auto date = ledger::parse_date(*date_text, date_pattern);
     if (!date) return std::unexpected("Unable to parse date: " + date.error());
 
     ledger::Decimal amount;
     ledger::Side side = normal;
     if (has_amount) {
-      auto value = parse_money_str(fields[amount_column]);
+      const auto value = money(ColumnKind::Amount);
       if (!value) return std::unexpected(value.error());
       amount = *value;
       if (amount.is_negative()) side = ledger::opposite(normal);
     } else {
-      const auto debit = parse_money_str(fields[debit_column]);
+      const auto debit = money(ColumnKind::Debit);
       if (!debit) return std::unexpected(debit.error());
-      const auto credit = parse_money_str(fields[credit_column]);
+      const auto credit = money(ColumnKind::Credit);
       if (!credit) return std::unexpected(credit.error());
       if (*debit > *credit) {
         amount = *debit;
@@ -241,12 +240,14 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
       }
     }
 
+    const auto description = field(ColumnKind::Description);
+    if (!description) return std::unexpected(description.error());
+
     ledger::Transaction& transaction = transactions.emplace_back();
     transaction.id = ids.next();
     transaction.status = ledger::TransactionStatus::Recorded;
-    transaction.entries.emplace_back(ids.next(), transaction.id, *date,
-                                     std::string(fields[description_column]), account.id, side,
-                                     amount.abs(), std::nullopt);
+    transaction.entries.emplace_back(ids.next(), transaction.id, *date, std::string(*description),
+                                     account.id, side, amount.abs(), std::nullopt);
   }
   return transactions;
 }

@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-#include "file_io.hpp"
+#include "ledger/file_io.hpp"
 
 namespace ledger::detail {
 
@@ -36,10 +36,10 @@ std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& p
   if (fd.get() < 0) {
     const int error = errno;
     const LoadFailure kind = error == ENOENT ? LoadFailure::Missing : LoadFailure::CannotOpen;
-    return std::unexpected(LoadError{kind, "Open file failed : " + system_error(error)});
+    return std::unexpected(LoadError{kind, "Open file failed : " + system_error_text(error)});
   }
   struct stat before {};
-  if (::fstat(fd.get(), &before) != 0) return std::unexpected(read_error(system_error(errno)));
+  if (::fstat(fd.get(), &before) != 0) return std::unexpected(read_error(system_error_text(errno)));
   if (!S_ISREG(before.st_mode)) {
     return std::unexpected(
         LoadError{LoadFailure::NotRegularFile, path.string() + " is not a regular file"});
@@ -47,19 +47,19 @@ std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& p
   // A regular file; reads from here on may wait for the disk like any other.
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return std::unexpected(read_error(system_error(errno)));
+    return std::unexpected(read_error(system_error_text(errno)));
   }
   if (before_read) before_read();
 
   const auto size = static_cast<std::size_t>(before.st_size);
   simdjson::padded_string buffer(size + 2);
-  if (buffer.data() == nullptr) return std::unexpected(read_error(system_error(ENOMEM)));
+  if (buffer.data() == nullptr) return std::unexpected(read_error(system_error_text(ENOMEM)));
   char* const text = buffer.data() + 1;
   std::size_t length = 0;
   while (length < size) {
     const ssize_t got = ::pread(fd.get(), text + length, size - length, static_cast<off_t>(length));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(read_error(system_error(errno)));
+    if (got < 0) return std::unexpected(read_error(system_error_text(errno)));
     if (got == 0) return std::unexpected(read_error(std::string(kChanged)));  // cut short
     length += static_cast<std::size_t>(got);
   }
@@ -70,9 +70,9 @@ std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& p
   do {
     more = ::pread(fd.get(), &probe, 1, static_cast<off_t>(size));
   } while (more < 0 && errno == EINTR);
-  if (more < 0) return std::unexpected(read_error(system_error(errno)));
+  if (more < 0) return std::unexpected(read_error(system_error_text(errno)));
   struct stat after {};
-  if (::fstat(fd.get(), &after) != 0) return std::unexpected(read_error(system_error(errno)));
+  if (::fstat(fd.get(), &after) != 0) return std::unexpected(read_error(system_error_text(errno)));
   if (more > 0 || !same_stamp(before, after)) {
     return std::unexpected(read_error(std::string(kChanged)));
   }

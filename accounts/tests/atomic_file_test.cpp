@@ -3,31 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "ledger_test_support.hpp"
 
 namespace ledger {
 namespace {
 
+using testing_support::names_in;
+using testing_support::read_file;
 using testing_support::TempDir;
-
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    names.push_back(item.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing_support::write_file;
 
 ContentWriter pieces(std::vector<std::string> parts) {
   return [parts](FileSink& sink) -> std::expected<void, std::string> {
@@ -42,10 +27,10 @@ TEST(AtomicFileTest, WritesAllPiecesAndLeavesNoTemporary) {
   TempDir dir;
   const auto target = dir / "books.json";
   ASSERT_TRUE(write_file_atomically(target, pieces({"{\"a\":", "", "1}"})).has_value());
-  EXPECT_EQ(read_all(target), "{\"a\":1}");
+  EXPECT_EQ(read_file(target), "{\"a\":1}");
 
   ASSERT_TRUE(write_file_atomically(target, pieces({"second"})).has_value());
-  EXPECT_EQ(read_all(target), "second");
+  EXPECT_EQ(read_file(target), "second");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"books.json"});
 }
 
@@ -70,7 +55,7 @@ TEST(AtomicFileTest, AWriterFailingPartWayLeavesTheOldFileIntact) {
   });
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No space left on device");
-  EXPECT_EQ(read_all(target), old_content);
+  EXPECT_EQ(read_file(target), old_content);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"books.json"});
 }
 
@@ -84,12 +69,12 @@ TEST(AtomicFileTest, FailuresNameTheReason) {
 
   // A folder in the way of the target: the rename fails and the temporary goes away.
   std::filesystem::create_directory(dir / "taken");
-  std::ofstream(dir / "taken" / "inside") << "keep";
+  write_file(dir / "taken" / "inside", "keep");
   const auto taken = write_file_atomically(dir / "taken", pieces({"x"}));
   ASSERT_FALSE(taken.has_value());
   EXPECT_NE(taken.error().find("Is a directory"), std::string::npos) << taken.error();
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken"});
-  EXPECT_EQ(read_all(dir / "taken" / "inside"), "keep");
+  EXPECT_EQ(read_file(dir / "taken" / "inside"), "keep");
 }
 
 // A FIFO or a device in the file's place is left alone, directly or behind a link; so is a
