@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 
 #include "ledger_test_support.hpp"
 
@@ -34,13 +35,35 @@ TEST(AtomicFileTest, WritesAllPiecesAndLeavesNoTemporary) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"books.json"});
 }
 
-TEST(AtomicFileTest, AReplacedFileKeepsItsPermissions) {
-  TempDir dir;
-  const auto target = dir / "settings.json";
-  ASSERT_TRUE(write_file_atomically(target, pieces({"old"})).has_value());
-  std::filesystem::permissions(target, std::filesystem::perms(0640));
-  ASSERT_TRUE(write_file_atomically(target, pieces({"new"})).has_value());
-  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+// A replaced file keeps its permissions unless the caller names them (the updater's 0755);
+// named permissions are exact, whatever the umask.
+TEST(AtomicFileTest, PermissionsAreKeptOrExactlyThoseAskedFor) {
+  const mode_t umask_before = ::umask(022);
+  const struct {
+    const char* what;
+    std::optional<unsigned> existing;  // none: no file there yet
+    std::optional<unsigned> asked;
+    unsigned expected;
+  } cases[] = {
+      {"replaced, kept", 0640, std::nullopt, 0640},
+      {"new, umask applied", std::nullopt, std::nullopt, 0644},
+      {"replaced, asked", 0644, 0755, 0755},
+      {"new, asked beyond the umask", std::nullopt, 0777, 0777},
+      {"replaced, asked for less", 0755, 0600, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto target = dir / "file";
+    if (c.existing) {
+      ASSERT_TRUE(write_file(target, "old").has_value());
+      std::filesystem::permissions(target, std::filesystem::perms(*c.existing));
+    }
+    ASSERT_TRUE(write_file_atomically(target, pieces({"new"}), c.asked).has_value());
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(c.expected));
+  }
+  ::umask(umask_before);
 }
 
 TEST(AtomicFileTest, AWriterFailingPartWayLeavesTheOldFileIntact) {

@@ -19,15 +19,6 @@ class AccountTransactionTest : public TempHome {
     return books.value_or(ledger::Books{});
   }
 
-  std::string add_account(const std::string& name, const std::string& type, const std::string& start) {
-    ok("add_account", R"({"account":{"name":")" + name + R"(","account_type":")" + type +
-                          R"(","starting_balance":")" + start + R"("}})");
-    for (const auto& a : accounts()) {
-      if (a.name == name) return a.id.to_string();
-    }
-    return "";
-  }
-
   static std::string entry(const std::string& id, const std::string& account, const std::string& side,
                            const std::string& amount, const std::string& date = "2024-01-10") {
     return R"({"id":")" + id + R"(","transaction_id":")" + kNil + R"(","date":")" + date +
@@ -89,8 +80,8 @@ TEST_F(AccountTransactionTest, Accounts) {
 
 TEST_F(AccountTransactionTest, TransactionsAndRegisters) {
   new_books();
-  const std::string bank = add_account("Bank", "Asset", "100");
-  const std::string income = add_account("Income", "Revenue", "0");
+  const std::string bank = add_account("Bank", "Asset", "100").id.to_string();
+  const std::string income = add_account("Income", "Revenue").id.to_string();
 
   // Placeholder ids, and an id already used elsewhere: every record gets a fresh one.
   ok("add_transaction", transaction(kNil, {entry(kNil, bank, "Debit", "50.00"),
@@ -148,7 +139,7 @@ TEST_F(AccountTransactionTest, TransactionsAndRegisters) {
 
 TEST_F(AccountTransactionTest, FailuresPrintedOrNotAndNothingSaved) {
   new_books();
-  const std::string bank = add_account("Bank", "Asset", "0");
+  const std::string bank = add_account("Bank", "Asset").id.to_string();
   ok("add_transaction", transaction(kNil, {entry(kNil, bank, "Debit", "1")}));
   const std::string before = read_file(books_file());
 

@@ -58,10 +58,8 @@ class AllOrNothingTest : public TempHome {
   void SetUp() override {
     TempHome::SetUp();
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"10"}})");
-    ok("add_account", R"({"account":{"name":"Rent","account_type":"Expense","starting_balance":"0"}})");
-    bank_ = account("Bank");
-    rent_ = account("Rent");
+    bank_ = add_account("Bank", "Asset", "10");
+    rent_ = add_account("Rent", "Expense");
     ok("add_transaction", transaction_args(""));
     ok("add_schedule", R"({"schedule":{"id":"00000000-0000-0000-0000-000000000000","name":"Rent",)"
                        R"("period":"Months","frequency":1,"start_date":"2024-01-31","end_date":"null",)"

@@ -80,11 +80,8 @@ class BooksSharingTest : public TempHome {
   // Household books with two accounts, closed again (recorded as the last books).
   void household_with_accounts() {
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
-    ok("add_account", R"({"account":{"name":"Food","account_type":"Expense","starting_balance":"0"}})");
-    for (const auto& account : ledger::accounts(repo().books)) {
-      (account.name == "Bank" ? bank_ : food_) = account.id.to_string();
-    }
+    bank_ = add_account("Bank", "Asset").id.to_string();
+    food_ = add_account("Food", "Expense").id.to_string();
     stop();
   }
 

@@ -77,8 +77,8 @@ class ImportTest : public TempHome {
   void SetUp() override {
     TempHome::SetUp();
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
-    ok("add_account", R"({"account":{"name":"Card","account_type":"Liability","starting_balance":"0"}})");
+    add_account("Bank", "Asset");
+    add_account("Card", "Liability");
   }
 
   CommandResult import(const std::string& csv, const ledger::Account& into) {

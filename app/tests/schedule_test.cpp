@@ -17,10 +17,8 @@ class ScheduleTest : public TempHome {
   void SetUp() override {
     TempHome::SetUp();
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
-    ok("add_account", R"({"account":{"name":"Rent","account_type":"Expense","starting_balance":"0"}})");
-    bank_ = account("Bank").id.to_string();
-    rent_ = account("Rent").id.to_string();
+    bank_ = add_account("Bank", "Asset").id.to_string();
+    rent_ = add_account("Rent", "Expense").id.to_string();
   }
 
   std::string schedule(const std::string& id, const std::string& name, const std::string& account,

@@ -104,6 +104,14 @@ class TempHome : public ::testing::Test {
     return list.value_or(std::vector<ledger::Account>{});
   }
 
+  // Adds an account to the open books; the account as added.
+  ledger::Account add_account(const std::string& name, const std::string& type,
+                              const std::string& starting = "0") {
+    ok("add_account", R"({"account":{"name":")" + name + R"(","account_type":")" + type +
+                          R"(","starting_balance":")" + starting + R"("}})");
+    return account(name);
+  }
+
   // The open books' account of that name; an empty one when there is none.
   ledger::Account account(std::string_view name) {
     for (auto& a : accounts()) {
