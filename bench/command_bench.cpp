@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
   f.csv_args = "{\"path\":" + quoted(f.statement_path.string()) +
                ",\"account\":" + ledger::to_json(f.bank) + "}";
 
-  bench::add_case("add_transaction/100000", [&](benchmark::State& s) { add_transaction(s, f); }, 12);
+  bench::add_case("add_transaction/100000", [&](benchmark::State& s) { add_transaction(s, f); },
+                  12);
   bench::add_case("load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
   bench::add_case("read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); },
                   8);

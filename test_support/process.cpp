@@ -31,7 +31,8 @@ Process::Process(const Launch& launch) {
   if (!write_file(in, launch.input)) return;
   std::vector<std::string> argv_words = launch.argv;
   if (argv_words.empty()) return;
-  std::vector<std::string> environment_words = launch.environment.value_or(std::vector<std::string>{});
+  std::vector<std::string> environment_words =
+      launch.environment.value_or(std::vector<std::string>{});
   const std::vector<char*> argv = pointers_to(argv_words);
   const std::vector<char*> envp = pointers_to(environment_words);
 

@@ -109,7 +109,8 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   int open_error = 0;
   for (int attempt = 0; attempt < 16 && !temporary.fd.valid(); ++attempt) {
     temporary.path = temporary_beside(path, random);
-    temporary.fd = Fd(::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    temporary.fd =
+        Fd(::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (temporary.fd.valid()) break;
     open_error = errno;
     temporary.path.clear();  // not ours to remove: someone else's, or never created

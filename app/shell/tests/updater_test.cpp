@@ -109,7 +109,8 @@ TEST_F(Updater, InstallsANewerSignedPackageAndRestartsOnYes) {
   EXPECT_EQ(dialogs.asked[0].title, "A new version of Quorvale is available! ");
   EXPECT_EQ(dialogs.asked[0].text, update_available_text("Quorvale", "0.2.0", "0.1.0-alpha", "Faster imports."));
   EXPECT_EQ(dialogs.asked[1].title, "Ready to Restart");
-  EXPECT_EQ(dialogs.asked[1].text, kRestartText);
+  EXPECT_EQ(dialogs.asked[1].text,
+            "The installation was successful, do you want to restart the application now?");
 
   EXPECT_EQ(testing::read_file(executable()), package_);
   struct stat info {};
