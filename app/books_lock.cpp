@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <thread>
-#include <utility>
 
 namespace quorvale {
 
@@ -29,20 +28,6 @@ std::string held_elsewhere_message(const std::filesystem::path& books) {
          " is open in another Quorvale; close it there and try again.";
 }
 
-BooksLock::BooksLock(BooksLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-BooksLock& BooksLock::operator=(BooksLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-BooksLock::~BooksLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the flock
-}
-
 std::filesystem::path BooksLock::lock_path(const std::filesystem::path& books) {
   // Two names of one file (a link, a relative path) must meet on one lock.
   std::error_code error;
@@ -54,12 +39,11 @@ std::filesystem::path BooksLock::lock_path(const std::filesystem::path& books) {
 
 std::expected<BooksLock, std::string> BooksLock::acquire(const std::filesystem::path& books,
                                                          std::chrono::milliseconds wait) {
-  const int fd = open_lock_file(lock_path(books));
-  if (fd < 0) return BooksLock();
-  BooksLock lock(fd);
+  BooksLock lock(ledger::Fd(open_lock_file(lock_path(books))));
+  if (!lock.held()) return BooksLock();
   const auto give_up = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+    if (::flock(lock.fd_.get(), LOCK_EX | LOCK_NB) == 0) return lock;
     if (errno == EINTR) continue;
     // A file system without flock support cannot be shared safely either way; carry on as
     // the only writer rather than refusing the user's own books.
@@ -71,10 +55,10 @@ std::expected<BooksLock, std::string> BooksLock::acquire(const std::filesystem::
 }
 
 bool BooksLock::guards(const std::filesystem::path& books) const {
-  if (fd_ < 0) return false;
+  if (!fd_.valid()) return false;
   struct stat mine {};
   struct stat theirs {};
-  return ::fstat(fd_, &mine) == 0 && ::stat(lock_path(books).c_str(), &theirs) == 0 &&
+  return ::fstat(fd_.get(), &mine) == 0 && ::stat(lock_path(books).c_str(), &theirs) == 0 &&
          mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 

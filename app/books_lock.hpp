@@ -8,6 +8,9 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <utility>
+
+#include "ledger/file_io.hpp"
 
 namespace quorvale {
 
@@ -17,11 +20,6 @@ std::string held_elsewhere_message(const std::filesystem::path& books);
 class BooksLock {
  public:
   BooksLock() = default;  // holds nothing
-  BooksLock(BooksLock&& other) noexcept;
-  BooksLock& operator=(BooksLock&& other) noexcept;
-  BooksLock(const BooksLock&) = delete;
-  BooksLock& operator=(const BooksLock&) = delete;
-  ~BooksLock();
 
   // Takes the lock of `books`, trying again for up to `wait` while another process holds it;
   // still held then: held_elsewhere_message. A lock file that cannot be made at all (a folder
@@ -30,7 +28,7 @@ class BooksLock {
   static std::expected<BooksLock, std::string> acquire(const std::filesystem::path& books,
                                                        std::chrono::milliseconds wait);
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
   // Whether this lock is the one of `books` (the same lock file), so reopening the open books
   // reuses it instead of waiting on itself.
   bool guards(const std::filesystem::path& books) const;
@@ -39,8 +37,8 @@ class BooksLock {
   static std::filesystem::path lock_path(const std::filesystem::path& books);
 
  private:
-  explicit BooksLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit BooksLock(ledger::Fd fd) : fd_(std::move(fd)) {}
+  ledger::Fd fd_;  // closing the last descriptor of the lock file releases the flock
 };
 
 }  // namespace quorvale

@@ -20,7 +20,6 @@ struct AppDirectories {
   std::filesystem::path config_dir;  // holds settings.json
 
   std::filesystem::path settings_path() const { return config_dir / "settings.json"; }
-  std::filesystem::path data_path(const std::string& file_name) const { return data_dir / file_name; }
 };
 
 // Looks up (and creates) the per-user directories; falls back as described in directories.cpp.

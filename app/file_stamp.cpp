@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "ledger/file_io.hpp"
+
 namespace quorvale {
 
 namespace {
@@ -97,26 +99,21 @@ std::optional<FileStamp> stamp_file(const std::filesystem::path& path, int* erro
   };
   struct stat before {};
   if (::stat(path.c_str(), &before) != 0) return fail();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail();
+  const ledger::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return fail();
   DigestBuilder digest;
   char chunk[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int read_error = errno;
-      ::close(fd);
-      errno = read_error;
       return fail();
     }
     digest.add(std::string_view(chunk, static_cast<std::size_t>(got)));
   }
   struct stat after {};
-  const bool stated = ::fstat(fd, &after) == 0;
-  ::close(fd);
-  if (!stated) return fail();
+  if (::fstat(fd.get(), &after) != 0) return fail();
   FileStamp stamp = from_stat(after);
   // Bytes read while the file was changing belong to no one state of it.
   if (same_state(from_stat(before), stamp) &&

@@ -1,13 +1,12 @@
 #include "money_repo.hpp"
 
-#include <ctime>
-#include <system_error>
-
 #include <simdjson.h>
 
 #include "console.hpp"
 #include "debug_text.hpp"
 #include "ledger/book_repo.hpp"
+#include "ledger/file_io.hpp"
+#include "ledger/unreadable_copy.hpp"
 #include "os_file.hpp"
 #include "stale_temporaries.hpp"
 
@@ -15,9 +14,12 @@ namespace quorvale {
 
 namespace {
 
-enum class NoConfig {
-  Absent,      // nothing there to keep
-  Unreadable,  // a file is there but it is not a configuration: keep a copy before replacing
+// Why settings.json gives no configuration.
+struct NoConfig {
+  // A file is there but it is not a configuration: a copy is kept before it is replaced.
+  bool unreadable = false;
+  // The unreadable file's bytes, or why they could not be read.
+  std::expected<std::string, std::string> content;
 };
 
 // settings.json as a configuration; the console lines say why not.
@@ -27,45 +29,35 @@ std::expected<Config, NoConfig> read_settings(const std::filesystem::path& setti
   if (!text) {
     if (text.error().opening) {
       console_line(console, "Open settings file failed : " + error_kind(text.error().code));
-      return std::unexpected(NoConfig::Absent);
+      return std::unexpected(NoConfig{});
     }
-    return std::unexpected(NoConfig::Unreadable);
+    const std::string reason = text.error().not_regular
+                                   ? settings.string() + " is not a regular file"
+                                   : ledger::system_error_text(text.error().code);
+    return std::unexpected(NoConfig{true, std::unexpected(reason)});
   }
-  if (!simdjson::validate_utf8(*text)) return std::unexpected(NoConfig::Unreadable);
+  if (!simdjson::validate_utf8(*text)) return std::unexpected(NoConfig{true, std::move(*text)});
   auto config = config_from_json(*text);
   if (!config) {
     console_line(console, "Parsing settings file json failed : " + config.error());
-    return std::unexpected(NoConfig::Unreadable);
+    return std::unexpected(NoConfig{true, std::move(*text)});
   }
   return std::move(*config);
 }
 
-std::string timestamp_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return std::string(text, length);
-}
-
 // The first-run configuration replaces an unreadable settings.json; its bytes are kept beside
 // it first, so a hand-edited file with one typo is not lost.
-void keep_unreadable_copy(const std::filesystem::path& settings, std::ostream& console) {
-  const std::string base = settings.string() + ".unreadable-" + timestamp_now();
-  std::error_code error;
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const std::filesystem::path target =
-        attempt == 1 ? base : base + "-" + std::to_string(attempt);
-    if (std::filesystem::copy_file(settings, target, std::filesystem::copy_options::none, error)) {
-      console_line(console, "Kept a copy of the unreadable settings file at " +
-                                debug_quoted(target.string()));
-      return;
-    }
-    if (error != std::errc::file_exists) break;
+void keep_unreadable_settings(const std::filesystem::path& settings,
+                              const std::expected<std::string, std::string>& content,
+                              std::ostream& console) {
+  const auto copy = content ? ledger::keep_unreadable_copy(settings, *content)
+                            : std::unexpected(content.error());
+  if (copy) {
+    console_line(console, "Kept a copy of the unreadable settings file at " +
+                 debug_quoted(copy->path.string()));
+  } else {
+    console_line(console, "Could not keep a copy of the unreadable settings file: " + copy.error());
   }
-  console_line(console,
-               "Could not keep a copy of the unreadable settings file: " + error.message());
 }
 
 std::expected<Config, ledger::BooksError> first_run(std::ostream& console) {
@@ -112,7 +104,7 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
     outcome = std::move(*stored);
   } else {
     console_line(console, "Config not found so performing initial setup...");
-    if (stored.error() == NoConfig::Unreadable) keep_unreadable_copy(settings, console);
+    if (stored.error().unreadable) keep_unreadable_settings(settings, stored.error().content, console);
     outcome = first_run(console);
   }
   console_line(console, "config: " + (outcome ? "Ok(" + debug_text(*outcome) + ")"

@@ -5,37 +5,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "ledger/file_io.hpp"
 
 namespace quorvale {
 
-namespace {
-
-// Closes the descriptor on every path out.
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
-
 std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-  if (file.fd < 0) return std::unexpected(ReadFailure{true, errno});
+  const ledger::Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.valid()) return std::unexpected(ReadFailure{true, errno});
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return std::unexpected(ReadFailure{false, errno});
+  if (::fstat(file.get(), &info) != 0) return std::unexpected(ReadFailure{false, errno});
   if (!S_ISREG(info.st_mode)) return std::unexpected(ReadFailure{false, 0, true});
-  const int flags = ::fcntl(file.fd, F_GETFL);
-  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return std::unexpected(ReadFailure{false, errno});
   }
   std::string content;
   if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
   char chunk[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(file.fd, chunk, sizeof chunk);
+    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -65,10 +54,7 @@ std::string error_kind(int code) {
 }
 
 std::string describe_os_error(int code) {
-  char buffer[256];
-  // The GNU form: returns the text, which may or may not live in `buffer`.
-  const char* text = ::strerror_r(code, buffer, sizeof buffer);
-  return std::string(text) + " (os error " + std::to_string(code) + ")";
+  return ledger::system_error_text(code) + " (os error " + std::to_string(code) + ")";
 }
 
 }  // namespace quorvale

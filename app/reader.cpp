@@ -186,31 +186,6 @@ std::expected<Header, std::string> read_header(CsvRows& rows, bool all_utf8,
   return header;
 }
 
-// Where each field of a row is. Every row read has the header's width, so each column is
-// looked up once, from the header.
-struct Columns {
-  std::size_t width;
-  bool has_amount;
-  std::size_t date;
-  std::size_t description;
-  std::size_t amount;
-  std::size_t debit;
-  std::size_t credit;
-};
-
-Columns columns_of(const Header& header) {
-  const auto column = [&](ColumnKind kind) {
-    return static_cast<std::size_t>(std::ranges::find(header.kinds, kind) - header.kinds.begin());
-  };
-  return Columns{.width = header.kinds.size(),
-                 .has_amount = header.has(ColumnKind::Amount),
-                 .date = column(ColumnKind::Date),
-                 .description = column(ColumnKind::Description),
-                 .amount = column(ColumnKind::Amount),
-                 .debit = column(ColumnKind::Debit),
-                 .credit = column(ColumnKind::Credit)};
-}
-
 // A row that cannot be read fails the whole import: leaving it out would report success for a
 // statement that was only partly imported.
 std::expected<void, std::string> check_row(CsvRows& rows,
@@ -236,37 +211,46 @@ struct Posting {
 
 // A row's amount and side: a signed amount posts on the account's normal side (the other one
 // when negative); debit and credit columns post the larger of the two on its own side.
-std::expected<Posting, std::string> posting_of(const std::vector<std::string_view>& fields,
-                                               const Columns& columns, ledger::Side normal) {
-  if (columns.has_amount) {
-    auto amount = parse_money_str(fields[columns.amount]);
+std::expected<Posting, std::string> posting_of(std::span<const std::string_view> fields,
+                                               const Header& header, ledger::Side normal) {
+  const auto money = [&](ColumnKind kind) -> std::expected<ledger::Decimal, std::string> {
+    const auto text = get_value(fields, header.kinds, kind);
+    if (!text) return std::unexpected(text.error());
+    return parse_money_str(*text);
+  };
+  if (header.has(ColumnKind::Amount)) {
+    auto amount = money(ColumnKind::Amount);
     if (!amount) return std::unexpected(amount.error());
     return Posting{*amount, amount->is_negative() ? ledger::opposite(normal) : normal};
   }
-  const auto debit = parse_money_str(fields[columns.debit]);
+  const auto debit = money(ColumnKind::Debit);
   if (!debit) return std::unexpected(debit.error());
-  const auto credit = parse_money_str(fields[columns.credit]);
+  const auto credit = money(ColumnKind::Credit);
   if (!credit) return std::unexpected(credit.error());
   if (*debit > *credit) return Posting{*debit, ledger::Side::Debit};
   return Posting{*credit, ledger::Side::Credit};
 }
 
 // One row as a recorded transaction of one entry against `account`, added to `transactions`.
-std::expected<void, std::string> add_row(const std::vector<std::string_view>& fields,
-                                         const Columns& columns, const ledger::Account& account,
+// Each field is found through the header's column lookup.
+std::expected<void, std::string> add_row(std::span<const std::string_view> fields,
+                                         const Header& header, const ledger::Account& account,
                                          std::string_view date_pattern, RandomUuids& ids,
                                          std::vector<ledger::Transaction>& transactions) {
-  const auto date = ledger::parse_date(fields[columns.date], date_pattern);
+  const auto date_text = get_value(fields, header.kinds, ColumnKind::Date);
+  if (!date_text) return std::unexpected(date_text.error());
+  const auto date = ledger::parse_date(*date_text, date_pattern);
   if (!date) return std::unexpected("Unable to parse date: " + date.error());
-  const auto posting = posting_of(fields, columns, ledger::normal_balance(account));
+  const auto posting = posting_of(fields, header, ledger::normal_balance(account));
   if (!posting) return std::unexpected(posting.error());
+  const auto description = get_value(fields, header.kinds, ColumnKind::Description);
+  if (!description) return std::unexpected(description.error());
 
   ledger::Transaction& transaction = transactions.emplace_back();
   transaction.id = ids.next();
   transaction.status = ledger::TransactionStatus::Recorded;
-  transaction.entries.emplace_back(ids.next(), transaction.id, *date,
-                                   std::string(fields[columns.description]), account.id,
-                                   posting->side, posting->amount.abs(), std::nullopt);
+  transaction.entries.emplace_back(ids.next(), transaction.id, *date, std::string(*description),
+                                   account.id, posting->side, posting->amount.abs(), std::nullopt);
   return {};
 }
 
@@ -283,17 +267,16 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
   std::vector<std::string_view> fields;
   const auto header = read_header(rows, all_utf8, fields);
   if (!header) return std::unexpected(header.error());
-  const Columns columns = columns_of(*header);
 
   std::vector<ledger::Transaction> transactions;
   // About one transaction a line; growing the list row by row would move it many times over.
   transactions.reserve(count_lines(text));
   RandomUuids ids;
   while (rows.next(fields)) {
-    if (auto checked = check_row(rows, fields, all_utf8, columns.width); !checked) {
+    if (auto checked = check_row(rows, fields, all_utf8, header->kinds.size()); !checked) {
       return std::unexpected(checked.error());
     }
-    if (auto added = add_row(fields, columns, account, date_pattern, ids, transactions); !added) {
+    if (auto added = add_row(fields, *header, account, date_pattern, ids, transactions); !added) {
       return std::unexpected(added.error());
     }
   }

@@ -1,11 +1,12 @@
 #include "books_gen.hpp"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "test_support/files.hpp"
 
 namespace bench {
 namespace {
@@ -132,17 +133,20 @@ Entry make_entry(const Uuid& id, const Uuid& transaction_id, Date date, std::str
   return e;
 }
 
-std::expected<void, std::string> write_all(const std::filesystem::path& path,
-                                           std::string_view text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return std::unexpected(path.string() + ": " + std::strerror(errno));
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) return std::unexpected(path.string() + ": write failed");
-  return {};
-}
-
 void append_date(std::string& out, Date d) { d.append_to(out); }
+
+// One journal posting a line ("    Assets:Bank  -12.50", credits negative), then a blank line.
+template <class Entries>
+void append_postings(std::string& out, const GeneratedBooks& g, const Entries& entries) {
+  for (const auto& e : entries) {
+    out += "    ";
+    out += g.journal_names.at(e.account_id);
+    out += "  ";
+    (e.entry_type == Side::Debit ? e.amount : e.amount.negated()).append_to(out);
+    out += '\n';
+  }
+  out += '\n';
+}
 
 }  // namespace
 
@@ -249,16 +253,9 @@ std::expected<void, std::string> write_journal(const std::filesystem::path& path
     out += " * ";
     out += t.entries.front().description;
     out += '\n';
-    for (const Entry& e : t.entries) {
-      out += "    ";
-      out += g.journal_names.at(e.account_id);
-      out += "  ";
-      (e.entry_type == Side::Debit ? e.amount : e.amount.negated()).append_to(out);
-      out += '\n';
-    }
-    out += '\n';
+    append_postings(out, g, t.entries);
   }
-  return write_all(path, out);
+  return test_support::write_file(path, out);
 }
 
 std::expected<void, std::string> write_forecast_rules(const std::filesystem::path& path,
@@ -275,16 +272,9 @@ std::expected<void, std::string> write_forecast_rules(const std::filesystem::pat
     out += "  ";
     out += s.entries.front().description;
     out += '\n';
-    for (const ledger::ScheduleEntry& e : s.entries) {
-      out += "    ";
-      out += g.journal_names.at(e.account_id);
-      out += "  ";
-      (e.entry_type == Side::Debit ? e.amount : e.amount.negated()).append_to(out);
-      out += '\n';
-    }
-    out += '\n';
+    append_postings(out, g, s.entries);
   }
-  return write_all(path, out);
+  return test_support::write_file(path, out);
 }
 
 std::expected<void, std::string> write_statement(const std::filesystem::path& path,
@@ -309,7 +299,7 @@ std::expected<void, std::string> write_statement(const std::filesystem::path& pa
                       static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
     out.append(line, static_cast<std::size_t>(n));
   }
-  return write_all(path, out);
+  return test_support::write_file(path, out);
 }
 
 ledger::Books accounts_only(const ledger::Books& books) {

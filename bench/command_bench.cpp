@@ -14,6 +14,8 @@
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
 #include "reader.hpp"
+#include "test_support/files.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -33,7 +35,7 @@ std::string quoted(const std::string& text) {
 }
 
 void read_whole(const std::filesystem::path& path) {
-  auto text = bench::read_file(path);
+  auto text = test_support::read_file(path);
   benchmark::DoNotOptimize(text.data());
 }
 
@@ -89,18 +91,11 @@ void read_transations(benchmark::State& s, Fixture& f) {
   s.SetLabel(std::to_string(read) + " read");
 }
 
-void add(const char* name, std::function<void(benchmark::State&)> fn, int iterations) {
-  benchmark::RegisterBenchmark(name, std::move(fn))
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(iterations);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::Report report;
-  const bench::TempDir dir;
+  const test_support::TempDir dir("quorvale-bench");
   // The per-user folders live in the temporary folder, never in the real home.
   ::setenv("HOME", (dir.path() / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
@@ -125,8 +120,10 @@ int main(int argc, char** argv) {
   f.csv_args = "{\"path\":" + quoted(f.statement_path.string()) +
                ",\"account\":" + ledger::to_json(f.bank) + "}";
 
-  add("add_transaction/100000", [&](benchmark::State& s) { add_transaction(s, f); }, 12);
-  add("load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
-  add("read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); }, 8);
+  bench::add_case("add_transaction/100000", [&](benchmark::State& s) { add_transaction(s, f); },
+                  12);
+  bench::add_case("load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
+  bench::add_case("read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); },
+                  8);
   return report.run(argc, argv);
 }

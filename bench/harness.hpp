@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,19 +70,6 @@ void run_beside_floor(benchmark::State& state, FloorPrepare floor_prepare, Floor
   state.counters["x_cpu"] = fc > 0 ? c / fc : 0;
 }
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // The report goes to the real standard output while the code under test writes its console
 // lines (start lines, debug listings) to /dev/null. Create it first thing in main, so set-up
 // lines are silenced too, then run the registered benchmarks through it.
@@ -99,7 +86,8 @@ class Report {
   int report_fd_ = -1;
 };
 
-// The whole file, for floors and fixtures.
-std::string read_file(const std::filesystem::path& path);
+// Registers a case that reports its own times (run_beside_floor), in milliseconds, run a fixed
+// number of times so every case and its floor see the same iterations.
+void add_case(const std::string& name, std::function<void(benchmark::State&)> run, int iterations);
 
 }  // namespace bench

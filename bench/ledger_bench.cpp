@@ -14,6 +14,8 @@
 #include "harness.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/books.hpp"
+#include "ledger/file_io.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -23,7 +25,7 @@ struct Dataset {
   std::size_t file_size = 0;
 };
 
-std::unique_ptr<Dataset> make_dataset(const bench::TempDir& dir, std::int64_t transactions) {
+std::unique_ptr<Dataset> make_dataset(const test_support::TempDir& dir, std::int64_t transactions) {
   auto d = std::make_unique<Dataset>();
   d->generated = bench::generate_books({.transactions = transactions});
   d->file = dir.path() / ("books-" + std::to_string(transactions) + ".json");
@@ -37,16 +39,8 @@ std::unique_ptr<Dataset> make_dataset(const bench::TempDir& dir, std::int64_t tr
 
 // The least a save can do: the same number of bytes written to a file and flushed to disk.
 void write_and_flush(const std::filesystem::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::fsync(fd);
-  ::close(fd);
+  const ledger::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.valid() && ledger::write_all(fd.get(), bytes)) (void)ledger::sync_file(fd.get());
 }
 
 bool touches(const ledger::Transaction& t, const ledger::Uuid& account) {
@@ -142,30 +136,23 @@ void generate(benchmark::State& state, const Dataset& d) {
   state.SetLabel(std::to_string(added) + " generated");
 }
 
-void add(const std::string& name, std::function<void(benchmark::State&)> fn, int iterations) {
-  benchmark::RegisterBenchmark(name.c_str(), std::move(fn))
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(iterations);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::Report report;
-  const bench::TempDir dir;
+  const test_support::TempDir dir("quorvale-bench");
   const auto small = make_dataset(dir, 10'000);
   const auto large = make_dataset(dir, 100'000);
   const Dataset& s = *small;
   const Dataset& l = *large;
   const auto& folder = dir.path();
 
-  add("load/10000", [&](benchmark::State& st) { load(st, s); }, 60);
-  add("load/100000", [&](benchmark::State& st) { load(st, l); }, 12);
-  add("save/10000", [&](benchmark::State& st) { save(st, s, folder); }, 60);
-  add("save/100000", [&](benchmark::State& st) { save(st, l, folder); }, 12);
-  add("account_transactions/100000", [&](benchmark::State& st) { account_transactions(st, l); },
-      20);
-  add("generate/100000", [&](benchmark::State& st) { generate(st, l); }, 10);
+  bench::add_case("load/10000", [&](benchmark::State& st) { load(st, s); }, 60);
+  bench::add_case("load/100000", [&](benchmark::State& st) { load(st, l); }, 12);
+  bench::add_case("save/10000", [&](benchmark::State& st) { save(st, s, folder); }, 60);
+  bench::add_case("save/100000", [&](benchmark::State& st) { save(st, l, folder); }, 12);
+  bench::add_case("account_transactions/100000",
+                  [&](benchmark::State& st) { account_transactions(st, l); }, 20);
+  bench::add_case("generate/100000", [&](benchmark::State& st) { generate(st, l); }, 10);
   return report.run(argc, argv);
 }

@@ -7,6 +7,7 @@
 
 #include "ledger/decimal.hpp"
 #include "reader.hpp"
+#include "test_support/same_decimal.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto value = ledger::Decimal::parse(text);
   if (!value) return 0;
   const auto again = ledger::Decimal::parse_plain(value->to_string());
-  if (!again || !again->identical(*value)) std::abort();
+  if (!again || !test_support::same_decimal(*again, *value)) std::abort();
   const auto doubled = ledger::add(*value, *value);
   const auto zero = ledger::sub(*value, *value);
   if (zero && !zero->is_zero()) std::abort();

@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <utility>
 
-#include "file_io.hpp"
+#include "ledger/file_io.hpp"
 
 namespace ledger {
 
@@ -22,7 +21,7 @@ class FdSink final : public FileSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   std::expected<void, std::string> write(std::string_view bytes) override {
-    auto written = detail::write_all(fd_, bytes);
+    auto written = write_all(fd_, bytes);
     if (!written) return written;
     // Starts the disk write of this piece now, while the next one is being produced, so the
     // closing fsync waits for little more than the last piece. Only a hint: the fsync still
@@ -57,96 +56,93 @@ std::expected<std::filesystem::path, std::string> final_target(std::filesystem::
     std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) {
-      return std::unexpected("Cannot read the link " + path.string() + ": " + std::strerror(errno));
+      return std::unexpected("Cannot read the link " + path.string() + ": " +
+                             system_error_text(errno));
     }
     target.resize(static_cast<std::size_t>(length));
     path = std::filesystem::path(target).is_absolute() ? std::filesystem::path(target)
                                                        : path.parent_path() / target;
   }
-  return std::unexpected("Cannot follow the link " + path.string() + ": " + std::strerror(ELOOP));
-}
-
-// Syncs the folder so the rename itself survives a crash; a failure here is not reported
-// because the data is already in place.
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  return std::unexpected("Cannot follow the link " + path.string() + ": " +
+                         system_error_text(ELOOP));
 }
 
 }  // namespace
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& given,
-                                                       const ContentWriter& content) {
+                                                       const ContentWriter& content,
+                                                       std::optional<unsigned> wanted_mode) {
   const auto target = final_target(given);
   if (!target) return std::unexpected(target.error());
   const std::filesystem::path& path = *target;
   std::random_device seed;
   std::mt19937_64 random((std::uint64_t{seed()} << 32) ^ seed());
 
-  // An existing file keeps its permissions; a new one gets the usual 0666 less the umask.
-  mode_t mode = 0666;
-  bool keep_mode = false;
+  // Unless told otherwise, an existing file keeps its permissions and a new one gets the usual
+  // 0666 less the umask.
+  mode_t mode = wanted_mode ? static_cast<mode_t>(*wanted_mode & 07777) : 0666;
+  bool set_mode = wanted_mode.has_value();
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) {
     // A FIFO, a device or a folder is not replaced by a file.
     if (!S_ISREG(existing.st_mode)) {
       return std::unexpected("Cannot replace " + path.string() + ": " +
-                             (S_ISDIR(existing.st_mode) ? std::strerror(EISDIR)
+                             (S_ISDIR(existing.st_mode) ? system_error_text(EISDIR)
                                                         : "it is not a regular file"));
     }
-    mode = existing.st_mode & 07777;
-    keep_mode = true;
+    if (!wanted_mode) {
+      mode = existing.st_mode & 07777;
+      set_mode = true;
+    }
   }
 
   // Closed and removed again unless renamed into place, also when the content writer throws
   // (out of memory), so no temporary is left behind.
   struct Temporary {
     std::filesystem::path path;
-    int fd = -1;
+    Fd fd;
     bool placed = false;
     ~Temporary() {
-      if (fd >= 0) ::close(fd);
       if (!placed && !path.empty()) ::unlink(path.c_str());
     }
   } temporary;
-  for (int attempt = 0; attempt < 16 && temporary.fd < 0; ++attempt) {
+  int open_error = 0;
+  for (int attempt = 0; attempt < 16 && !temporary.fd.valid(); ++attempt) {
     temporary.path = temporary_beside(path, random);
-    temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (temporary.fd >= 0) break;
-    const int error = errno;
+    temporary.fd =
+        Fd(::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (temporary.fd.valid()) break;
+    open_error = errno;
     temporary.path.clear();  // not ours to remove: someone else's, or never created
-    errno = error;
-    if (error != EEXIST) break;
+    if (open_error != EEXIST) break;
   }
-  if (temporary.fd < 0) {
-    const int error = errno;
+  if (!temporary.fd.valid()) {
     return std::unexpected("Cannot create a temporary file beside " + path.string() + ": " +
-                           std::strerror(error));
+                           system_error_text(open_error));
   }
 
-  if (keep_mode && ::fchmod(temporary.fd, mode) != 0) {
+  if (set_mode && ::fchmod(temporary.fd.get(), mode) != 0) {
     return std::unexpected("Cannot set the permissions of " + temporary.path.string() + ": " +
-                           std::strerror(errno));
+                           system_error_text(errno));
   }
-  FdSink sink(temporary.fd);
+  FdSink sink(temporary.fd.get());
   if (auto written = content(sink); !written) return written;
-  if (::fsync(temporary.fd) != 0) {
+  if (auto synced = sync_file(temporary.fd.get()); !synced) {
     return std::unexpected("Cannot flush " + temporary.path.string() + " to disk: " +
-                           std::strerror(errno));
+                           synced.error());
   }
-  const int fd = std::exchange(temporary.fd, -1);
-  if (::close(fd) != 0) {
-    return std::unexpected("Cannot close " + temporary.path.string() + ": " + std::strerror(errno));
+  if (auto closed = temporary.fd.close(); !closed) {
+    return std::unexpected("Cannot close " + temporary.path.string() + ": " + closed.error());
   }
   // Made before the rename: once the new file is in place nothing may fail.
   const std::filesystem::path folder = path.parent_path();
   if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
-    return std::unexpected("Cannot replace " + path.string() + ": " + std::strerror(errno));
+    return std::unexpected("Cannot replace " + path.string() + ": " + system_error_text(errno));
   }
   temporary.placed = true;
-  sync_folder(folder);
+  // So the rename itself survives a crash. Not reported: the new content is already in place,
+  // and an error now would tell the caller the write failed.
+  (void)sync_folder(folder);
   return {};
 }
 

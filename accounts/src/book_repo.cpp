@@ -10,21 +10,18 @@
 #include <cstring>
 #include <ostream>
 
-#include "file_io.hpp"
 #include "file_text.hpp"
 #include "json_document.hpp"
 #include "ledger/atomic_file.hpp"
+#include "ledger/file_io.hpp"
 #include "ledger/json.hpp"
-#include "unreadable_copy.hpp"
+#include "ledger/unreadable_copy.hpp"
 
 namespace ledger {
 
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes handed to the file at a time
-
-using detail::Fd;
-using detail::system_error;
 
 // Text that is not UTF-8 is no more a books document than bad JSON is. The parser checks UTF-8
 // as it goes, so the separate check runs only to word the failure.
@@ -77,7 +74,7 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
   console << books.error().message << std::endl;
   // The fallback books will be saved over this path after the next change; the user's bytes
   // must survive that, so a copy is kept first, and without one nothing falls back.
-  auto copy = detail::keep_unreadable_copy(path, file->text());
+  auto copy = keep_unreadable_copy(path, file->text());
   if (!copy) {
     return std::unexpected("The unreadable books file could not be kept as " + copy.error());
   }
@@ -114,11 +111,11 @@ std::expected<void, BooksError> new_books(const std::filesystem::path& path, con
       return std::unexpected(BooksError::from_str("A file using this name already exists"));
     }
     return std::unexpected(
-        BooksError::from_str("Error while creating file: " + system_error(errno)));
+        BooksError::from_str("Error while creating file: " + system_error_text(errno)));
   }
   auto written = stream_books(
-      books, [&](std::string_view bytes) { return detail::write_all(fd.get(), bytes); });
-  if (written && ::fsync(fd.get()) != 0) written = std::unexpected(system_error(errno));
+      books, [&](std::string_view bytes) { return write_all(fd.get(), bytes); });
+  if (written) written = sync_file(fd.get());
   if (written) written = fd.close();
   if (!written) {
     // The file is ours (created exclusively just now), so a half-written one is removed.

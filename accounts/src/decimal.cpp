@@ -128,14 +128,6 @@ std::expected<Decimal, DecimalError> Decimal::from_parts(bool negative, std::uin
   return d;
 }
 
-Decimal Decimal::from_int(std::int64_t value) {
-  const bool negative = value < 0;
-  // Negate in unsigned arithmetic so INT64_MIN does not overflow.
-  const std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  return make(negative, magnitude, 0);
-}
-
 // Too many digits for the mantissa, or more than 28 after the point, is Overflow: the text is a
 // number, just not one this type holds exactly.
 std::expected<Decimal, DecimalError> Decimal::parse_plain(std::string_view text) {
@@ -259,11 +251,6 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
                                                      : std::strong_ordering::greater;
   const auto order = compare_magnitude(mantissa_of(a), a.scale_, mantissa_of(b), b.scale_);
   return a.negative_ ? 0 <=> order : order;
-}
-
-bool Decimal::identical(const Decimal& other) const {
-  return lo_ == other.lo_ && mid_ == other.mid_ && hi_ == other.hi_ &&
-         scale_ == other.scale_ && negative_ == other.negative_;
 }
 
 std::expected<Decimal, DecimalError> add(const Decimal& a, const Decimal& b) {

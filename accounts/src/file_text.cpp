@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-#include "file_io.hpp"
+#include "ledger/file_io.hpp"
 
 namespace ledger::detail {
 
@@ -37,16 +37,16 @@ std::expected<void, LoadError> check_regular(int fd, const std::filesystem::path
   if (fd < 0) {
     const int error = errno;
     const LoadFailure kind = error == ENOENT ? LoadFailure::Missing : LoadFailure::CannotOpen;
-    return std::unexpected(LoadError{kind, "Open file failed : " + system_error(error)});
+    return std::unexpected(LoadError{kind, "Open file failed : " + system_error_text(error)});
   }
-  if (::fstat(fd, &status) != 0) return std::unexpected(read_error(system_error(errno)));
+  if (::fstat(fd, &status) != 0) return std::unexpected(read_error(system_error_text(errno)));
   if (!S_ISREG(status.st_mode)) {
     return std::unexpected(
         LoadError{LoadFailure::NotRegularFile, path.string() + " is not a regular file"});
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return std::unexpected(read_error(system_error(errno)));
+    return std::unexpected(read_error(system_error_text(errno)));
   }
   return {};
 }
@@ -58,7 +58,7 @@ std::expected<void, LoadError> read_exactly(int fd, char* text, std::size_t size
   while (length < size) {
     const ssize_t got = ::pread(fd, text + length, size - length, static_cast<off_t>(length));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(read_error(system_error(errno)));
+    if (got < 0) return std::unexpected(read_error(system_error_text(errno)));
     if (got == 0) return std::unexpected(read_error(std::string(kChanged)));
     length += static_cast<std::size_t>(got);
   }
@@ -73,9 +73,9 @@ std::expected<void, LoadError> check_unchanged(int fd, const struct stat& before
   do {
     more = ::pread(fd, &probe, 1, static_cast<off_t>(before.st_size));
   } while (more < 0 && errno == EINTR);
-  if (more < 0) return std::unexpected(read_error(system_error(errno)));
+  if (more < 0) return std::unexpected(read_error(system_error_text(errno)));
   struct stat after {};
-  if (::fstat(fd, &after) != 0) return std::unexpected(read_error(system_error(errno)));
+  if (::fstat(fd, &after) != 0) return std::unexpected(read_error(system_error_text(errno)));
   if (more > 0 || !same_stamp(before, after)) {
     return std::unexpected(read_error(std::string(kChanged)));
   }
@@ -95,7 +95,7 @@ std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& p
 
   const auto size = static_cast<std::size_t>(before.st_size);
   simdjson::padded_string buffer(size + 2);
-  if (buffer.data() == nullptr) return std::unexpected(read_error(system_error(ENOMEM)));
+  if (buffer.data() == nullptr) return std::unexpected(read_error(system_error_text(ENOMEM)));
   char* const text = buffer.data() + 1;
   if (auto read = read_exactly(fd.get(), text, size); !read) return std::unexpected(read.error());
   if (auto same = check_unchanged(fd.get(), before); !same) return std::unexpected(same.error());

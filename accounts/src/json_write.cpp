@@ -106,8 +106,6 @@ void JsonWriter::raw(std::string_view json) {
 
 void JsonWriter::boolean(bool value) { raw(value ? "true" : "false"); }
 
-void JsonWriter::null() { raw("null"); }
-
 void JsonWriter::integer(std::int64_t value) {
   separate();
   append_integer(out_, value);

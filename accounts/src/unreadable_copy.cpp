@@ -1,8 +1,6 @@
-// Every start with the same unparsable books file would otherwise write another full copy of
-// it, so the folder is searched for a copy with the same bytes first.
-#include "unreadable_copy.hpp"
-
-#include "ledger/folder.hpp"
+// Every start with the same unreadable file would otherwise write another full copy of it, so
+// the folder is searched for a copy with the same bytes first.
+#include "ledger/unreadable_copy.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +11,10 @@
 #include <ctime>
 #include <optional>
 
-#include "file_io.hpp"
+#include "ledger/file_io.hpp"
+#include "ledger/folder.hpp"
 
-namespace ledger::detail {
+namespace ledger {
 
 namespace {
 
@@ -44,16 +43,16 @@ bool holds_exactly(const std::filesystem::path& path, std::string_view bytes) {
   }
 }
 
-std::optional<std::filesystem::path> earlier_copy(const std::filesystem::path& books_file,
+std::optional<std::filesystem::path> earlier_copy(const std::filesystem::path& file,
                                                   std::string_view bytes) {
-  const std::string file_name = books_file.filename().string();
+  const std::string file_name = file.filename().string();
   const std::string prefix = file_name + ".unreadable-";
   const std::filesystem::path folder =
-      books_file.parent_path().empty() ? std::filesystem::path(".") : books_file.parent_path();
+      file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
   for (const std::string& name : folder_entry_names(folder)) {
     if (!name.starts_with(prefix)) continue;
     // Named as a new copy would be, so the console line reads the same either way.
-    const std::filesystem::path copy(books_file.string() + name.substr(file_name.size()));
+    const std::filesystem::path copy(file.string() + name.substr(file_name.size()));
     if (holds_exactly(copy, bytes)) return copy;
   }
   return std::nullopt;
@@ -71,28 +70,33 @@ std::string local_stamp() {
 
 }  // namespace
 
-std::expected<KeptCopy, std::string> keep_unreadable_copy(const std::filesystem::path& books_file,
+std::expected<KeptCopy, std::string> keep_unreadable_copy(const std::filesystem::path& file,
                                                           std::string_view bytes) {
-  if (auto earlier = earlier_copy(books_file, bytes)) return KeptCopy{std::move(*earlier), true};
+  if (auto earlier = earlier_copy(file, bytes)) return KeptCopy{std::move(*earlier), true};
 
-  const std::string base = books_file.string() + ".unreadable-" + local_stamp();
+  const std::string base = file.string() + ".unreadable-" + local_stamp();
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
     Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
+    if (!fd.valid()) {
       if (errno == EEXIST) continue;
-      return std::unexpected(name + ": " + system_error(errno));
+      return std::unexpected(name + ": " + system_error_text(errno));
     }
     auto written = write_all(fd.get(), bytes);
-    if (written && ::fsync(fd.get()) != 0) written = std::unexpected(system_error(errno));
+    if (written) written = sync_file(fd.get());
     if (written) written = fd.close();
     if (!written) {
       ::unlink(name.c_str());
       return std::unexpected(name + ": " + written.error());
     }
+    // The new name too must survive a crash: the caller goes on to replace the original.
+    if (auto synced = sync_folder(file.parent_path()); !synced) {
+      ::unlink(name.c_str());
+      return std::unexpected(name + ": " + synced.error());
+    }
     return KeptCopy{std::filesystem::path(name), false};
   }
-  return std::unexpected(base + ": " + system_error(EEXIST));
+  return std::unexpected(base + ": " + system_error_text(EEXIST));
 }
 
-}  // namespace ledger::detail
+}  // namespace ledger

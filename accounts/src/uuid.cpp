@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 
+#include "ledger/file_io.hpp"
+
 namespace ledger {
 namespace {
 
@@ -37,16 +39,15 @@ constexpr std::array<std::uint8_t, 16> kPlainAt = {0,  2,  4,  6,  8,  10, 12, 1
                                                    16, 18, 20, 22, 24, 26, 28, 30};
 
 bool fill_from_urandom(std::uint8_t* out, std::size_t size) {
-  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const Fd fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::read(fd, out + done, size - done);
+    const ssize_t n = ::read(fd.get(), out + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   return done == size;
 }
 

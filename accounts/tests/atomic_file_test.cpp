@@ -3,31 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "ledger_test_support.hpp"
 
 namespace ledger {
 namespace {
 
+using testing_support::names_in;
+using testing_support::read_file;
 using testing_support::TempDir;
-
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    names.push_back(item.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing_support::write_file;
 
 ContentWriter pieces(std::vector<std::string> parts) {
   return [parts](FileSink& sink) -> std::expected<void, std::string> {
@@ -42,20 +28,42 @@ TEST(AtomicFileTest, WritesAllPiecesAndLeavesNoTemporary) {
   TempDir dir;
   const auto target = dir / "books.json";
   ASSERT_TRUE(write_file_atomically(target, pieces({"{\"a\":", "", "1}"})).has_value());
-  EXPECT_EQ(read_all(target), "{\"a\":1}");
+  EXPECT_EQ(read_file(target), "{\"a\":1}");
 
   ASSERT_TRUE(write_file_atomically(target, pieces({"second"})).has_value());
-  EXPECT_EQ(read_all(target), "second");
+  EXPECT_EQ(read_file(target), "second");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"books.json"});
 }
 
-TEST(AtomicFileTest, AReplacedFileKeepsItsPermissions) {
-  TempDir dir;
-  const auto target = dir / "settings.json";
-  ASSERT_TRUE(write_file_atomically(target, pieces({"old"})).has_value());
-  std::filesystem::permissions(target, std::filesystem::perms(0640));
-  ASSERT_TRUE(write_file_atomically(target, pieces({"new"})).has_value());
-  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+// A replaced file keeps its permissions unless the caller names them (the updater's 0755);
+// named permissions are exact, whatever the umask.
+TEST(AtomicFileTest, PermissionsAreKeptOrExactlyThoseAskedFor) {
+  const mode_t umask_before = ::umask(022);
+  const struct {
+    const char* what;
+    std::optional<unsigned> existing;  // none: no file there yet
+    std::optional<unsigned> asked;
+    unsigned expected;
+  } cases[] = {
+      {"replaced, kept", 0640, std::nullopt, 0640},
+      {"new, umask applied", std::nullopt, std::nullopt, 0644},
+      {"replaced, asked", 0644, 0755, 0755},
+      {"new, asked beyond the umask", std::nullopt, 0777, 0777},
+      {"replaced, asked for less", 0755, 0600, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto target = dir / "file";
+    if (c.existing) {
+      ASSERT_TRUE(write_file(target, "old").has_value());
+      std::filesystem::permissions(target, std::filesystem::perms(*c.existing));
+    }
+    ASSERT_TRUE(write_file_atomically(target, pieces({"new"}), c.asked).has_value());
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(c.expected));
+  }
+  ::umask(umask_before);
 }
 
 TEST(AtomicFileTest, AWriterFailingPartWayLeavesTheOldFileIntact) {
@@ -70,7 +78,7 @@ TEST(AtomicFileTest, AWriterFailingPartWayLeavesTheOldFileIntact) {
   });
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No space left on device");
-  EXPECT_EQ(read_all(target), old_content);
+  EXPECT_EQ(read_file(target), old_content);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"books.json"});
 }
 
@@ -84,12 +92,12 @@ TEST(AtomicFileTest, FailuresNameTheReason) {
 
   // A folder in the way of the target: the rename fails and the temporary goes away.
   std::filesystem::create_directory(dir / "taken");
-  std::ofstream(dir / "taken" / "inside") << "keep";
+  write_file(dir / "taken" / "inside", "keep");
   const auto taken = write_file_atomically(dir / "taken", pieces({"x"}));
   ASSERT_FALSE(taken.has_value());
   EXPECT_NE(taken.error().find("Is a directory"), std::string::npos) << taken.error();
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken"});
-  EXPECT_EQ(read_all(dir / "taken" / "inside"), "keep");
+  EXPECT_EQ(read_file(dir / "taken" / "inside"), "keep");
 }
 
 // A FIFO or a device in the file's place is left alone, directly or behind a link; so is a

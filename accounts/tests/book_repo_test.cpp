@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "ledger/json.hpp"
 #include "ledger_test_support.hpp"
@@ -19,22 +17,30 @@ namespace {
 
 using namespace testing_support;
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+struct FallBack {
+  std::string console;          // what the load printed
+  std::filesystem::path copy;  // the one copy kept beside the file
+};
 
-void write_all(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> paths;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) paths.push_back(item.path());
-  std::sort(paths.begin(), paths.end());
-  return paths;
+// Loads an unparsable books file, which falls back to empty books and keeps one copy of it,
+// the only other file in its folder.
+FallBack fall_back_with_one_copy(const std::filesystem::path& path) {
+  // The lines go to the console the caller gives, not to standard output.
+  std::ostringstream console;
+  testing::internal::CaptureStdout();
+  const auto books = load_books(path, console);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  FallBack result{console.str(), {}};
+  EXPECT_TRUE(books.has_value()) << books.error();
+  if (books) {
+    EXPECT_EQ(books->name, "My Books");
+  }
+  const auto files = paths_in(path.parent_path());
+  EXPECT_EQ(files.size(), 2u);
+  for (const auto& file : files) {
+    if (file != path) result.copy = file;
+  }
+  return result;
 }
 
 // Books with two accounts, a schedule, generated and hand-entered transactions.
@@ -62,7 +68,7 @@ TEST(BookRepoTest, SavedBooksLoadEqualAndSaveToTheSameText) {
   TempDir dir;
   const Books books = sample_books();
   ASSERT_TRUE(save_books(dir / "home.json", books).has_value());
-  const std::string first = read_all(dir / "home.json");
+  const std::string first = read_file(dir / "home.json");
 
   testing::internal::CaptureStdout();
   const auto loaded = load_books(dir / "home.json");
@@ -75,13 +81,13 @@ TEST(BookRepoTest, SavedBooksLoadEqualAndSaveToTheSameText) {
   ASSERT_TRUE(again.has_value()) << again.error().message;
   EXPECT_EQ(*again, books);
   // Only the order of the accounts members may differ.
-  EXPECT_EQ(read_all(dir / "again.json").size(), first.size());
+  EXPECT_EQ(read_file(dir / "again.json").size(), first.size());
 }
 
 TEST(BookRepoTest, TheFileIsCompactWithQuotedAmounts) {
   TempDir dir;
   ASSERT_TRUE(save_books(dir / "home.json", sample_books()).has_value());
-  const std::string text = read_all(dir / "home.json");
+  const std::string text = read_file(dir / "home.json");
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && in_string) {
@@ -110,7 +116,7 @@ TEST(BookRepoTest, LargeBooksStreamThroughTheBuffer) {
   }
   ASSERT_TRUE(save_books(dir / "big.json", books).has_value());
   EXPECT_GT(std::filesystem::file_size(dir / "big.json"), std::uintmax_t{1} << 20);
-  EXPECT_EQ(read_all(dir / "big.json"), to_json(books));
+  EXPECT_EQ(read_file(dir / "big.json"), to_json(books));
   EXPECT_EQ(load_books_strict(dir / "big.json").value(), books);
 }
 
@@ -127,7 +133,7 @@ TEST(BookRepoTest, AMissingFileFallsBackToEmptyBooks) {
   EXPECT_TRUE(books->transactions.empty());
   EXPECT_TRUE(books->scheduler.schedules.empty());
   EXPECT_FALSE(books->settings.require_double_entry);
-  EXPECT_TRUE(files_in(dir.path()).empty());
+  EXPECT_TRUE(paths_in(dir.path()).empty());
 
   const auto strict = load_books_strict(dir / "missing.json");
   ASSERT_FALSE(strict.has_value());
@@ -139,13 +145,13 @@ TEST(BookRepoTest, AMissingFileFallsBackToEmptyBooks) {
 // nothing, and makes nothing beside it (the caller then starts without a save target).
 TEST(BookRepoTest, OnlyAMissingFileBecomesNewBooks) {
   TempDir dir;
-  write_all(dir / "plain", "keep");
+  write_file(dir / "plain", "keep");
   std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/null", dir / "device");
   std::filesystem::create_symlink("loop-b", dir / "loop-a");
   std::filesystem::create_symlink("loop-a", dir / "loop-b");
-  const auto before = files_in(dir.path());
+  const auto before = paths_in(dir.path());
   const struct {
     std::filesystem::path path;
     LoadFailure kind;
@@ -175,9 +181,9 @@ TEST(BookRepoTest, OnlyAMissingFileBecomesNewBooks) {
     ASSERT_FALSE(strict.has_value());
     EXPECT_EQ(strict.error().kind, c.kind);
     EXPECT_EQ(strict.error().message, c.message);
-    EXPECT_EQ(files_in(dir.path()), before);
+    EXPECT_EQ(paths_in(dir.path()), before);
   }
-  EXPECT_EQ(read_all(dir / "plain"), "keep");
+  EXPECT_EQ(read_file(dir / "plain"), "keep");
 }
 
 // Permission denied, for real: root reads a mode-000 file anyway, so as root the load runs in a
@@ -185,7 +191,7 @@ TEST(BookRepoTest, OnlyAMissingFileBecomesNewBooks) {
 TEST(BookRepoTest, AFileThatMayNotBeReadIsRefused) {
   TempDir dir;
   const auto path = dir / "home.json";
-  write_all(path, to_json(sample_books()));
+  write_file(path, to_json(sample_books()));
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
   std::filesystem::permissions(path, std::filesystem::perms::none);
 
@@ -214,7 +220,7 @@ TEST(BookRepoTest, AFileThatMayNotBeReadIsRefused) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not give up root (3) or answer (4)";
   EXPECT_EQ(message, "Open file failed : Permission denied");
-  EXPECT_EQ(files_in(dir.path()), std::vector<std::filesystem::path>{path});
+  EXPECT_EQ(paths_in(dir.path()), std::vector<std::filesystem::path>{path});
 }
 
 TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
@@ -239,24 +245,13 @@ TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
     SCOPED_TRACE(c.content);
     TempDir dir;
     const auto path = dir / "home.json";
-    write_all(path, c.content);
+    write_file(path, c.content);
 
-    // The lines go to the console the caller gives, not to standard output.
-    std::ostringstream console_stream;
-    testing::internal::CaptureStdout();
-    const auto books = load_books(path, console_stream);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    const std::string console = console_stream.str();
-    ASSERT_TRUE(books.has_value()) << books.error();
-    EXPECT_EQ(books->name, "My Books");
-
-    const auto files = files_in(dir.path());
-    ASSERT_EQ(files.size(), 2u);
-    const auto& copy = files[1];
+    const auto [console, copy] = fall_back_with_one_copy(path);
     EXPECT_EQ(copy.filename().string().rfind("home.json.unreadable-", 0), 0u);
     EXPECT_EQ(copy.filename().string().size(), std::string("home.json.unreadable-").size() + 15);
-    EXPECT_EQ(read_all(copy), c.content);
-    EXPECT_EQ(read_all(path), c.content);
+    EXPECT_EQ(read_file(copy), c.content);
+    EXPECT_EQ(read_file(path), c.content);
     EXPECT_EQ(console, "Parsing file json failed : " + c.error +
                            "\nThe unreadable books file was kept as " + copy.string() + "\n");
 
@@ -265,7 +260,7 @@ TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
     ASSERT_FALSE(strict.has_value());
     EXPECT_EQ(strict.error().kind, LoadFailure::NotBooks);
     EXPECT_EQ(strict.error().message, "Parsing file json failed : " + c.error);
-    EXPECT_EQ(files_in(dir.path()).size(), 2u);
+    EXPECT_EQ(paths_in(dir.path()).size(), 2u);
   }
 }
 
@@ -275,19 +270,19 @@ TEST(BookRepoTest, RepeatedFallbacksKeepOneCopyPerContent) {
   TempDir dir;
   const auto path = dir / "home.json";
   const auto copies = [&] {
-    auto files = files_in(dir.path());
+    auto files = paths_in(dir.path());
     std::erase(files, path);
     return files;
   };
   const auto fall_back = [&](std::string_view content) {
-    write_all(path, content);
+    write_file(path, content);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(load_books(path).has_value());
     return testing::internal::GetCapturedStdout();
   };
   // Another file's copy, and a copy of other bytes under this file's name, are not reused.
-  write_all(dir / "work.json.unreadable-20240101-000000", "{");
-  write_all(dir / "home.json.unreadable-20240101-000000", "{}");
+  write_file(dir / "work.json.unreadable-20240101-000000", "{");
+  write_file(dir / "home.json.unreadable-20240101-000000", "{}");
   const auto others = copies();
 
   fall_back("{");
@@ -309,7 +304,7 @@ TEST(BookRepoTest, RepeatedFallbacksKeepOneCopyPerContent) {
   EXPECT_EQ(copies().size(), others.size() + 2);
   EXPECT_NE(fall_back("{").find("is already kept as " + first.string()), std::string::npos);
   EXPECT_EQ(copies().size(), others.size() + 2);
-  EXPECT_EQ(read_all(first), "{");
+  EXPECT_EQ(read_file(first), "{");
 }
 
 TEST(BookRepoTest, UnknownMembersAreDroppedOnTheNextSave) {
@@ -317,12 +312,12 @@ TEST(BookRepoTest, UnknownMembersAreDroppedOnTheNextSave) {
   const Books books = sample_books();
   std::string text = to_json(books);
   text.insert(1, R"("theme":{"dark":[true]},)");
-  write_all(dir / "home.json", text);
+  write_file(dir / "home.json", text);
   const auto loaded = load_books_strict(dir / "home.json");
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message;
   EXPECT_EQ(*loaded, books);
   ASSERT_TRUE(save_books(dir / "home.json", *loaded).has_value());
-  EXPECT_EQ(read_all(dir / "home.json").find("theme"), std::string::npos);
+  EXPECT_EQ(read_file(dir / "home.json").find("theme"), std::string::npos);
 }
 
 // One flipped bit makes a books file invalid UTF-8: unparsable like any other, kept aside,
@@ -332,19 +327,13 @@ TEST(BookRepoTest, AFileWithOneFlippedBitIsKeptAsideLikeAnyUnparsableFile) {
   const auto path = dir / "home.json";
   std::string text = to_json(sample_books());
   text[text.find("Home")] ^= 0x80;  // 'H' becomes a lead byte with no continuation
-  write_all(path, text);
+  write_file(path, text);
 
-  testing::internal::CaptureStdout();
-  const auto books = load_books(path);
-  const std::string console = testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(books.has_value()) << books.error();
-  EXPECT_EQ(books->name, "My Books");
-  const auto files = files_in(dir.path());
-  ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(read_all(files[1]), text);
-  EXPECT_EQ(read_all(path), text);
+  const auto [console, copy] = fall_back_with_one_copy(path);
+  EXPECT_EQ(read_file(copy), text);
+  EXPECT_EQ(read_file(path), text);
   EXPECT_EQ(console, "Parsing file json failed : stream did not contain valid UTF-8\n"
-                     "The unreadable books file was kept as " + files[1].string() + "\n");
+                     "The unreadable books file was kept as " + copy.string() + "\n");
 
   const auto strict = load_books_strict(path);
   ASSERT_FALSE(strict.has_value());
@@ -386,16 +375,16 @@ TEST(BookRepoTest, SavesGoThroughSymbolicLinks) {
       std::filesystem::create_directory(sync);
       const auto link = local / "home.json";
       const auto target = sync / "home.json";
-      if (target_exists) write_all(target, to_json(Books::build_empty("Old")));
+      if (target_exists) write_file(target, to_json(Books::build_empty("Old")));
       c.make(local, link, target);
-      const auto local_before = files_in(local);
+      const auto local_before = paths_in(local);
 
       ASSERT_TRUE(save_books(link, books).has_value());
       EXPECT_TRUE(std::filesystem::is_symlink(link));
-      EXPECT_EQ(read_all(target), to_json(books));
+      EXPECT_EQ(read_file(target), to_json(books));
       EXPECT_EQ(load_books_strict(link).value(), books);
-      EXPECT_EQ(files_in(local), local_before);
-      EXPECT_EQ(files_in(sync), std::vector<std::filesystem::path>{target});
+      EXPECT_EQ(paths_in(local), local_before);
+      EXPECT_EQ(paths_in(sync), std::vector<std::filesystem::path>{target});
     }
   }
 }
@@ -406,10 +395,10 @@ TEST(BookRepoTest, NewBooksRefuseAnExistingFile) {
   ASSERT_TRUE(new_books(dir / "new.json", books).has_value());
   EXPECT_EQ(load_books_strict(dir / "new.json").value(), books);
 
-  write_all(dir / "taken.json", "mine");
+  write_file(dir / "taken.json", "mine");
   EXPECT_EQ(new_books(dir / "taken.json", books).error().error,
             "A file using this name already exists");
-  EXPECT_EQ(read_all(dir / "taken.json"), "mine");
+  EXPECT_EQ(read_file(dir / "taken.json"), "mine");
 
   EXPECT_EQ(new_books(dir / "no-folder" / "new.json", books).error().error,
             "Error while creating file: No such file or directory");

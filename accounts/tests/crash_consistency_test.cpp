@@ -11,9 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -24,19 +22,13 @@
 namespace ledger {
 namespace {
 
+using testing_support::read_file;
 using testing_support::TempDir;
 
 std::size_t setting(const char* name, std::size_t fallback) {
   const char* text = std::getenv(name);
   if (text == nullptr || *text == '\0') return fallback;
   return static_cast<std::size_t>(std::strtoull(text, nullptr, 10));
-}
-
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 // The temporaries of saves of `file_name` in `folder`.
@@ -112,7 +104,7 @@ TEST(CrashConsistencyTest, AKilledSaveLeavesTheOldOrTheNewBooks) {
     if (loaded->name == under_way) ++in_place;
     in_file = loaded->name;
     books.name = loaded->name;
-    EXPECT_TRUE(read_all(path) == to_json(books)) << "the file is not exactly " << books.name;
+    EXPECT_TRUE(read_file(path) == to_json(books)) << "the file is not exactly " << books.name;
 
     // A killed save leaves at most its own temporary behind. Removing stale temporaries is
     // the next open's work; here they go so that long runs do not fill the disk.

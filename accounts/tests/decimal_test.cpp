@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "test_support/same_decimal.hpp"
+
 namespace ledger {
 namespace {
 
@@ -189,10 +191,10 @@ TEST(DecimalTest, ComparesNumericallyAcrossScales) {
   }
 }
 
-TEST(DecimalTest, IdenticalDistinguishesScaleWhereEqualityDoesNot) {
+TEST(DecimalTest, EqualityIgnoresTheScaleThatParsingKeeps) {
   EXPECT_EQ(D("10.50"), D("10.5"));
-  EXPECT_FALSE(D("10.50").identical(D("10.5")));
-  EXPECT_TRUE(D("-0.00").identical(D("0.00")));
+  EXPECT_FALSE(test_support::same_decimal(D("10.50"), D("10.5")));
+  EXPECT_TRUE(test_support::same_decimal(D("-0.00"), D("0.00")));
 }
 
 TEST(DecimalTest, AbsAndNegatedKeepScaleAndNeverMakeNegativeZero) {
@@ -203,9 +205,7 @@ TEST(DecimalTest, AbsAndNegatedKeepScaleAndNeverMakeNegativeZero) {
   EXPECT_EQ(D("0.00").negated().to_string(), "0.00");
 }
 
-TEST(DecimalTest, BuildsFromIntegersAndParts) {
-  EXPECT_EQ(Decimal::from_int(-42).to_string(), "-42");
-  EXPECT_EQ(Decimal::from_int(INT64_MIN).to_string(), "-9223372036854775808");
+TEST(DecimalTest, BuildsFromParts) {
   EXPECT_EQ(Decimal::from_parts(false, 0xffffffff, 0xffffffff, 0xffffffff, 0)->to_string(), kMax);
   EXPECT_EQ(Decimal::from_parts(true, 0, 0, 1050, 2)->to_string(), "-10.50");
   EXPECT_FALSE(Decimal::from_parts(true, 0, 0, 0, 3)->is_negative());

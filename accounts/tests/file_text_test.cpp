@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 
 #include "ledger/json.hpp"
@@ -17,7 +16,9 @@
 namespace ledger::detail {
 namespace {
 
+using testing_support::read_file;
 using testing_support::TempDir;
+using testing_support::write_file;
 
 void expect_wrapped(const FileText& file, std::string_view content) {
   EXPECT_EQ(file.text(), content);
@@ -37,13 +38,12 @@ TEST(FileTextTest, WrapsFilesOfEverySizeAroundPageBoundaries) {
     std::string content(size, 'x');
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 26);
     const auto path = dir / ("f" + std::to_string(size));
-    std::ofstream(path, std::ios::binary) << content;
+    write_file(path, content);
     const auto file = FileText::read(path);
     ASSERT_TRUE(file.has_value()) << file.error().message;
     expect_wrapped(*file, content);
     // The file itself is untouched by the wrapping.
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    EXPECT_EQ(read_file(path), content);
   }
 }
 
@@ -53,7 +53,7 @@ TEST(FileTextTest, BooksEndingOnAPageBoundaryLoad) {
   const Books books = Books::build_empty("Home");
   std::string text = to_json(books);
   text.append(2 * page - text.size(), ' ');  // trailing blanks are allowed
-  std::ofstream(dir / "books.json", std::ios::binary) << text;
+  write_file(dir / "books.json", text);
   const auto loaded = load_books_strict(dir / "books.json");
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message;
   EXPECT_EQ(*loaded, books);
@@ -79,7 +79,7 @@ TEST(FileTextTest, RefusesWhatIsNotARegularFileWithoutBlocking) {
 
 TEST(FileTextTest, ReportsWhatCannotBeOpened) {
   TempDir dir;
-  std::ofstream(dir / "plain") << "x";
+  write_file(dir / "plain", "x");
   const struct {
     std::filesystem::path path;
     LoadFailure kind;
@@ -124,7 +124,7 @@ TEST(FileTextTest, AFileChangedBeforeItIsReadIsAReadError) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const auto path = dir / "books.json";
-    std::ofstream(path, std::ios::binary) << content;
+    write_file(path, content);
     const int writer = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     const auto file = FileText::read(path, [&] { c.change(writer); });
@@ -148,7 +148,7 @@ TEST(FileTextTest, AFileCutShortWhileItLoadsIsAnErrorNotACrash) {
   const auto path = dir / "books.json";
   const Books books = testing_support::many_transactions(6000);
   const std::string content = to_json(books);
-  std::ofstream(path, std::ios::binary) << content;
+  write_file(path, content);
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

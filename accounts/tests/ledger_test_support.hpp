@@ -1,14 +1,15 @@
-// Small builders shared by the ledger tests: readable ids, dates and amounts, and records.
+// Small builders shared by the ledger tests: readable ids, dates and amounts, and records; and
+// the shared temporary folders and file helpers.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "ledger/books.hpp"
+#include "test_support/files.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace ledger::testing_support {
 
@@ -79,27 +80,11 @@ inline Books many_transactions(std::size_t count, std::string name = "Large") {
   return books;
 }
 
-// A fresh folder for one test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ledger-test-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+// Folders and files as every test program has them.
+using test_support::names_in;
+using test_support::paths_in;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 }  // namespace ledger::testing_support

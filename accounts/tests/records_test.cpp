@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ledger_test_support.hpp"
+#include "test_support/same_decimal.hpp"
 
 namespace ledger {
 namespace {
@@ -48,7 +49,7 @@ TEST(RecordsTest, UpdateBalancePostsOnTheNormalSideAndStoresTheResult) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->to_string(), c.after);
     ASSERT_TRUE(e.balance.has_value());
-    EXPECT_TRUE(e.balance->identical(*result));
+    EXPECT_TRUE(test_support::same_decimal(*e.balance, *result));
   }
 }
 
@@ -177,7 +178,7 @@ TEST(RecordsTest, ScheduleNextBuildsAProjectedTransactionFromTheTemplate) {
     EXPECT_EQ(e.description, s.entries[i].description);
     EXPECT_EQ(e.account_id, s.entries[i].account_id);
     EXPECT_EQ(e.entry_type, s.entries[i].entry_type);
-    EXPECT_TRUE(e.amount.identical(s.entries[i].amount));
+    EXPECT_TRUE(test_support::same_decimal(e.amount, s.entries[i].amount));
     EXPECT_FALSE(e.balance.has_value());
   }
   EXPECT_EQ(ids.size(), 3u);  // fresh and distinct

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/same_decimal.hpp"
+
 namespace ledger::detail {
 namespace {
 
@@ -54,7 +56,7 @@ TEST(ValueTextTest, PlainDatesAndAmountsReadAsTheFullParsersDo) {
   for (const auto text : kAmounts) {
     const auto plain = read_plain_amount(text);
     ASSERT_TRUE(plain.has_value()) << text;
-    EXPECT_TRUE(plain->identical(Decimal::parse(text).value())) << text;
+    EXPECT_TRUE(test_support::same_decimal(*plain, Decimal::parse(text).value())) << text;
     EXPECT_EQ(plain->to_string(), Decimal::parse(text)->to_string());
   }
   static const std::string_view kNotPlainAmounts[] = {

@@ -14,24 +14,9 @@ class AccountTransactionTest : public TempHome {
   fs::path books_file() const { return data_dir() / "household.json"; }
 
   ledger::Books saved_books() const {
-    auto books = ledger::from_json<ledger::Books>(read_text(books_file()));
+    auto books = ledger::from_json<ledger::Books>(read_file(books_file()));
     EXPECT_TRUE(books.has_value()) << books.error();
     return books.value_or(ledger::Books{});
-  }
-
-  std::vector<ledger::Account> accounts() {
-    auto list = ledger::from_json<std::vector<ledger::Account>>(ok("accounts"));
-    EXPECT_TRUE(list.has_value());
-    return list.value_or(std::vector<ledger::Account>{});
-  }
-
-  std::string add_account(const std::string& name, const std::string& type, const std::string& start) {
-    ok("add_account", R"({"account":{"name":")" + name + R"(","account_type":")" + type +
-                          R"(","starting_balance":")" + start + R"("}})");
-    for (const auto& a : accounts()) {
-      if (a.name == name) return a.id.to_string();
-    }
-    return "";
   }
 
   static std::string entry(const std::string& id, const std::string& account, const std::string& side,
@@ -95,8 +80,8 @@ TEST_F(AccountTransactionTest, Accounts) {
 
 TEST_F(AccountTransactionTest, TransactionsAndRegisters) {
   new_books();
-  const std::string bank = add_account("Bank", "Asset", "100");
-  const std::string income = add_account("Income", "Revenue", "0");
+  const std::string bank = add_account("Bank", "Asset", "100").id.to_string();
+  const std::string income = add_account("Income", "Revenue").id.to_string();
 
   // Placeholder ids, and an id already used elsewhere: every record gets a fresh one.
   ok("add_transaction", transaction(kNil, {entry(kNil, bank, "Debit", "50.00"),
@@ -154,9 +139,9 @@ TEST_F(AccountTransactionTest, TransactionsAndRegisters) {
 
 TEST_F(AccountTransactionTest, FailuresPrintedOrNotAndNothingSaved) {
   new_books();
-  const std::string bank = add_account("Bank", "Asset", "0");
+  const std::string bank = add_account("Bank", "Asset").id.to_string();
   ok("add_transaction", transaction(kNil, {entry(kNil, bank, "Debit", "1")}));
-  const std::string before = read_text(books_file());
+  const std::string before = read_file(books_file());
 
   // Not found: answered, not printed.
   const std::string unknown = "6f9619ff-8b86-4011-b42d-00c04fc964ff";
@@ -191,12 +176,12 @@ TEST_F(AccountTransactionTest, FailuresPrintedOrNotAndNothingSaved) {
   // (apart from the settings change itself).
   ok("update_settings", R"({"settings":{"require_double_entry":true}})");
   EXPECT_EQ(console(), "Updating settings: Settings { require_double_entry: true }\n");
-  const std::string with_setting = read_text(books_file());
+  const std::string with_setting = read_file(books_file());
   EXPECT_NE(with_setting, before);
   const std::string refused = "A transaction needs at least two entries (double entry required is on).";
   EXPECT_EQ(fails("add_transaction", transaction(kNil, {entry(kNil, bank, "Debit", "2")})), refused);
   EXPECT_EQ(console_lines().back(), refused);
-  EXPECT_EQ(read_text(books_file()), with_setting);
+  EXPECT_EQ(read_file(books_file()), with_setting);
   EXPECT_EQ(register_of(bank).size(), 1u);
 }
 

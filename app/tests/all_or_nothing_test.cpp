@@ -53,22 +53,13 @@ std::string without_ids(const ledger::Books& books) {
   return std::regex_replace(json, uuid, "<id>");
 }
 
-std::vector<std::string> folder_listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename());
-  std::ranges::sort(names);
-  return names;
-}
-
 class AllOrNothingTest : public TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"10"}})");
-    ok("add_account", R"({"account":{"name":"Rent","account_type":"Expense","starting_balance":"0"}})");
-    bank_ = account("Bank");
-    rent_ = account("Rent");
+    bank_ = add_account("Bank", "Asset", "10");
+    rent_ = add_account("Rent", "Expense");
     ok("add_transaction", transaction_args(""));
     ok("add_schedule", R"({"schedule":{"id":"00000000-0000-0000-0000-000000000000","name":"Rent",)"
                        R"("period":"Months","frequency":1,"start_date":"2024-01-31","end_date":"null",)"
@@ -78,16 +69,8 @@ class AllOrNothingTest : public TempHome {
                        R"("period":"Weeks","frequency":1,"start_date":"2024-01-03","end_date":"null",)"
                        R"("last_date":"null","entries":[)" +
                            schedule_entry(bank_, "Credit") + "]}}");
-    write_text(home() / "statement.csv",
+    write_file(home() / "statement.csv",
                "Date,Description,Amount\n05/01/2024,One,-1\n06/01/2024,Two,2\n07/01/2024,Three,-3\n");
-  }
-
-  ledger::Account account(const std::string& name) {
-    const auto list = ledger::from_json<std::vector<ledger::Account>>(ok("accounts"));
-    for (const auto& a : list.value_or(std::vector<ledger::Account>{})) {
-      if (a.name == name) return a;
-    }
-    return {};
   }
 
   static std::string schedule_entry(const ledger::Account& a, const char* side) {
@@ -107,7 +90,7 @@ class AllOrNothingTest : public TempHome {
            entry(rent_, "Debit") + R"(],"status":"Recorded","schedule_id":null}})";
   }
 
-  std::string books_file() { return read_text(repo().config.last_file.path); }
+  std::string books_file() { return read_file(repo().config.last_file.path); }
 
   struct Snapshot {
     std::string books, config, file, settings_file;
@@ -119,13 +102,13 @@ class AllOrNothingTest : public TempHome {
   };
   Snapshot snapshot() {
     return {ledger::to_json(repo().books), to_json(repo().config), books_file(),
-            read_text(settings_file()), folder_listing(data_dir()), repo().books, repo().config};
+            read_file(settings_file()), names_in(data_dir()), repo().books, repo().config};
   }
   void restore(const Snapshot& s) {
     repo().books = s.open_books;
     repo().config = s.open_config;
-    write_text(repo().config.last_file.path, s.file);
-    write_text(settings_file(), s.settings_file);
+    write_file(repo().config.last_file.path, s.file);
+    write_file(settings_file(), s.settings_file);
     // The books file was put back from outside: what the repo last wrote is that file now.
     repo().on_disk = stamp_file(repo().config.last_file.path);
   }
@@ -224,7 +207,7 @@ TEST_F(AllOrNothingTest, RefusedChangesLeaveTheBooksAsTheyWere) {
             "Generating to 9999-12-31 would make 3,425,054 transactions, more than the 1,000,000 "
             "allowed");
   const std::string csv = (home() / "mixed.csv").string();
-  write_text(csv, "Date,Description,Amount\n05/01/2024,One,1\n06/01/2024,Two,2\n07/01/2024,Bad,x\n");
+  write_file(csv, "Date,Description,Amount\n05/01/2024,One,1\n06/01/2024,Two,2\n07/01/2024,Bad,x\n");
   EXPECT_EQ(fails("load_csv", R"({"path":")" + csv + R"(","account":)" + ledger::to_json(bank_) + "}"),
             "Unable to parse amount: x");
   ledger::Account stranger = bank_;

@@ -3,9 +3,7 @@
 // stale temporaries removed under the lock.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +16,6 @@
 #include "ledger/json.hpp"
 #include "stale_temporaries.hpp"
 #include "test_home.hpp"
-
-extern char** environ;
 
 namespace quorvale::testing {
 namespace {
@@ -71,70 +67,6 @@ class LockHolder {
 // opens of the lock file conflict even within one process.)
 bool locked(const fs::path& books) { return !BooksLock::acquire(books, milliseconds(0)).has_value(); }
 
-struct Finished {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// The real executable, started with this test's HOME and XDG folders (set in the environment).
-class Executable {
- public:
-  Executable(const std::vector<std::string>& words, const fs::path& folder, int index)
-      : out_(folder / ("out-" + std::to_string(index))), err_(folder / ("err-" + std::to_string(index))) {
-    std::vector<std::string> text{QUORVALE_EXE};
-    text.insert(text.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (auto& word : text) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Executable() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Executable(const Executable&) = delete;
-  Executable& operator=(const Executable&) = delete;
-
-  Finished finish() {
-    Finished run;
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    pid_ = -1;
-    run.out = read_text(out_);
-    run.err = read_text(err_);
-    return run;
-  }
-
-  // For a server: waits until its standard output holds `text` (it prints its address once it
-  // has started), or until it has ended.
-  bool wait_for_output(const std::string& text) {
-    for (;;) {
-      if (read_text(out_).find(text) != std::string::npos) return true;
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return read_text(out_).find(text) != std::string::npos;
-      }
-      ::usleep(20'000);
-    }
-  }
-  std::string output() const { return read_text(out_); }
-
- private:
-  pid_t pid_ = -1;
-  fs::path out_;
-  fs::path err_;
-};
-
 class BooksSharingTest : public TempHome {
  protected:
   fs::path books_file() const { return data_dir() / "household.json"; }
@@ -142,17 +74,14 @@ class BooksSharingTest : public TempHome {
   Finished quorvale_call(const std::vector<std::string>& words) {
     std::vector<std::string> all{"call"};
     all.insert(all.end(), words.begin(), words.end());
-    return Executable(all, home(), next_++).finish();
+    return test_support::run(executable(all));
   }
 
   // Household books with two accounts, closed again (recorded as the last books).
   void household_with_accounts() {
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
-    ok("add_account", R"({"account":{"name":"Food","account_type":"Expense","starting_balance":"0"}})");
-    for (const auto& account : ledger::accounts(repo().books)) {
-      (account.name == "Bank" ? bank_ : food_) = account.id.to_string();
-    }
+    bank_ = add_account("Bank", "Asset").id.to_string();
+    food_ = add_account("Food", "Expense").id.to_string();
     stop();
   }
 
@@ -167,7 +96,7 @@ class BooksSharingTest : public TempHome {
   }
 
   std::size_t transactions_on_disk() {
-    const auto books = ledger::from_json<ledger::Books>(read_text(books_file()));
+    const auto books = ledger::from_json<ledger::Books>(read_file(books_file()));
     EXPECT_TRUE(books.has_value());
     return books ? books->transactions.size() : 0;
   }
@@ -176,7 +105,6 @@ class BooksSharingTest : public TempHome {
 
   std::string bank_;
   std::string food_;
-  int next_ = 0;
 };
 
 TEST_F(BooksSharingTest, TheLockIsHeldWhileOpenAndGoesWithTheProcess) {
@@ -222,21 +150,21 @@ TEST_F(BooksSharingTest, OpeningOtherBooksTakesTheirLockBeforeLettingGoOfTheOpen
   // Books another Quorvale has open are refused, and the open ones stay open and locked.
   LockHolder holder(second);
   ASSERT_TRUE(holder.held());
-  const std::string settings = read_text(settings_file());
+  const std::string settings = read_file(settings_file());
   EXPECT_EQ(fails("load_file", R"({"path":")" + second.string() + R"("})"),
             held_elsewhere_message(second));
   EXPECT_EQ(console_lines().back(), held_elsewhere_message(second));
   EXPECT_EQ(repo().config.last_file.path, books_file().string());
-  EXPECT_EQ(read_text(settings_file()), settings);
+  EXPECT_EQ(read_file(settings_file()), settings);
   EXPECT_TRUE(locked(books_file()));
   ok("add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})");
-  EXPECT_NE(read_text(books_file()).find("Cash"), std::string::npos);
+  EXPECT_NE(read_file(books_file()).find("Cash"), std::string::npos);
 }
 
 TEST_F(BooksSharingTest, StartingWhileAnotherQuorvaleHoldsTheLastBooks) {
   household_with_accounts();
-  const std::string settings = read_text(settings_file());
-  const std::string books = read_text(books_file());
+  const std::string settings = read_file(settings_file());
+  const std::string books = read_file(books_file());
   LockHolder holder(books_file());
   ASSERT_TRUE(holder.held());
 
@@ -252,25 +180,25 @@ TEST_F(BooksSharingTest, StartingWhileAnotherQuorvaleHoldsTheLastBooks) {
   EXPECT_EQ(ok("accounts"), "[]");
   EXPECT_TRUE(fails("add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})")
                   .ends_with("no books file is open; create new books or open a books file"));
-  EXPECT_EQ(read_text(books_file()), books);
-  EXPECT_EQ(read_text(settings_file()), settings) << "the last books are still the ones to open next time";
+  EXPECT_EQ(read_file(books_file()), books);
+  EXPECT_EQ(read_file(settings_file()), settings) << "the last books are still the ones to open next time";
 
   // Other books can be used meanwhile, and the notice is past once they are open.
   ok("new_file", R"({"name":"Other"})");
   EXPECT_EQ(ok("start_notice"), "null");
   ok("add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})");
-  EXPECT_NE(read_text(data_dir() / "other.json").find("Cash"), std::string::npos);
+  EXPECT_NE(read_file(data_dir() / "other.json").find("Cash"), std::string::npos);
 }
 
 TEST_F(BooksSharingTest, ASecondServerStartsWithoutTheBooksTheFirstHas) {
   household_with_accounts();
-  Executable first({"serve", "--port", "0"}, home(), 100);
-  ASSERT_TRUE(first.wait_for_output("http://127.0.0.1:")) << first.output();
+  test_support::Process first(executable({"serve", "--port", "0"}));
+  ASSERT_TRUE(first.wait_for_output("http://127.0.0.1:")) << first.out();
   EXPECT_TRUE(locked(books_file()));
-  Executable second({"serve", "--port", "0"}, home(), 101);
-  ASSERT_TRUE(second.wait_for_output("http://127.0.0.1:")) << second.output();
-  EXPECT_NE(second.output().find(held_message() + "\n"), std::string::npos) << second.output();
-  EXPECT_EQ(first.output().find(held_message()), std::string::npos);
+  test_support::Process second(executable({"serve", "--port", "0"}));
+  ASSERT_TRUE(second.wait_for_output("http://127.0.0.1:")) << second.out();
+  EXPECT_NE(second.out().find(held_message() + "\n"), std::string::npos) << second.out();
+  EXPECT_EQ(first.out().find(held_message()), std::string::npos);
 }
 
 TEST_F(BooksSharingTest, TheCommandLineWaitsForTheLockOrSaysWhoHasIt) {
@@ -296,11 +224,10 @@ TEST_F(BooksSharingTest, TheCommandLineWaitsForTheLockOrSaysWhoHasIt) {
 TEST_F(BooksSharingTest, ConcurrentChangesFromTheCommandLineAreNeverLost) {
   household_with_accounts();
   constexpr int kCalls = 20;
-  std::vector<std::unique_ptr<Executable>> calls;
+  std::vector<std::unique_ptr<test_support::Process>> calls;
   for (int i = 0; i < kCalls; ++i) {
-    calls.push_back(std::make_unique<Executable>(
-        std::vector<std::string>{"call", "add_transaction", transaction_args("Call " + std::to_string(i))},
-        home(), i));
+    calls.push_back(std::make_unique<test_support::Process>(
+        executable({"call", "add_transaction", transaction_args("Call " + std::to_string(i))})));
   }
   std::size_t saved = 0;
   for (auto& call : calls) {
@@ -322,8 +249,8 @@ TEST_F(BooksSharingTest, StaleTemporariesOfTheBooksAreRemovedWhenOpened) {
   const std::string name = ".household.json.tmp-";
   const fs::path stale = data_dir() / (name + "0123456789abcdef");
   const fs::path stale_too = data_dir() / (name + "fedcba9876543210");
-  write_text(stale, "half a save");
-  write_text(stale_too, "");
+  write_file(stale, "half a save");
+  write_file(stale_too, "");
   const std::vector<fs::path> kept_files{
       data_dir() / (name + "0123456789abcde"),           // 15 digits
       data_dir() / (name + "0123456789abcdef0"),         // 17 digits
@@ -333,7 +260,7 @@ TEST_F(BooksSharingTest, StaleTemporariesOfTheBooksAreRemovedWhenOpened) {
       data_dir() / ".settings.json.tmp-0123456789abcdef",
       home() / (name + "0123456789abcdef"),              // another folder
   };
-  for (const auto& path : kept_files) write_text(path, "someone else's");
+  for (const auto& path : kept_files) write_file(path, "someone else's");
   const fs::path folder = data_dir() / (name + "00000000000000aa");
   fs::create_directory(folder);
   const fs::path link = data_dir() / (name + "00000000000000bb");
@@ -353,27 +280,26 @@ TEST_F(BooksSharingTest, StaleTemporariesOfTheBooksAreRemovedWhenOpened) {
   EXPECT_NE(console().find("Removed a temporary file left by an interrupted save: \"" + stale.string() + "\""),
             std::string::npos)
       << console();
-  for (const auto& path : kept_files) EXPECT_EQ(read_text(path), "someone else's") << path;
+  for (const auto& path : kept_files) EXPECT_EQ(read_file(path), "someone else's") << path;
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_NE(ok("accounts").find("Bank"), std::string::npos);
 }
 
 TEST(StaleTemporariesTest, ThroughALinkTheTargetsFolderToo) {
-  const fs::path folder = fs::temp_directory_path() / ("quorvale-stale-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
+  const test_support::TempDir temp;
+  const fs::path& folder = temp.path();
   fs::create_directories(folder / "sync");
-  write_text(folder / "sync" / "real.json", "{}");
+  write_file(folder / "sync" / "real.json", "{}");
   fs::create_symlink(folder / "sync" / "real.json", folder / "books.json");
-  write_text(folder / ".books.json.tmp-0000000000000001", "");
-  write_text(folder / "sync" / ".real.json.tmp-0000000000000002", "");
-  write_text(folder / "sync" / ".books.json.tmp-0000000000000003", "");
+  write_file(folder / ".books.json.tmp-0000000000000001", "");
+  write_file(folder / "sync" / ".real.json.tmp-0000000000000002", "");
+  write_file(folder / "sync" / ".books.json.tmp-0000000000000003", "");
   const auto removed = remove_stale_temporaries(folder / "books.json");
   EXPECT_EQ(removed.size(), 2u);
   EXPECT_FALSE(fs::exists(folder / ".books.json.tmp-0000000000000001"));
   EXPECT_FALSE(fs::exists(folder / "sync" / ".real.json.tmp-0000000000000002"));
   EXPECT_TRUE(fs::exists(folder / "sync" / ".books.json.tmp-0000000000000003"));
-  fs::remove_all(folder);
 }
 
 }  // namespace

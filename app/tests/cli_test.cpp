@@ -1,61 +1,23 @@
 // The command-line door, end to end: the built executable with its own temporary HOME.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-
 #include "ledger/json.hpp"
 #include "test_home.hpp"
 
 namespace quorvale::testing {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string shell_quoted(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
 class CliTest : public TempHome {
  protected:
   // `quorvale call <words...>` with this test's HOME and XDG folders; `input` on stdin.
-  Outcome quorvale(const std::vector<std::string>& words, const std::string& input = "") {
-    const fs::path err_file = home() / "stderr.txt";
-    const fs::path in_file = home() / "stdin.txt";
-    write_text(in_file, input);
-    std::string command = "HOME=" + shell_quoted(home().string()) +
-                          " XDG_DATA_HOME=" + shell_quoted((home() / "data").string()) +
-                          " XDG_CONFIG_HOME=" + shell_quoted((home() / "config").string()) + " " +
-                          shell_quoted(QUORVALE_EXE) + " call";
-    for (const auto& word : words) command += " " + shell_quoted(word);
-    command += " <" + shell_quoted(in_file.string()) + " 2>" + shell_quoted(err_file.string());
-    Outcome run{};
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = read_text(err_file);
-    return run;
+  Finished quorvale(std::vector<std::string> words, std::string input = "") {
+    words.insert(words.begin(), "call");
+    return test_support::run(executable(std::move(words), std::move(input)));
   }
 };
 
 TEST_F(CliTest, ASessionThroughTheDoor) {
-  Outcome run = quorvale({"new_file", R"({"name":"Household"})"});
+  Finished run = quorvale({"new_file", R"({"name":"Household"})"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "[]\n");
   EXPECT_NE(run.err.find("Config not found so performing initial setup..."), std::string::npos);
@@ -108,7 +70,7 @@ TEST_F(CliTest, ASessionThroughTheDoor) {
 }
 
 TEST_F(CliTest, FailuresHelpAndStartUp) {
-  Outcome run = quorvale({"transaction", R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"});
+  Finished run = quorvale({"transaction", R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.err.ends_with("\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n")) << run.err;
@@ -126,8 +88,8 @@ TEST_F(CliTest, FailuresHelpAndStartUp) {
   // Neither folder can be made: start-up fails before any command runs.
   fs::remove_all(home() / "data");
   fs::remove_all(home() / "config");
-  write_text(home() / "data", "file");
-  write_text(home() / "config", "file");
+  write_file(home() / "data", "file");
+  write_file(home() / "config", "file");
   run = quorvale({"accounts"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");

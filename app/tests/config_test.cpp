@@ -39,7 +39,7 @@ TEST_F(StartupTest, FirstStartCreatesTheDirectoriesAndWritesDefaultSettings) {
   start();
   ASSERT_TRUE(fs::is_directory(data_dir()));
   ASSERT_TRUE(fs::is_directory(config_dir()));
-  const std::string written = read_text(settings_file());
+  const std::string written = read_file(settings_file());
   const std::regex expected(std::string(R"(\{"id":")") + kUuidPattern +
                             R"(","version":"0\.1\.0-alpha","data_dir":")" + data_dir().string() +
                             R"(","config_dir":")" + config_dir().string() +
@@ -74,25 +74,25 @@ TEST_F(StartupTest, StoredSettingsAreUsedAsStored) {
   const std::string stored = settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff",
                                            other_data.string(), other_config.string(),
                                            (home() / "gone.json").string());
-  write_text(settings_file(), stored);
+  write_file(settings_file(), stored);
 
   start();
   EXPECT_EQ(repo().books.name, "My Books");  // the last file is gone
   EXPECT_NE(console().find("Open file failed : "), std::string::npos);
   EXPECT_EQ(ok("config"), stored);
-  EXPECT_EQ(read_text(settings_file()), stored);  // kept unchanged
+  EXPECT_EQ(read_file(settings_file()), stored);  // kept unchanged
 
   ok("new_file", R"({"name":"Second"})");
   EXPECT_TRUE(fs::exists(other_data / "second.json"));
   EXPECT_TRUE(fs::exists(other_config / "settings.json"));
-  EXPECT_EQ(read_text(settings_file()), stored);
+  EXPECT_EQ(read_file(settings_file()), stored);
 }
 
 // A last books file that is there but cannot be loaded is never replaced: the start goes on
 // as if no books file were known, says why, and a change has nowhere to be saved.
 TEST_F(StartupTest, ALastBooksFileThatCannotBeLoadedIsNeverReplaced) {
   const fs::path plain = home() / "plain.json";
-  write_text(plain, "keep");
+  write_file(plain, "keep");
   fs::create_directories(home() / "folder.json");
   ASSERT_EQ(::mkfifo((home() / "books.pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/null", home() / "device.json");
@@ -111,7 +111,7 @@ TEST_F(StartupTest, ALastBooksFileThatCannotBeLoadedIsNeverReplaced) {
     fs::create_directories(data_dir());
     const std::string stored = settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
                                              config_dir().string(), c.path.string());
-    write_text(settings_file(), stored);
+    write_file(settings_file(), stored);
     const auto before = user_files(home());
 
     start();
@@ -127,10 +127,10 @@ TEST_F(StartupTest, ALastBooksFileThatCannotBeLoadedIsNeverReplaced) {
               "create new books or open a books file");
 
     EXPECT_EQ(user_files(home()), before);
-    EXPECT_EQ(read_text(plain), "keep");
+    EXPECT_EQ(read_file(plain), "keep");
     EXPECT_TRUE(fs::is_directory(home() / "folder.json"));
     EXPECT_TRUE(fs::is_fifo(home() / "books.pipe"));
-    EXPECT_EQ(read_text(settings_file()), stored);  // the next start tries the file again
+    EXPECT_EQ(read_file(settings_file()), stored);  // the next start tries the file again
   }
 }
 
@@ -141,9 +141,9 @@ TEST_F(StartupTest, RepeatedStartsWithAnUnparsableBooksFileKeepOneCopy) {
   const fs::path books = data_dir() / "home.json";
   std::string text = ledger::to_json(ledger::Books::build_empty("Home"));
   text[text.find("Home")] ^= 0x80;  // 'H' becomes a lead byte with no continuation
-  write_text(books, text);
+  write_file(books, text);
   fs::create_directories(config_dir());
-  write_text(settings_file(), settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
+  write_file(settings_file(), settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
                                             config_dir().string(), books.string()));
   for (int run = 0; run < 5; ++run) {
     SCOPED_TRACE(run);
@@ -159,7 +159,7 @@ TEST_F(StartupTest, RepeatedStartsWithAnUnparsableBooksFileKeepOneCopy) {
     for (const auto& item : user_files(data_dir())) {
       ++files;
       if (item.path() != books) {
-        EXPECT_EQ(read_text(item.path()), text);
+        EXPECT_EQ(read_file(item.path()), text);
       }
     }
     EXPECT_EQ(files, 2u);
@@ -171,11 +171,11 @@ TEST_F(StartupTest, UnknownKeysAreReadAndDroppedAtTheNextWrite) {
   std::string stored = settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
                                      config_dir().string(), "");
   stored.insert(1, R"("theme":"dark",)");
-  write_text(settings_file(), stored);
+  write_file(settings_file(), stored);
   start();
   EXPECT_EQ(repo().config.display_date_format, DateFormat::US);
   ok("update_config", R"({"configSettings":{"display_date_format":"ISO","import_date_format":"%Y-%m-%d"}})");
-  const std::string rewritten = read_text(settings_file());
+  const std::string rewritten = read_file(settings_file());
   EXPECT_EQ(rewritten.find("theme"), std::string::npos);
   EXPECT_NE(rewritten.find(R"("display_date_format":"ISO","import_date_format":"%Y-%m-%d"})"),
             std::string::npos);
@@ -215,13 +215,13 @@ TEST_F(StartupTest, UnreadableSettingsAreKeptAsACopyAndReplacedByFirstRunValues)
     SCOPED_TRACE(c.name);
     fs::remove_all(config_dir());
     fs::create_directories(config_dir());
-    write_text(settings_file(), c.content);
+    write_file(settings_file(), c.content);
     start();
     EXPECT_NE(repo().config.id, "6f9619ff-8b86-4011-b42d-00c04fc964ff");
     EXPECT_TRUE(repo().config.recent_files.empty());
     EXPECT_EQ(repo().config.display_date_format, DateFormat::Locale);
     EXPECT_EQ(repo().config.import_date_format, "%d/%m/%Y");
-    EXPECT_EQ(read_text(settings_file()), to_json(repo().config));
+    EXPECT_EQ(read_file(settings_file()), to_json(repo().config));
     if (!c.printed.empty()) {
       EXPECT_NE(console().find(c.printed), std::string::npos) << console();
     } else {
@@ -234,7 +234,7 @@ TEST_F(StartupTest, UnreadableSettingsAreKeptAsACopyAndReplacedByFirstRunValues)
       if (item.path().filename().string().starts_with("settings.json.unreadable-")) copies.push_back(item.path());
     }
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(read_text(copies[0]), c.content);
+    EXPECT_EQ(read_file(copies[0]), c.content);
     EXPECT_NE(console().find("Kept a copy of the unreadable settings file at \"" + copies[0].string() + "\""),
               std::string::npos);
   }
@@ -253,7 +253,7 @@ TEST_F(StartupTest, XdgDefaultsAndRelativeXdgValues) {
 
 TEST_F(StartupTest, DirectoryFallbacks) {
   // The configuration folder cannot be created: settings.json lives in the data folder.
-  write_text(home() / "config", "a file where a folder should be");
+  write_file(home() / "config", "a file where a folder should be");
   start();
   EXPECT_EQ(repo().config.config_dir, data_dir().string());
   EXPECT_TRUE(fs::exists(data_dir() / "settings.json"));
@@ -261,8 +261,8 @@ TEST_F(StartupTest, DirectoryFallbacks) {
 
 TEST_F(StartupTest, NeitherFolderUsableFailsTheStartUp) {
   // Data folder falls back to ~/com.quorvale.money (not created), configuration folder to that.
-  write_text(home() / "config", "file");
-  write_text(home() / "data", "file");
+  write_file(home() / "config", "file");
+  write_file(home() / "data", "file");
   std::ostringstream console_stream;
   auto repo = Repo::load_startup(console_stream);
   const std::string console = console_stream.str();
@@ -298,8 +298,8 @@ TEST(ConfigTest, RecentFiles) {
 }
 
 TEST(ConfigTest, WritingRefusesPathsThatAreNotUtf8) {
-  const fs::path dir = fs::temp_directory_path() / ("quorvale-config-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test_support::TempDir temp;
+  const fs::path& dir = temp.path();
   Config config;
   config.id = "6f9619ff-8b86-4011-b42d-00c04fc964ff";
   config.last_file = {"Odd", "/tmp/\xff.json"};
@@ -309,8 +309,7 @@ TEST(ConfigTest, WritingRefusesPathsThatAreNotUtf8) {
   EXPECT_FALSE(fs::exists(dir / "settings.json"));
   config.last_file.path = "/tmp/ok.json";
   ASSERT_TRUE(write_config(dir / "settings.json", config).has_value());
-  EXPECT_EQ(config_from_json(read_text(dir / "settings.json")), config);
-  fs::remove_all(dir);
+  EXPECT_EQ(config_from_json(read_file(dir / "settings.json")), config);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(DispatchTest, ArgumentObjectsMayCarryOtherKeys) {
 TEST_F(DispatchTest, AFailedSaveIsAnsweredAndTheChangeKept) {
   new_books();
   const fs::path books_file = data_dir() / "household.json";
-  const std::string saved = read_text(books_file);
+  const std::string saved = read_file(books_file);
   // The books file's folder disappears (an unplugged drive, a removed folder).
   fs::rename(data_dir(), home() / "moved");
   const std::string answer = fails(
@@ -94,9 +94,9 @@ TEST_F(DispatchTest, AFailedSaveIsAnsweredAndTheChangeKept) {
 
   // The next successful save writes the kept change too.
   fs::rename(home() / "moved", data_dir());
-  EXPECT_EQ(read_text(books_file), saved);
+  EXPECT_EQ(read_file(books_file), saved);
   ok("add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})");
-  const auto books = ledger::from_json<ledger::Books>(read_text(books_file));
+  const auto books = ledger::from_json<ledger::Books>(read_file(books_file));
   ASSERT_TRUE(books.has_value()) << books.error();
   EXPECT_EQ(books->accounts.size(), 2u);
 }

@@ -36,7 +36,7 @@ class ForecastCommandsTest : public TempHome {
 };
 
 TEST_F(ForecastCommandsTest, BalancesTodayAndTheLowPointAhead) {
-  const std::string before = read_text(data_dir() / "household.json");
+  const std::string before = read_file(data_dir() / "household.json");
   const std::string answer = ok("balances", R"({"date":{"date":"2027-02-15"}})");
   EXPECT_EQ(answer, R"([{"account_id":")" + bank_ +
                         R"(","today":"100.00","projected":"-2600.00","lowest":{"date":"2027-04-30","balance":"-2600.00"},)"
@@ -44,7 +44,7 @@ TEST_F(ForecastCommandsTest, BalancesTodayAndTheLowPointAhead) {
                         rent_ +
                         R"(","today":"900.00","projected":"3600.00","lowest":{"date":"2027-02-15","balance":"900.00"},)"
                         R"("highest":{"date":"2027-04-30","balance":"3600.00"}}])");
-  EXPECT_EQ(read_text(data_dir() / "household.json"), before) << "a forecast only reads";
+  EXPECT_EQ(read_file(data_dir() / "household.json"), before) << "a forecast only reads";
 }
 
 TEST_F(ForecastCommandsTest, SeriesByMonthWithTheRentAsFlow) {

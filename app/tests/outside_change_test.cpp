@@ -65,17 +65,17 @@ TEST_F(OutsideChangeTest, AChangedFileIsNeverReplaced) {
   };
   const Case cases[] = {
       {"another program saved other books (other size, new times)",
-       [](const fs::path& path) { rewrite_in_place(path, renamed(read_text(path), "\"Bank\"", "\"Savings\"")); }},
+       [](const fs::path& path) { rewrite_in_place(path, renamed(read_file(path), "\"Bank\"", "\"Savings\"")); }},
       {"same size, modification time put back",
        [](const fs::path& path) {
          const timespec before = modified_of(path);
-         rewrite_in_place(path, renamed(read_text(path), "\"Bank\"", "\"Bonk\""));
+         rewrite_in_place(path, renamed(read_file(path), "\"Bank\"", "\"Bonk\""));
          set_modified(path, before);
        }},
       {"replaced by another file through a rename (a sync folder, an editor)",
        [](const fs::path& path) {
          const fs::path other = path.parent_path() / "downloaded.tmp";
-         write_text(other, renamed(read_text(path), "\"Bank\"", "\"Bonk\""));
+         write_file(other, renamed(read_file(path), "\"Bank\"", "\"Bonk\""));
          fs::rename(other, path);
        }},
   };
@@ -83,16 +83,16 @@ TEST_F(OutsideChangeTest, AChangedFileIsNeverReplaced) {
     SCOPED_TRACE(c.what);
     household();
     c.change(books_file());
-    const std::string theirs = read_text(books_file());
+    const std::string theirs = read_file(books_file());
 
     EXPECT_EQ(fails("add_account", kCash), changed_message());
     EXPECT_EQ(console_lines().back(), changed_message());
-    EXPECT_EQ(read_text(books_file()), theirs);
+    EXPECT_EQ(read_file(books_file()), theirs);
     EXPECT_NE(ok("accounts").find("Cash"), std::string::npos) << "the change is kept in memory";
     // Every later change is refused too, until the user settles it.
     EXPECT_EQ(fails("add_account", kCard), changed_message());
     EXPECT_EQ(fails("update_settings", R"({"settings":{"require_double_entry":true}})"), changed_message());
-    EXPECT_EQ(read_text(books_file()), theirs);
+    EXPECT_EQ(read_file(books_file()), theirs);
     stop();
   }
 }
@@ -105,7 +105,7 @@ TEST_F(OutsideChangeTest, TheSameBytesOrNoFileAreNotAChange) {
   const Case cases[] = {
       {"touched", [](const fs::path& path) { set_modified(path, timespec{1'000'000'000, 5}); }},
       {"mode changed", [](const fs::path& path) { fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write); }},
-      {"the same bytes written again in place", [](const fs::path& path) { rewrite_in_place(path, read_text(path)); }},
+      {"the same bytes written again in place", [](const fs::path& path) { rewrite_in_place(path, read_file(path)); }},
       {"the same bytes renamed into place",
        [](const fs::path& path) {
          const fs::path other = path.parent_path() / "synced.tmp";
@@ -120,10 +120,10 @@ TEST_F(OutsideChangeTest, TheSameBytesOrNoFileAreNotAChange) {
     household();
     c.change(books_file());
     ok("add_account", kCash);
-    EXPECT_NE(read_text(books_file()).find("Cash"), std::string::npos);
+    EXPECT_NE(read_file(books_file()).find("Cash"), std::string::npos);
     // And what was just saved is the new reference.
     ok("add_account", kCard);
-    EXPECT_NE(read_text(books_file()).find("Card"), std::string::npos);
+    EXPECT_NE(read_file(books_file()).find("Card"), std::string::npos);
     stop();
   }
 }
@@ -133,28 +133,28 @@ TEST_F(OutsideChangeTest, AChangeRightAfterASaveIsCaught) {
   ok("add_account", kCash);
   // Within the file system's clock tick of the save the times may not move; the content tells.
   const timespec saved_at = modified_of(books_file());
-  rewrite_in_place(books_file(), renamed(read_text(books_file()), "\"Cash\"", "\"Cosh\""));
+  rewrite_in_place(books_file(), renamed(read_file(books_file()), "\"Cash\"", "\"Cosh\""));
   set_modified(books_file(), saved_at);
   EXPECT_EQ(fails("add_account", kCard), changed_message());
-  EXPECT_NE(read_text(books_file()).find("Cosh"), std::string::npos);
+  EXPECT_NE(read_file(books_file()).find("Cosh"), std::string::npos);
 }
 
 TEST_F(OutsideChangeTest, BooksThatAppearWhereNoneWereAreNotReplaced) {
   // Start-up with last books that do not exist (yet): a sync brings them in afterwards.
   household();
-  const std::string synced = read_text(books_file());
+  const std::string synced = read_file(books_file());
   stop();
   fs::remove(books_file());
   start();
   EXPECT_EQ(ok("accounts"), "[]");
-  write_text(books_file(), synced);
+  write_file(books_file(), synced);
   EXPECT_EQ(fails("add_account", kCash), changed_message());
-  EXPECT_EQ(read_text(books_file()), synced);
+  EXPECT_EQ(read_file(books_file()), synced);
 }
 
 TEST_F(OutsideChangeTest, ReloadFromDiskDropsTheChangeKeptInMemory) {
   household();
-  rewrite_in_place(books_file(), renamed(read_text(books_file()), "\"Bank\"", "\"Savings\""));
+  rewrite_in_place(books_file(), renamed(read_file(books_file()), "\"Bank\"", "\"Savings\""));
   fails("add_account", kCash);
 
   const std::string accounts = ok("reload_file");
@@ -164,21 +164,21 @@ TEST_F(OutsideChangeTest, ReloadFromDiskDropsTheChangeKeptInMemory) {
   EXPECT_EQ(accounts, ok("accounts"));
   // Saving works again, on top of the reloaded books.
   ok("add_account", kCard);
-  const std::string on_disk = read_text(books_file());
+  const std::string on_disk = read_file(books_file());
   EXPECT_NE(on_disk.find("Savings"), std::string::npos);
   EXPECT_NE(on_disk.find("Card"), std::string::npos);
   EXPECT_EQ(on_disk.find("Cash"), std::string::npos);
 
   // A file that is no longer books is reported, and the books in memory stay.
-  write_text(books_file(), "{");
+  write_file(books_file(), "{");
   EXPECT_TRUE(fails("reload_file").starts_with("Parsing file json failed : "));
   EXPECT_NE(ok("accounts").find("Card"), std::string::npos);
 }
 
 TEST_F(OutsideChangeTest, SaveMineAsACopyBesideTheOpenFile) {
   household();
-  rewrite_in_place(books_file(), renamed(read_text(books_file()), "\"Bank\"", "\"Savings\""));
-  const std::string theirs = read_text(books_file());
+  rewrite_in_place(books_file(), renamed(read_file(books_file()), "\"Bank\"", "\"Savings\""));
+  const std::string theirs = read_file(books_file());
   fails("add_account", kCash);
 
   const std::string answer = ok("save_copy");
@@ -192,13 +192,13 @@ TEST_F(OutsideChangeTest, SaveMineAsACopyBesideTheOpenFile) {
   ASSERT_EQ(name.size(), std::string("household-copy-20240301-120000.json").size()) << name;
   EXPECT_TRUE(name.starts_with("household-copy-"));
   EXPECT_TRUE(name.ends_with(".json"));
-  const auto mine = ledger::from_json<ledger::Books>(read_text(copy));
+  const auto mine = ledger::from_json<ledger::Books>(read_file(copy));
   ASSERT_TRUE(mine.has_value());
   EXPECT_EQ(mine->accounts.size(), 2u) << "Bank and the unsaved Cash";
 
   // The open file stays the one on disk, untouched.
   EXPECT_EQ(repo().config.last_file.path, books_file().string());
-  EXPECT_EQ(read_text(books_file()), theirs);
+  EXPECT_EQ(read_file(books_file()), theirs);
   // A second copy in the same second gets a name of its own.
   const std::string again = ok("save_copy");
   EXPECT_NE(again, answer);

@@ -77,21 +77,13 @@ class ImportTest : public TempHome {
   void SetUp() override {
     TempHome::SetUp();
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
-    ok("add_account", R"({"account":{"name":"Card","account_type":"Liability","starting_balance":"0"}})");
-  }
-
-  ledger::Account account(const std::string& name) {
-    const auto list = ledger::from_json<std::vector<ledger::Account>>(ok("accounts"));
-    for (const auto& a : list.value_or(std::vector<ledger::Account>{})) {
-      if (a.name == name) return a;
-    }
-    return {};
+    add_account("Bank", "Asset");
+    add_account("Card", "Liability");
   }
 
   CommandResult import(const std::string& csv, const ledger::Account& into) {
     const fs::path file = home() / "statement.csv";
-    write_text(file, csv);
+    write_file(file, csv);
     return call("load_csv", R"({"path":")" + file.string() + R"(","account":)" + ledger::to_json(into) + "}");
   }
 };
@@ -222,7 +214,7 @@ TEST_F(ImportTest, StartLineSaveAndTheConfiguredDatePattern) {
   const fs::path statement = home() / "statement.csv";
   EXPECT_EQ(console_lines().front(),
             "load_csv: \"" + statement.string() + "\", for account:" + bank.id.to_string());
-  const auto saved = ledger::from_json<ledger::Books>(read_text(data_dir() / "household.json"));
+  const auto saved = ledger::from_json<ledger::Books>(read_file(data_dir() / "household.json"));
   ASSERT_EQ(saved->transactions.size(), 1u);
   EXPECT_EQ(saved->transactions[0].entries[0].date.to_string(), "2024-02-01");
 
@@ -237,13 +229,13 @@ TEST_F(ImportTest, StartLineSaveAndTheConfiguredDatePattern) {
 
 TEST_F(ImportTest, RefusedByTheBooks) {
   ok("update_settings", R"({"settings":{"require_double_entry":true}})");
-  const std::string saved = read_text(data_dir() / "household.json");
+  const std::string saved = read_file(data_dir() / "household.json");
   const CommandResult result = import("Date,Description,Amount\n05/01/2024,x,1\n06/01/2024,y,2\n", account("Bank"));
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "A transaction needs at least two entries (double entry required is on).");
   EXPECT_EQ(console_lines().size(), 1u);  // not printed
   EXPECT_TRUE(repo().books.transactions.empty());
-  EXPECT_EQ(read_text(data_dir() / "household.json"), saved);
+  EXPECT_EQ(read_file(data_dir() / "household.json"), saved);
 
   ledger::Account stranger{ledger::Uuid::new_v4(), "Elsewhere", ledger::AccountType::Asset, {}, {}};
   const CommandResult unknown = import("Date,Description,Amount\n05/01/2024,x,1\n", stranger);

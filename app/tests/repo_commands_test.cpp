@@ -36,23 +36,23 @@ TEST_F(RepoCommandsTest, NewFile) {
   EXPECT_EQ(ok("new_file", R"({"name":"Café 2024"})"), "[]");
   EXPECT_EQ(console(), "new_file Café 2024\n");
   const fs::path created = data_dir() / "caf__2024.json";
-  const auto books = ledger::from_json<ledger::Books>(read_text(created));
+  const auto books = ledger::from_json<ledger::Books>(read_file(created));
   ASSERT_TRUE(books.has_value());
   EXPECT_EQ(books->name, "Café 2024");
   EXPECT_EQ(repo().config.last_file, (FileDetails{"Café 2024", created.string()}));
-  EXPECT_EQ(read_text(settings_file()), config_answer());
-  EXPECT_NE(read_text(settings_file()).find(R"("recent_files":[{"name":"Café 2024","path":")"),
+  EXPECT_EQ(read_file(settings_file()), config_answer());
+  EXPECT_NE(read_file(settings_file()).find(R"("recent_files":[{"name":"Café 2024","path":")"),
             std::string::npos);
 
   ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
-  const std::string settings_before = read_text(settings_file());
-  const std::string books_before = read_text(created);
+  const std::string settings_before = read_file(settings_file());
+  const std::string books_before = read_file(created);
   // Another name for the same file name is refused and changes nothing.
   EXPECT_EQ(fails("new_file", R"({"name":"CAFÉ 2024"})"), "A file using this name already exists");
   EXPECT_EQ(console(), "new_file CAFÉ 2024\nA file using this name already exists\n");
   EXPECT_NE(ok("accounts").find("Bank"), std::string::npos);
-  EXPECT_EQ(read_text(settings_file()), settings_before);
-  EXPECT_EQ(read_text(created), books_before);
+  EXPECT_EQ(read_file(settings_file()), settings_before);
+  EXPECT_EQ(read_file(created), books_before);
 
   EXPECT_EQ(ok("new_file", R"({"name":""})"), "[]");
   EXPECT_TRUE(fs::exists(data_dir() / ".json"));
@@ -66,15 +66,15 @@ TEST_F(RepoCommandsTest, LoadFile) {
   const fs::path first = data_dir() / "first.json";
   const fs::path second = data_dir() / "second.json";
   const fs::path not_books = home() / "other.json";
-  write_text(not_books, R"({"id":"x"})");
+  write_file(not_books, R"({"id":"x"})");
   const fs::path flipped_bit = home() / "flipped.json";
-  std::string flipped = read_text(first);
+  std::string flipped = read_file(first);
   flipped[flipped.find("First")] ^= 0x80;
-  write_text(flipped_bit, flipped);
+  write_file(flipped_bit, flipped);
   const fs::path pipe = home() / "books.pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const std::string settings = read_text(settings_file());
-  const std::string second_bytes = read_text(second);
+  const std::string settings = read_file(settings_file());
+  const std::string second_bytes = read_file(second);
 
   struct Case {
     std::string path;
@@ -95,21 +95,21 @@ TEST_F(RepoCommandsTest, LoadFile) {
     EXPECT_EQ(console_lines().front(), "load_file: \"" + c.path + "\"");
     EXPECT_NE(console().find(answer), std::string::npos);
     EXPECT_EQ(repo().books.name, "Second");
-    EXPECT_EQ(read_text(settings_file()), settings);
+    EXPECT_EQ(read_file(settings_file()), settings);
   }
-  EXPECT_EQ(read_text(not_books), R"({"id":"x"})");
-  EXPECT_EQ(read_text(flipped_bit), flipped);
+  EXPECT_EQ(read_file(not_books), R"({"id":"x"})");
+  EXPECT_EQ(read_file(flipped_bit), flipped);
   EXPECT_TRUE(fs::is_fifo(pipe));
   // Still saving to the open file.
   ok("update_settings", R"({"settings":{"require_double_entry":true}})");
-  EXPECT_NE(read_text(second), second_bytes);
+  EXPECT_NE(read_file(second), second_bytes);
 
   const std::string accounts = ok("load_file", R"({"path":")" + first.string() + R"("})");
   EXPECT_NE(accounts.find(R"("name":"Cash")"), std::string::npos);
   EXPECT_EQ(repo().config.last_file, (FileDetails{"First", first.string()}));
   ASSERT_EQ(repo().config.recent_files.size(), 2u);
   EXPECT_EQ(repo().config.recent_files[0].path, first.string());
-  EXPECT_EQ(read_text(settings_file()), config_answer());
+  EXPECT_EQ(read_file(settings_file()), config_answer());
 }
 
 TEST_F(RepoCommandsTest, SettingsConfigAndAbout) {
@@ -118,12 +118,12 @@ TEST_F(RepoCommandsTest, SettingsConfigAndAbout) {
   EXPECT_EQ(ok("settings"), R"({"require_double_entry":false})");
   EXPECT_EQ(console(), "Fetching settings\n");
 
-  const std::string books_before = read_text(books);
+  const std::string books_before = read_file(books);
   ok("update_config",
      R"({"configSettings":{"display_date_format":"Regular","import_date_format":"%m/%d/%Y"}})");
   EXPECT_EQ(console(), "Updating config\n");
-  EXPECT_EQ(read_text(books), books_before);
-  const std::string settings = read_text(settings_file());
+  EXPECT_EQ(read_file(books), books_before);
+  const std::string settings = read_file(settings_file());
   EXPECT_TRUE(settings.ends_with(R"("display_date_format":"Regular","import_date_format":"%m/%d/%Y"})"))
       << settings;
   EXPECT_EQ(ok("config"), settings);

@@ -17,12 +17,8 @@ class ScheduleTest : public TempHome {
   void SetUp() override {
     TempHome::SetUp();
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
-    ok("add_account", R"({"account":{"name":"Rent","account_type":"Expense","starting_balance":"0"}})");
-    const auto list = ledger::from_json<std::vector<ledger::Account>>(ok("accounts"));
-    for (const auto& a : list.value_or(std::vector<ledger::Account>{})) {
-      (a.name == "Bank" ? bank_ : rent_) = a.id.to_string();
-    }
+    bank_ = add_account("Bank", "Asset").id.to_string();
+    rent_ = add_account("Rent", "Expense").id.to_string();
   }
 
   std::string schedule(const std::string& id, const std::string& name, const std::string& account,
@@ -41,7 +37,7 @@ class ScheduleTest : public TempHome {
   }
 
   ledger::Books saved_books() const {
-    return ledger::from_json<ledger::Books>(read_text(data_dir() / "household.json")).value_or(ledger::Books{});
+    return ledger::from_json<ledger::Books>(read_file(data_dir() / "household.json")).value_or(ledger::Books{});
   }
 };
 
@@ -78,13 +74,13 @@ TEST_F(ScheduleTest, AddListUpdate) {
       {"update_schedule", schedule(unknown, "C", rent_), "Schedule not found"},
       {"update_schedule", schedule(unknown, "C", unknown), "Invalid account: " + unknown},
   };
-  const std::string before = read_text(data_dir() / "household.json");
+  const std::string before = read_file(data_dir() / "household.json");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(fails(c.command, c.args), c.message);
     EXPECT_EQ(console_lines().back(), c.message);
   }
-  EXPECT_EQ(read_text(data_dir() / "household.json"), before);
+  EXPECT_EQ(read_file(data_dir() / "household.json"), before);
 }
 
 TEST_F(ScheduleTest, GenerateAndEndDate) {

@@ -5,78 +5,42 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dispatch.hpp"
+#include "ledger/json.hpp"
 #include "money_repo.hpp"
+#include "test_support/environment.hpp"
+#include "test_support/files.hpp"
+#include "test_support/process.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace quorvale::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-inline void write_text(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-// The lines of a captured console text.
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-class EnvVar {
- public:
-  explicit EnvVar(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) saved_ = value;
-  }
-  ~EnvVar() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  void set(const std::string& value) const { ::setenv(name_, value.c_str(), 1); }
-  void unset() const { ::unsetenv(name_); }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using test_support::EnvVar;
+using test_support::Finished;
+using test_support::lines_of;
+using test_support::names_in;
+using test_support::read_file;
+using test_support::write_file;
 
 class TempHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quorvale-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
+    folder_ = std::make_unique<test_support::TempDir>();
+    home_ = folder_->path();
     home_var_.set(home_.string());
     data_home_var_.set((home_ / "data").string());
     config_home_var_.set((home_ / "config").string());
   }
   void TearDown() override {
     state_.reset();
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
+    folder_.reset();
   }
 
   fs::path home() const { return home_; }
@@ -124,6 +88,13 @@ class TempHome : public ::testing::Test {
     return result.has_value() ? "" : result.error();
   }
 
+  // The built executable with `words` (and `input` on its standard input), in this test's HOME
+  // and XDG folders: it inherits the variables SetUp set.
+  static test_support::Launch executable(std::vector<std::string> words, std::string input = {}) {
+    words.insert(words.begin(), QUORVALE_EXE);
+    return test_support::Launch{std::move(words), std::nullopt, std::move(input)};
+  }
+
   // The process ends: its books file is let go.
   void stop() { state_.reset(); }
 
@@ -132,6 +103,30 @@ class TempHome : public ::testing::Test {
   Repo& repo() { return state_->repo; }
   BooksState& state() { return *state_; }
 
+  // The open books' accounts, in list order.
+  std::vector<ledger::Account> accounts() {
+    auto list = ledger::from_json<std::vector<ledger::Account>>(ok("accounts"));
+    EXPECT_TRUE(list.has_value()) << list.error();
+    return list.value_or(std::vector<ledger::Account>{});
+  }
+
+  // Adds an account to the open books; the account as added.
+  ledger::Account add_account(const std::string& name, const std::string& type,
+                              const std::string& starting = "0") {
+    ok("add_account", R"({"account":{"name":")" + name + R"(","account_type":")" + type +
+                          R"(","starting_balance":")" + starting + R"("}})");
+    return account(name);
+  }
+
+  // The open books' account of that name; an empty one when there is none.
+  ledger::Account account(std::string_view name) {
+    for (auto& a : accounts()) {
+      if (a.name == name) return a;
+    }
+    ADD_FAILURE() << "no account named " << name;
+    return {};
+  }
+
   // A new books file in the data folder, open and recorded in settings.json.
   void new_books(std::string_view name = "Household") {
     start();
@@ -139,6 +134,7 @@ class TempHome : public ::testing::Test {
   }
 
  private:
+  std::unique_ptr<test_support::TempDir> folder_;
   fs::path home_;
   EnvVar home_var_{"HOME"};
   EnvVar data_home_var_{"XDG_DATA_HOME"};

@@ -1,11 +1,12 @@
 // Atomic replacement of a file: write a temporary beside it, flush it to disk, rename it over
-// the target. A crash or a full disk part-way leaves the previous file intact. The books file
-// and settings.json are both written through here.
+// the target. A crash or a full disk part-way leaves the previous file intact. The books file,
+// settings.json and the updater's new executable are all written through here.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,10 @@ using ContentWriter = std::function<std::expected<void, std::string>(FileSink&)>
 // through: the temporary goes beside the file the link finally points at and replaces that
 // file, so the link stays a link. Anything there that is not a regular file (a FIFO, a device,
 // a folder) is refused. The error names the reason.
+// The new file's permissions are `mode` when given (0755 for an executable, the umask not
+// applied); otherwise an existing file keeps its own and a new one gets 0666 less the umask.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
-                                                       const ContentWriter& content);
+                                                       const ContentWriter& content,
+                                                       std::optional<unsigned> mode = std::nullopt);
 
 }  // namespace ledger

@@ -28,7 +28,6 @@ class Decimal {
   static std::expected<Decimal, DecimalError> from_parts(bool negative, std::uint32_t hi,
                                                          std::uint32_t mid, std::uint32_t lo,
                                                          std::uint8_t scale);
-  static Decimal from_int(std::int64_t value);
 
   // Plain decimal text: optional sign, digits, at most one point (".5" and "5." accepted).
   // A number with more digits than 96 bits hold, or more than 28 after the point, is Overflow
@@ -55,9 +54,6 @@ class Decimal {
   // Numeric comparison: 1.50 == 1.5.
   friend bool operator==(const Decimal& a, const Decimal& b);
   friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
-
-  // Same digits, sign and scale (10.50 is not identical to 10.5).
-  bool identical(const Decimal& other) const;
 
  private:
   std::uint32_t lo_ = 0, mid_ = 0, hi_ = 0;

@@ -39,7 +39,6 @@ class JsonWriter {
   void string(std::string_view text);  // escaped as JSON requires
   void raw(std::string_view json);     // an already-encoded value
   void boolean(bool value);
-  void null();
   void integer(std::int64_t value);
   void unsigned_integer(std::uint64_t value);
 

@@ -5,36 +5,19 @@
 
 #include <sstream>
 
-#include "base64.hpp"
 #include "loopback_server.hpp"
+#include "test_support/base64.hpp"
+#include "test_support/environment.hpp"
 
 namespace quorvale::shell {
 namespace {
 
+using test_support::base64_encode;
+using test_support::EnvVar;
 using testing::LoopbackServer;
 
 constexpr std::string_view kProperties =
     R"({"id":"5f0c7a8e-2a4b-4c1d-9e3f-0a1b2c3d4e5f","num_books":1,"num_accounts":4,"num_schedules":0,"num_transactions":12})";
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(AnalyticsKey, DecodesTwentyBase64CharactersIntoTheFifteenCharacterKey) {
   ASSERT_EQ(base64_encode("qv-key-01234567").size(), 20u);
@@ -46,7 +29,7 @@ TEST(AnalyticsKey, DecodesTwentyBase64CharactersIntoTheFifteenCharacterKey) {
 }
 
 TEST(UsageEvent, PostsTheEventWithKeyAndPropertiesAsJson) {
-  ScopedEnv tracking("DO_NOT_TRACK", nullptr);
+  EnvVar tracking("DO_NOT_TRACK", nullptr);
   LoopbackServer server;
   server.serve("/events", "");
   const UsageClient client{.endpoint = server.url("/events"), .app_key = "qv-key-01234567"};
@@ -73,7 +56,7 @@ TEST(UsageEvent, DoNotTrackSendsNothing) {
   LoopbackServer server;
   const UsageClient client{.endpoint = server.url("/events"), .app_key = "qv-key-01234567"};
   for (const char* value : {"1", "true"}) {
-    ScopedEnv tracking("DO_NOT_TRACK", value);
+    EnvVar tracking("DO_NOT_TRACK", value);
     EXPECT_EQ(deliver_usage_event(client, "app_started", kProperties).value_or(UsageDelivery::Sent),
               UsageDelivery::OptedOut);
   }
@@ -84,7 +67,7 @@ TEST(UsageEvent, DoNotTrackSendsNothing) {
 }
 
 TEST(UsageEvent, FailuresAreReportedNotThrown) {
-  ScopedEnv tracking("DO_NOT_TRACK", nullptr);
+  EnvVar tracking("DO_NOT_TRACK", nullptr);
   LoopbackServer server;  // answers 404 to every path it was not told about
   const UsageClient missing{.endpoint = server.url("/no-such-endpoint"), .app_key = "k"};
   EXPECT_FALSE(deliver_usage_event(missing, "app_started", "{}"));
@@ -93,7 +76,7 @@ TEST(UsageEvent, FailuresAreReportedNotThrown) {
 }
 
 TEST(UsageEvent, BackgroundSendArrivesOnce) {
-  ScopedEnv tracking("DO_NOT_TRACK", nullptr);
+  EnvVar tracking("DO_NOT_TRACK", nullptr);
   LoopbackServer server;
   server.serve("/events", "");
   send_usage_event_in_background({.endpoint = server.url("/events"), .app_key = "qv-key-01234567"}, "app_started",

@@ -44,7 +44,7 @@ class UsersDocumentsDir : public quorvale::testing::TempHome {};
 TEST_F(UsersDocumentsDir, IsTheFolderUserDirsNamesElseTheHomeFolder) {
   EXPECT_EQ(documents_dir(), home()) << "no user-dirs.dirs";
   fs::create_directories(home() / "config");
-  quorvale::testing::write_text(home() / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+  test_support::write_file(home() / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
   EXPECT_EQ(documents_dir(), home() / "Papers");
 }
 

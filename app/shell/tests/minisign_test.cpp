@@ -9,7 +9,8 @@ namespace quorvale::shell {
 namespace {
 
 using testing::MinisignKeys;
-using testing::ScratchDir;
+using testing::TempDir;
+using test_support::base64_encode;
 
 // Replaces one line of a .minisig text.
 std::string with_line(const std::string& signature, std::size_t index, const std::string& line) {
@@ -44,7 +45,7 @@ class Minisign : public ::testing::Test {
     return key.value_or(MinisignPublicKey{});
   }
 
-  ScratchDir dir_;
+  TempDir dir_;
   std::string package_;
   MinisignKeys keys_{dir_.path(), "release"};
 };

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "page_files.hpp"
+#include "test_support/files.hpp"
 
 namespace quorvale::shell {
 
@@ -15,11 +14,6 @@ namespace quorvale::shell {
 std::span<const EmbeddedFile> fixture_page_files();
 
 namespace {
-
-std::string read_disk(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every file under `root` is embedded under its own path and comes back byte for byte.
 void expect_mirrors(std::span<const EmbeddedFile> files, const std::filesystem::path& root) {
@@ -30,7 +24,7 @@ void expect_mirrors(std::span<const EmbeddedFile> files, const std::filesystem::
     on_disk.insert(path);
     const auto file = load_page_file(files, path);
     ASSERT_TRUE(file.has_value()) << path << ": " << file.error();
-    EXPECT_EQ(file->bytes, read_disk(entry.path())) << path;
+    EXPECT_EQ(file->bytes, test_support::read_file(entry.path())) << path;
   }
   std::set<std::string> embedded;
   for (const EmbeddedFile& file : files) embedded.insert(std::string(file.path));

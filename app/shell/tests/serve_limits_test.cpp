@@ -1,20 +1,16 @@
 // Browser mode against clients that do not play fair: bodies without the token, requests that
 // never end, many ranges, idle and slow connections. Each runs against the real server on
 // 127.0.0.1; loops are bounded and end by themselves, and nothing here asserts a duration.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -22,6 +18,9 @@
 #include <vector>
 
 #include "bridge_fixture.hpp"
+#include "test_support/environment.hpp"
+#include "test_support/process.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace quorvale::shell {
 namespace {
@@ -107,16 +106,19 @@ class RawConnection {
 
 std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
 
+// A request's head, sent as it is, and the status the server must answer it with.
+struct HeadCase {
+  const char* what;
+  std::string head;
+  const char* status;
+};
+
 class BridgeLimits : public BridgeFixture {};
 
 TEST_F(BridgeLimits, RefusesOnTheHeadAloneWithoutWaitingForTheBody) {
   const std::string token = "X-Quorvale-Token: " + std::string(kToken) + "\r\n";
   const std::string ours = "Host: " + host() + "\r\n";
-  const struct {
-    const char* what;
-    std::string head;
-    const char* status;
-  } cases[] = {
+  const HeadCase cases[] = {
       {"60 MB without the token", "POST /invoke/about HTTP/1.1\r\n" + ours + "Content-Length: 60000000\r\n\r\n", "403"},
       {"60 MB from a foreign host",
        "POST /invoke/about HTTP/1.1\r\nHost: attacker.example\r\n" + token + "Content-Length: 60000000\r\n\r\n", "403"},
@@ -233,11 +235,7 @@ TEST_F(BridgeTimeouts, ClosesAnIdleConnection) {
 
 TEST_F(BridgeTimeouts, CutsASlowSender) {
   const std::string ours = "Host: " + host() + "\r\n";
-  const struct {
-    const char* what;
-    std::string head;
-    const char* status;
-  } cases[] = {
+  const HeadCase cases[] = {
       {"request line", "GET /", "408"},
       {"header fields", "GET / HTTP/1.1\r\n" + ours + "X-Slow: ", "400"},
       {"body", "POST /invoke/about HTTP/1.1\r\n" + ours + "X-Quorvale-Token: " + std::string(kToken) +
@@ -322,58 +320,38 @@ TEST_F(BridgeCrowded, TheUserGetsThroughWhile16SlowSendersHoldTheirRequests) {
 class ServeProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() / ("quorvale-serve-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home_);
-    // Its output goes to a file, which never fills up and blocks it as an unread pipe would.
-    const std::string said_path = (home_ / "said.txt").string();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int said = ::open(said_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(said, 1);
-      ::dup2(null, 2);
-      const std::string h = "HOME=" + home_.string(), c = "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                        d = "XDG_DATA_HOME=" + (home_ / ".local/share").string();
-      const char* env[] = {"PATH=/usr/bin:/bin", h.c_str(), c.c_str(), d.c_str(), "DO_NOT_TRACK=1", nullptr};
-      const char* argv[] = {QUORVALE_EXE, "serve", "--port", "0", nullptr};
-      ::execve(QUORVALE_EXE, const_cast<char**>(argv), const_cast<char**>(env));
-      ::_exit(127);
-    }
-    // The address line, after whatever start-up lines come first; bounded only as a guard.
-    std::string said;
-    for (int tries = 0; tries < 1200 && port_ == 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++tries) {
-      std::ifstream in(said_path);
-      for (std::string line; std::getline(in, line);) {
-        said += line + "\n";
-        if (line.starts_with("http://127.0.0.1:") && in.good()) {  // a whole line, ended by its newline
-          port_ = std::atoi(line.c_str() + 17);
-          token_ = line.substr(line.find("token=") + 6);
-        }
-      }
-      if (port_ == 0) ::usleep(50000);
-    }
-    ASSERT_GT(port_, 0) << said;
+    server_ = std::make_unique<test_support::Process>(test_support::Launch{
+        {QUORVALE_EXE, "serve", "--port", "0"}, test_support::private_home_environment(home_.path()), ""});
+    const bool told = server_->wait_for_output([](std::string_view said) { return !address_line(said).empty(); });
+    ASSERT_TRUE(told) << server_->out() << server_->err();
+    const std::string line = address_line(server_->out());
+    port_ = std::atoi(line.c_str() + 17);
+    token_ = line.substr(line.find("token=") + 6);
+    ASSERT_GT(port_, 0) << line;
   }
 
   void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::filesystem::remove_all(home_);
+    if (server_) server_->stop();
+  }
+
+  // The address line once it is whole, after whatever start-up lines come first; empty before.
+  static std::string address_line(std::string_view said) {
+    const std::size_t at = said.find("http://127.0.0.1:");
+    const std::size_t end = at == said.npos ? said.npos : said.find('\n', at);
+    return end == said.npos ? std::string() : std::string(said.substr(at, end - at));
   }
 
   // The most memory the server has held so far (VmHWM), in bytes.
   std::size_t peak_memory() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::ifstream status("/proc/" + std::to_string(server_->pid()) + "/status");
     for (std::string line; std::getline(status, line);) {
       if (line.starts_with("VmHWM:")) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
     }
     return 0;
   }
 
-  std::filesystem::path home_;
-  pid_t pid_ = -1;
+  test_support::TempDir home_{"quorvale-serve"};
+  std::unique_ptr<test_support::Process> server_;
   int port_ = 0;
   std::string token_;
 };

@@ -16,98 +16,33 @@
 #include <string>
 #include <vector>
 
+#include "test_support/environment.hpp"
+#include "test_support/files.hpp"
+#include "test_support/process.hpp"
+#include "test_support/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Finished {
-  int status = -1;  // exit status, or -1 when ended by a signal
-  std::string out;
-  std::string err;
-};
+using test_support::Finished;
 
 // Runs the executable with exactly `env`. With `stop_at`, the process is ended with SIGTERM once
 // its standard output contains that text (a server that would otherwise run on).
 Finished run_quorvale(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       const std::string& stop_at = {}, const std::string& executable = QUORVALE_EXE) {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
-  std::vector<std::string> argv_text{executable};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = env;
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-
-  Finished result;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  int open_streams = 2;
-  bool stopped = false;
-  // A guard against a hang only: every run here ends by itself or at `stop_at`.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (open_streams > 0 && std::chrono::steady_clock::now() < give_up) {
-    if (poll(fds, 2, 500) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_streams;
-        continue;
-      }
-      (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
-    }
-    if (!stop_at.empty() && !stopped && result.out.find(stop_at) != std::string::npos) {
-      kill(pid, SIGTERM);
-      stopped = true;
-    }
-  }
-  if (open_streams > 0) kill(pid, SIGKILL);
-  for (auto& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  std::vector<std::string> argv{executable};
+  argv.insert(argv.end(), args.begin(), args.end());
+  test_support::Process process({std::move(argv), env, ""});
+  if (!stop_at.empty() && process.wait_for_output(stop_at)) return process.stop();
+  return process.finish();
 }
 
 class Startup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::temp_directory_path() / ("quorvale-startup-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-  }
-  void TearDown() override { fs::remove_all(home_); }
-
   // A private HOME with no display; `extra` adds or overrides variables.
   std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-    std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + home_.string(),
-                                 "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                 "XDG_DATA_HOME=" + (home_ / ".local/share").string(),
-                                 "XDG_CACHE_HOME=" + (home_ / ".cache").string(), "DO_NOT_TRACK=1"};
-    env.insert(env.end(), extra.begin(), extra.end());
-    return env;
+    return test_support::private_home_environment(home_, extra);
   }
 
   fs::path settings_file() const { return home_ / ".config/com.quorvale.money/settings.json"; }
@@ -125,13 +60,14 @@ class Startup : public ::testing::Test {
   const fs::path kWindowModule = QUORVALE_WINDOW_MODULE;
   const fs::path kBrowserModule = QUORVALE_BROWSER_MODULE;
 
-  fs::path home_;
+  test_support::TempDir folder_{"quorvale-startup"};
+  const fs::path home_ = folder_.path();
 };
 
 TEST_F(Startup, AStateThatCannotLoadStopsBeforeAnythingElseWithTheReason) {
   // Every folder the state could live in sits under a plain file, so settings.json cannot be written.
   const fs::path blocker = home_ / "blocker";
-  std::ofstream(blocker) << "not a folder";
+  test_support::write_file(blocker, "not a folder");
   const auto run = run_quorvale({}, {"PATH=/usr/bin:/bin", "HOME=" + blocker.string(),
                                      "XDG_CONFIG_HOME=" + blocker.string(), "XDG_DATA_HOME=" + blocker.string(),
                                      "DISPLAY=:9999", "DO_NOT_TRACK=1"});

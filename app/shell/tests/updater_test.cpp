@@ -6,7 +6,6 @@
 #include <deque>
 #include <sstream>
 
-#include "base64.hpp"
 #include "loopback_server.hpp"
 #include "minisign_test_keys.hpp"
 #include "updater_setup.hpp"
@@ -16,7 +15,8 @@ namespace {
 
 using testing::LoopbackServer;
 using testing::MinisignKeys;
-using testing::ScratchDir;
+using testing::TempDir;
+using test_support::base64_encode;
 
 constexpr std::string_view kManifestPath = "/releases/money/version.json";
 
@@ -46,8 +46,6 @@ TEST(UpdateDialogTexts, AreTheFixedWording) {
   EXPECT_EQ(update_available_text("Quorvale", "0.2.0", "0.1.0-alpha", "Faster imports.\nNew icons."),
             "Quorvale 0.2.0 is now available -- you have 0.1.0-alpha.\n\nWould you like to install it now?"
             "\n\nRelease Notes:\nFaster imports.\nNew icons.");
-  EXPECT_EQ(kRestartTitle, "Ready to Restart");
-  EXPECT_EQ(kRestartText, "The installation was successful, do you want to restart the application now?");
 }
 
 // A release server on 127.0.0.1 with a signed package, and an installed executable to replace.
@@ -92,7 +90,7 @@ class Updater : public ::testing::Test {
     return false;
   }
 
-  ScratchDir dir_;
+  TempDir dir_;
   MinisignKeys keys_{dir_.path(), "release"};
   LoopbackServer server_;
   std::string package_;
@@ -111,7 +109,8 @@ TEST_F(Updater, InstallsANewerSignedPackageAndRestartsOnYes) {
   EXPECT_EQ(dialogs.asked[0].title, "A new version of Quorvale is available! ");
   EXPECT_EQ(dialogs.asked[0].text, update_available_text("Quorvale", "0.2.0", "0.1.0-alpha", "Faster imports."));
   EXPECT_EQ(dialogs.asked[1].title, "Ready to Restart");
-  EXPECT_EQ(dialogs.asked[1].text, kRestartText);
+  EXPECT_EQ(dialogs.asked[1].text,
+            "The installation was successful, do you want to restart the application now?");
 
   EXPECT_EQ(testing::read_file(executable()), package_);
   struct stat info {};
@@ -208,7 +207,7 @@ TEST_F(Updater, MissingManifestIsAFailureNotAnUpdate) {
 }
 
 TEST(UpdaterSettingsFromBuild, EmptyOrUnusableSettingsTurnTheCheckOffWithOneLine) {
-  ScratchDir dir;
+  TempDir dir;
   MinisignKeys keys(dir.path(), "release");
   const std::string key = keys.public_key_setting();
   const struct {

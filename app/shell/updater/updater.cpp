@@ -1,11 +1,8 @@
 #include "updater.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,6 +10,8 @@
 #include <vector>
 
 #include "https_client.hpp"
+#include "ledger/atomic_file.hpp"
+#include "ledger/file_io.hpp"
 #include "semver.hpp"
 
 namespace quorvale::shell {
@@ -20,18 +19,6 @@ namespace {
 
 constexpr std::size_t kManifestLimit = 1 << 20;
 constexpr std::size_t kPackageLimit = std::size_t{512} << 20;
-
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -83,35 +70,10 @@ std::expected<UpdateOutcome, std::string> check_for_update(const UpdaterSettings
 
 std::expected<void, std::string> replace_executable(const std::filesystem::path& target,
                                                     std::string_view contents) {
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return std::unexpected(errno_text("cannot create a file beside " + target.string()));
-  const auto fail = [&](const std::string& what) {
-    std::string message = errno_text(what);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return std::unexpected(std::move(message));
-  };
-  if (!write_all(fd, contents)) return fail("cannot write " + temp);
-  if (::fchmod(fd, 0755) != 0) return fail("cannot make " + temp + " executable");
-  if (::fsync(fd) != 0) return fail("cannot flush " + temp);
-  if (::close(fd) != 0) {
-    std::string message = errno_text("cannot close " + temp);
-    ::unlink(temp.c_str());
-    return std::unexpected(std::move(message));
-  }
-  // rename() swaps the directory entry at once: the running program keeps its old file open,
+  // The rename swaps the directory entry at once: the running program keeps its old file open,
   // and anyone starting the path gets either the old or the new executable, never a mix.
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    std::string message = errno_text("cannot replace " + target.string());
-    ::unlink(temp.c_str());
-    return std::unexpected(std::move(message));
-  }
-  if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return {};
+  return ledger::write_file_atomically(
+      target, [&](ledger::FileSink& sink) { return sink.write(contents); }, 0755);
 }
 
 std::expected<void, std::string> exec_restart(const std::filesystem::path& executable) {
@@ -130,7 +92,8 @@ std::expected<void, std::string> exec_restart(const std::filesystem::path& execu
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   ::execv(executable.c_str(), argv.data());
-  return std::unexpected(errno_text("cannot restart " + executable.string()));
+  return std::unexpected("cannot restart " + executable.string() + ": " +
+                         ledger::system_error_text(errno));
 }
 
 void start_update_check(UpdaterSettings settings, std::shared_ptr<UpdateDialogs> dialogs) {

@@ -58,7 +58,8 @@ std::expected<UpdateOutcome, std::string> check_for_update(const UpdaterSettings
                                                            UpdateDialogs& dialogs,
                                                            const Restart& restart);
 
-// Writes `contents` beside `target`, makes it executable, and renames it over `target`.
+// Replaces `target` with `contents` through the atomic writer, as an executable (0755): written
+// beside it, flushed, renamed over it. A link is followed to the file it names.
 std::expected<void, std::string> replace_executable(const std::filesystem::path& target,
                                                     std::string_view contents);
 
