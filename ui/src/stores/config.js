@@ -1,6 +1,6 @@
 // The application configuration as the `config` command answers it: data_dir, recent_files,
 // display_date_format, import_date_format, ...
-import { writable } from 'svelte/store';
+import { get, writable } from 'svelte/store';
 import { invoke } from '../lib/backend.js';
 
 export const config = writable({});
@@ -9,4 +9,14 @@ export async function loadConfig() {
   const answer = await invoke('config');
   config.set(answer ?? {});
   return answer;
+}
+
+/**
+ * Applies the changes ({display_date_format, import_date_format}) and saves both date formats.
+ * The store keeps the user's choice even when saving fails; the failure is left to the caller.
+ */
+export async function saveDateFormats(changes) {
+  config.update((current) => ({ ...current, ...changes }));
+  const { display_date_format, import_date_format } = get(config);
+  await invoke('update_config', { configSettings: { display_date_format, import_date_format } });
 }
