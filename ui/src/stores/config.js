@@ -3,6 +3,15 @@
 import { get, writable } from 'svelte/store';
 import { invoke } from '../lib/backend.js';
 
+/**
+ * @typedef {object} Config
+ * @property {string} [data_dir]
+ * @property {{ name: string, path: string }[]} [recent_files]
+ * @property {string} [display_date_format] Locale, Regular, US or ISO
+ * @property {string} [import_date_format] a strftime pattern such as %d/%m/%Y
+ */
+
+/** @type {import('svelte/store').Writable<Config>} */
 export const config = writable({});
 
 export async function loadConfig() {

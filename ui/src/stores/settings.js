@@ -3,6 +3,7 @@
 import { get, writable } from 'svelte/store';
 import { invoke } from '../lib/backend.js';
 
+/** @type {import('svelte/store').Writable<{ require_double_entry?: boolean }>} */
 export const settings = writable({});
 
 export async function loadSettings() {
