@@ -8,7 +8,11 @@ test('a form check lists each message once, in order, and marks every field it n
     { findings: [['name', 'Name is required']], messages: ['Name is required'], fields: ['name'] },
     {
       // Two rows refused for the same reason: one message, both rows marked.
-      findings: [['0_account', 'Account is required'], ['amount', 'Amount is invalid'], ['1_account', 'Account is required']],
+      findings: [
+        ['0_account', 'Account is required'],
+        ['amount', 'Amount is invalid'],
+        ['1_account', 'Account is required'],
+      ],
       messages: ['Account is required', 'Amount is invalid'],
       fields: ['0_account', 'amount', '1_account'],
     },
