@@ -9,8 +9,13 @@ import { mdiIcons } from './scripts/mdi-icons-plugin.js';
 // Exactly the files the executable embeds; anything else (a hashed asset, a second chunk)
 // fails the build rather than going missing from the window.
 const EMBEDDED = [
-  'build/bundle.css', 'build/bundle.js', 'build/bundle.js.map',
-  'favicon.png', 'global.css', 'index.html', 'logo.png',
+  'build/bundle.css',
+  'build/bundle.js',
+  'build/bundle.js.map',
+  'favicon.png',
+  'global.css',
+  'index.html',
+  'logo.png',
 ];
 
 function listFiles(dir, prefix = '') {
@@ -31,7 +36,9 @@ function fixedOutput() {
     closeBundle() {
       const files = listFiles(outDir).sort();
       if (JSON.stringify(files) !== JSON.stringify(EMBEDDED)) {
-        throw new Error(`the page build wrote ${files.join(', ')}; the executable embeds exactly ${EMBEDDED.join(', ')}`);
+        throw new Error(
+          `the page build wrote ${files.join(', ')}; the executable embeds exactly ${EMBEDDED.join(', ')}`,
+        );
       }
     },
   };
@@ -44,10 +51,9 @@ function classicScript() {
     name: 'quorvale-classic-script',
     enforce: 'post',
     transformIndexHtml(html) {
-      return html.replace(
-        /<script type="module" crossorigin src="([^"]+)"><\/script>/,
-        '<script defer src="$1"></script>',
-      ).replace(/ crossorigin/g, '');
+      return html
+        .replace(/<script type="module" crossorigin src="([^"]+)"><\/script>/, '<script defer src="$1"></script>')
+        .replace(/ crossorigin/g, '');
     },
   };
 }

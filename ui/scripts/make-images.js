@@ -55,10 +55,11 @@ function emblem(x, y) {
   const d = Math.hypot(x - 0.47, y - 0.47);
   if (d > 0.2 && d < 0.3) return white; // the ring of the Q
   // The tail: a bar from the ring's lower right towards the corner, with an arrow head.
-  const t = ((x - 0.6) + (y - 0.6)) / 2;
-  const off = Math.abs((x - 0.6) - (y - 0.6)) / Math.SQRT2;
+  const t = (x - 0.6 + (y - 0.6)) / 2;
+  const off = Math.abs(x - 0.6 - (y - 0.6)) / Math.SQRT2;
   if (t > 0 && t < 0.17 && off < 0.045) return white;
-  const hx = x - 0.82, hy = y - 0.82;
+  const hx = x - 0.82,
+    hy = y - 0.82;
   if (hx < 0.04 && hy < 0.04 && hx + hy > -0.05 && x < 0.88 && y < 0.88) return white;
   const shade = Math.round(40 * y);
   return [38, 120 - shade, 92 - shade];
@@ -68,11 +69,19 @@ export function drawEmblem(size, samples = 4) {
   const rgba = Buffer.alloc(size * size * 4);
   for (let py = 0; py < size; py++) {
     for (let px = 0; px < size; px++) {
-      let r = 0, g = 0, b = 0, a = 0;
+      let r = 0,
+        g = 0,
+        b = 0,
+        a = 0;
       for (let sy = 0; sy < samples; sy++) {
         for (let sx = 0; sx < samples; sx++) {
           const c = emblem((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size);
-          if (c) { r += c[0]; g += c[1]; b += c[2]; a += 1; }
+          if (c) {
+            r += c[0];
+            g += c[1];
+            b += c[2];
+            a += 1;
+          }
         }
       }
       const i = (py * size + px) * 4;

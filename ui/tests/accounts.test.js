@@ -3,8 +3,22 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
 import {
-  startJourney, find, visible, present, click, typeInto, valueOf, chosenCaption, waitForMessages,
-  waitForHeading, hasClass, invokeInPage, seedBooks, accountListRows, gone, WAIT,
+  startJourney,
+  find,
+  visible,
+  present,
+  click,
+  typeInto,
+  valueOf,
+  chosenCaption,
+  waitForMessages,
+  waitForHeading,
+  hasClass,
+  invokeInPage,
+  seedBooks,
+  accountListRows,
+  gone,
+  WAIT,
 } from './journey-helpers.js';
 
 const ZERO = '00000000-0000-0000-0000-000000000000';
@@ -73,7 +87,11 @@ describe('accounts', () => {
     await typeInto(driver, 'account-starting-balance', '35.5');
     await click(driver, 'save');
     // The message shown is the same as before, so wait for the backend to have the new balance.
-    await driver.wait(async () => (await accountNamed(driver, 'Purse'))?.starting_balance === '35.5', WAIT, 'second update not stored');
+    await driver.wait(
+      async () => (await accountNamed(driver, 'Purse'))?.starting_balance === '35.5',
+      WAIT,
+      'second update not stored',
+    );
     await waitForMessages(driver, ['Account saved.']);
 
     const accounts = await invokeInPage(driver, 'accounts');
@@ -100,8 +118,14 @@ describe('accounts', () => {
     const bank = await accountNamed(driver, 'Bank');
     const groceries = await accountNamed(driver, 'Groceries');
     const entry = (account, side) => ({
-      id: ZERO, transaction_id: ZERO, date: '2024-03-01', description: 'Shop',
-      account_id: account.id, entry_type: side, amount: '42.10', balance: null,
+      id: ZERO,
+      transaction_id: ZERO,
+      date: '2024-03-01',
+      description: 'Shop',
+      account_id: account.id,
+      entry_type: side,
+      amount: '42.10',
+      balance: null,
     });
     await invokeInPage(driver, 'add_transaction', {
       transaction: { id: ZERO, status: 'Recorded', entries: [entry(groceries, 'Debit'), entry(bank, 'Credit')] },
@@ -128,7 +152,11 @@ describe('accounts', () => {
     await waitForHeading(driver, 'New Account');
     assert.equal(await present(driver, 'info-box'), false, 'accounts exist already');
     await typeInto(driver, 'account-name', 'Card');
-    await (await find(driver, 'account-type')).findElement(By.xpath('./option[normalize-space(.)="Liability"]')).click();
+    await (
+      await find(driver, 'account-type')
+    )
+      .findElement(By.xpath('./option[normalize-space(.)="Liability"]'))
+      .click();
     await click(driver, 'save');
     await waitForMessages(driver, ['Account saved.']);
     await click(driver, 'save');
@@ -143,7 +171,8 @@ describe('accounts', () => {
     await visible(driver, 'account-list');
     const expected = ['# Assets', 'Bank', '# Liabilities', 'Card', 'Card', '# Expenses', 'Groceries'];
     let shown;
-    await driver.wait(async () => JSON.stringify(shown = await accountListRows(driver)) === JSON.stringify(expected), WAIT)
+    await driver
+      .wait(async () => JSON.stringify((shown = await accountListRows(driver))) === JSON.stringify(expected), WAIT)
       .catch(() => assert.deepEqual(shown, expected));
   });
 

@@ -16,7 +16,9 @@ function post(url, { token, host, body = '{}' } = {}) {
     const req = request(url, { method: 'POST', headers }, (res) => {
       let text = '';
       res.setEncoding('utf8');
-      res.on('data', (chunk) => { text += chunk; });
+      res.on('data', (chunk) => {
+        text += chunk;
+      });
       res.on('end', () => done({ status: res.statusCode, text }));
     });
     req.on('error', fail);
@@ -71,14 +73,18 @@ describe(`the page and its bridge (${targetName()})`, () => {
       }
       // Nothing was touched: no books were created by the refused calls.
       const config = await invokeInPage(driver, 'config');
-      assert.equal(config.recent_files.some((file) => file.name === 'Intruder'), false);
+      assert.equal(
+        config.recent_files.some((file) => file.name === 'Intruder'),
+        false,
+      );
     });
 
-    const command = (name, headers) => fetch(`${origin}/invoke/${name}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', ...headers },
-      body: '{}',
-    });
+    const command = (name, headers) =>
+      fetch(`${origin}/invoke/${name}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', ...headers },
+        body: '{}',
+      });
 
     it('answers a good call with the token over fetch', async () => {
       const response = await command('about', { 'X-Quorvale-Token': token });

@@ -4,8 +4,18 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import {
-  startJourney, find, visible, present, click, typeInto, waitForHeading, invokeInPage, seedBooks,
-  accountListRows, messages, WAIT,
+  startJourney,
+  find,
+  visible,
+  present,
+  click,
+  typeInto,
+  waitForHeading,
+  invokeInPage,
+  seedBooks,
+  accountListRows,
+  messages,
+  WAIT,
 } from './journey-helpers.js';
 
 describe('books changed outside Quorvale', () => {
@@ -35,7 +45,10 @@ describe('books changed outside Quorvale', () => {
     await visible(driver, 'changed-outside');
     const shown = await messages(driver);
     assert.equal(shown.length, 1);
-    assert.match(shown[0], /^We hit a snag: The books file .* was changed outside Quorvale; your change is kept here but not saved\./);
+    assert.match(
+      shown[0],
+      /^We hit a snag: The books file .* was changed outside Quorvale; your change is kept here but not saved\./,
+    );
   }
 
   it('saves the change kept in memory as a copy, then shows the books on disk', async () => {
@@ -44,7 +57,9 @@ describe('books changed outside Quorvale', () => {
     await click(driver, 'save-copy');
     const notice = await visible(driver, 'books-notice');
     const text = await notice.getText();
-    const copy = /^Your version was saved as (.*-copy-\d{8}-\d{6}\.json)\. The books from disk are open\.$/.exec(text)?.[1];
+    const copy = /^Your version was saved as (.*-copy-\d{8}-\d{6}\.json)\. The books from disk are open\.$/.exec(
+      text,
+    )?.[1];
     assert.ok(copy, text);
     assert.ok(existsSync(copy));
     assert.ok(readFileSync(copy, 'utf8').includes('"Cash"'));
@@ -58,7 +73,9 @@ describe('books changed outside Quorvale', () => {
     assert.equal(await (await visible(driver, 'books-notice')).getText(), 'The books were reloaded from disk.');
     await driver.wait(async () => (await accountListRows(driver)).join('|') === '# Assets|Safe', WAIT);
     // Changes are saved again.
-    await invokeInPage(driver, 'add_account', { account: { name: 'Card', account_type: 'Liability', starting_balance: '0' } });
+    await invokeInPage(driver, 'add_account', {
+      account: { name: 'Card', account_type: 'Liability', starting_balance: '0' },
+    });
     assert.ok(readFileSync(booksPath, 'utf8').includes('"Card"'));
     assert.equal(readFileSync(booksPath, 'utf8').includes('"Purse"'), false);
     await click(driver, 'new-account');

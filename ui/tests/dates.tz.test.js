@@ -5,10 +5,29 @@
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
-import { find, click, typeInto, choose, waitForMessages, waitForHeading, reloadPage, invokeInPage, WAIT } from './journey-helpers.js';
 import {
-  startLedger, setDisplayFormat, openRegister, openRow, registerRows, waitForRowCount, storedRegister,
-  typeDate, dateText, setNativeDate, dayText,
+  find,
+  click,
+  typeInto,
+  choose,
+  waitForMessages,
+  waitForHeading,
+  reloadPage,
+  invokeInPage,
+  WAIT,
+} from './journey-helpers.js';
+import {
+  startLedger,
+  setDisplayFormat,
+  openRegister,
+  openRow,
+  registerRows,
+  waitForRowCount,
+  storedRegister,
+  typeDate,
+  dateText,
+  setNativeDate,
+  dayText,
 } from './ledger-fixtures.js';
 
 describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
@@ -19,8 +38,19 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
   before(async () => {
     ({ target, driver, ids } = await startLedger({
       books: 'Dates',
-      accounts: [['Bank', 'Asset'], ['Food', 'Expense'], ['Other', 'Asset']],
-      transactions: [{ entries: [['Food', 'Debit', '5', '2023-05-01', 'May Day'], ['Bank', 'Credit', '5', '2023-05-01', 'May Day']] }],
+      accounts: [
+        ['Bank', 'Asset'],
+        ['Food', 'Expense'],
+        ['Other', 'Asset'],
+      ],
+      transactions: [
+        {
+          entries: [
+            ['Food', 'Debit', '5', '2023-05-01', 'May Day'],
+            ['Bank', 'Credit', '5', '2023-05-01', 'May Day'],
+          ],
+        },
+      ],
     }));
   });
 
@@ -77,12 +107,16 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
       await choose(driver, 'credit-account', 'Bank');
       await click(driver, 'save');
       await waitForMessages(driver, ['Transaction saved.']);
-      assert.deepEqual((await storedDates()).find(([d]) => d === description), [description, stored], format);
+      assert.deepEqual(
+        (await storedDates()).find(([d]) => d === description),
+        [description, stored],
+        format,
+      );
       await click(driver, 'close');
     }
   });
 
-  it('dates a new transaction today on this computer\'s calendar', async () => {
+  it("dates a new transaction today on this computer's calendar", async () => {
     await openRegister(driver, 'Bank');
     await click(driver, 'add-transaction');
     await waitForHeading(driver, 'New Transaction');
@@ -91,7 +125,10 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
     await choose(driver, 'debit-account', 'Bank');
     await click(driver, 'save');
     await waitForMessages(driver, ['Transaction saved.']);
-    assert.deepEqual((await storedDates()).find(([d]) => d === 'Today'), ['Today', dayText()]);
+    assert.deepEqual(
+      (await storedDates()).find(([d]) => d === 'Today'),
+      ['Today', dayText()],
+    );
     await click(driver, 'close');
   });
 
@@ -100,20 +137,34 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
     await openRow(driver, 'New Year Eve');
     await click(driver, 'save');
     await backOnRegister();
-    assert.deepEqual((await storedDates()).find(([d]) => d === 'New Year Eve'), ['New Year Eve', '2023-12-31']);
+    assert.deepEqual(
+      (await storedDates()).find(([d]) => d === 'New Year Eve'),
+      ['New Year Eve', '2023-12-31'],
+    );
 
     await openRow(driver, 'May Day');
     const input = await (await find(driver, 'date')).findElement(By.css('input'));
     await input.click();
-    const cell = await driver.wait(async () => {
-      const cells = await driver.findElements(By.xpath('//div[contains(@class,"cell") and not(contains(@class,"other-month")) and normalize-space(.)="15"]'));
-      return cells[0] ?? null;
-    }, WAIT, 'no calendar');
+    const cell = await driver.wait(
+      async () => {
+        const cells = await driver.findElements(
+          By.xpath(
+            '//div[contains(@class,"cell") and not(contains(@class,"other-month")) and normalize-space(.)="15"]',
+          ),
+        );
+        return cells[0] ?? null;
+      },
+      WAIT,
+      'no calendar',
+    );
     await cell.click();
     await driver.wait(async () => (await dateText(driver, 'date')) === '2023-05-15', WAIT);
     await click(driver, 'save');
     await backOnRegister();
-    assert.deepEqual((await storedDates()).find(([d]) => d === 'May Day'), ['May Day', '2023-05-15']);
+    assert.deepEqual(
+      (await storedDates()).find(([d]) => d === 'May Day'),
+      ['May Day', '2023-05-15'],
+    );
   });
 
   it('sends the schedule dates as the days chosen', async () => {
@@ -136,14 +187,23 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
     await click(driver, 'close');
     await setNativeDate(driver, 'schedule-until', '2030-03-01');
     await driver.wait(async () => (await invokeSchedules())[0].last_date === '2030-02-28', WAIT);
-    await driver.wait(async () => (await driver.findElement(By.css('[data-testid="schedule-last"]')).getText()) === '2030-02-28', WAIT);
-    assert.deepEqual((await storedDates('Other')).map(([, date]) => date), ['2030-01-31', '2030-02-28']);
+    await driver.wait(
+      async () => (await driver.findElement(By.css('[data-testid="schedule-last"]')).getText()) === '2030-02-28',
+      WAIT,
+    );
+    assert.deepEqual(
+      (await storedDates('Other')).map(([, date]) => date),
+      ['2030-01-31', '2030-02-28'],
+    );
   });
 
   const invokeSchedules = () => invokeInPage(driver, 'schedules');
 
   // Back on the register after "Update".
   async function backOnRegister() {
-    await driver.wait(async () => (await driver.findElements(By.css('[data-testid="register-list"]'))).length > 0, WAIT);
+    await driver.wait(
+      async () => (await driver.findElements(By.css('[data-testid="register-list"]'))).length > 0,
+      WAIT,
+    );
   }
 });

@@ -2,8 +2,22 @@
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import {
-  startSeeded, find, visible, present, click, typeInto, valueOf, chosenCaption,
-  waitForMessages, waitForHeading, hasClass, dialogOpen, invokeInPage, reloadPage, gone, WAIT,
+  startSeeded,
+  find,
+  visible,
+  present,
+  click,
+  typeInto,
+  valueOf,
+  chosenCaption,
+  waitForMessages,
+  waitForHeading,
+  hasClass,
+  dialogOpen,
+  invokeInPage,
+  reloadPage,
+  gone,
+  WAIT,
 } from './journey-helpers.js';
 
 describe('first run', () => {
@@ -42,7 +56,10 @@ describe('first run', () => {
 
   it('checks the books name before creating the books', async () => {
     const info = await visible(driver, 'info-box');
-    assert.equal(await info.getText(), 'To get started give your first set of accounts a name. For example, Personal Finances.');
+    assert.equal(
+      await info.getText(),
+      'To get started give your first set of accounts a name. For example, Personal Finances.',
+    );
     await waitForHeading(driver, 'New Books');
     assert.equal(await present(driver, 'close'), false, 'no Close before any books exist');
 
@@ -68,7 +85,10 @@ describe('first run', () => {
 
   it('leads to the first account with its information box and checks', async () => {
     const info = await visible(driver, 'info-box');
-    assert.equal(await info.getText(), 'Add your first account. For example, your main bank account used for everyday transactions.');
+    assert.equal(
+      await info.getText(),
+      'Add your first account. For example, your main bank account used for everyday transactions.',
+    );
     assert.equal(await valueOf(driver, 'account-name'), '');
     assert.equal(await valueOf(driver, 'account-starting-balance'), '0');
     assert.equal(await chosenCaption(driver, 'account-type'), 'Asset');
@@ -76,9 +96,24 @@ describe('first run', () => {
 
     const cases = [
       { name: '', balance: '0', expected: ['Name is required'], field: 'account-name' },
-      { name: 'Bank', balance: '', expected: ['A valid starting balance is required'], field: 'account-starting-balance' },
-      { name: 'Bank', balance: 'ten', expected: ['A valid starting balance is required'], field: 'account-starting-balance' },
-      { name: '', balance: 'x', expected: ['Name is required', 'A valid starting balance is required'], field: 'account-name' },
+      {
+        name: 'Bank',
+        balance: '',
+        expected: ['A valid starting balance is required'],
+        field: 'account-starting-balance',
+      },
+      {
+        name: 'Bank',
+        balance: 'ten',
+        expected: ['A valid starting balance is required'],
+        field: 'account-starting-balance',
+      },
+      {
+        name: '',
+        balance: 'x',
+        expected: ['Name is required', 'A valid starting balance is required'],
+        field: 'account-name',
+      },
     ];
     for (const { name, balance, expected, field } of cases) {
       await typeInto(driver, 'account-name', name);

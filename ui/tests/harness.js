@@ -77,7 +77,7 @@ function temporaryHome() {
   };
   for (const dir of Object.values(xdg)) mkdirSync(dir, { recursive: true, mode: 0o700 });
   const env = { ...process.env, HOME: home, ...xdg, NO_AT_BRIDGE: '1', DO_NOT_TRACK: '1' };
-  delete env.DBUS_SESSION_BUS_ADDRESS;  // never the developer's own session
+  delete env.DBUS_SESSION_BUS_ADDRESS; // never the developer's own session
   return { home, env };
 }
 
@@ -100,7 +100,10 @@ function waitForLine(child, pattern, what) {
   return new Promise((done, fail) => {
     let said = '';
     let pending = '';
-    const timer = setTimeout(() => finish(new Error(`${what}: no ${pattern} within ${STARTUP_WAIT} ms\n${said}`)), STARTUP_WAIT);
+    const timer = setTimeout(
+      () => finish(new Error(`${what}: no ${pattern} within ${STARTUP_WAIT} ms\n${said}`)),
+      STARTUP_WAIT,
+    );
     const onData = (chunk) => {
       said += chunk;
       pending += chunk;
@@ -111,7 +114,8 @@ function waitForLine(child, pattern, what) {
         if (match) return finish(null, [match[0], said]);
       }
     };
-    const onExit = (code, signal) => finish(new Error(`${what} ended (${signal ?? code}) before it was ready\n${said}`));
+    const onExit = (code, signal) =>
+      finish(new Error(`${what} ended (${signal ?? code}) before it was ready\n${said}`));
     function finish(error, match) {
       clearTimeout(timer);
       child.stdout.off('data', onData);
@@ -135,7 +139,10 @@ class OutputLog {
   text = '';
 
   add(label, chunk) {
-    this.text += String(chunk).split('\n').map((line, i, all) => (i === all.length - 1 && line === '' ? '' : `[${label}] ${line}`)).join('\n');
+    this.text += String(chunk)
+      .split('\n')
+      .map((line, i, all) => (i === all.length - 1 && line === '' ? '' : `[${label}] ${line}`))
+      .join('\n');
     if (this.text.length > OUTPUT_KEPT) this.text = this.text.slice(-OUTPUT_KEPT);
   }
 }
@@ -156,15 +163,19 @@ function drain(child, label, log) {
 
 /** An Xvfb display of our own, big enough for the 1025x1200 window; Xvfb picks a free number. */
 async function startXvfb(env) {
-  const xvfb = track(spawn(DRIVERS.xvfb, ['-displayfd', '3', '-screen', '0', '1400x1300x24', '-nolisten', 'tcp'], {
-    env,
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  }));
+  const xvfb = track(
+    spawn(DRIVERS.xvfb, ['-displayfd', '3', '-screen', '0', '1400x1300x24', '-nolisten', 'tcp'], {
+      env,
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    }),
+  );
   const number = await new Promise((done, fail) => {
     let text = '';
     let errors = '';
     xvfb.stderr.setEncoding('utf8');
-    xvfb.stderr.on('data', (chunk) => { errors += chunk; });
+    xvfb.stderr.on('data', (chunk) => {
+      errors += chunk;
+    });
     xvfb.stdio[3].setEncoding('utf8');
     xvfb.stdio[3].on('data', (chunk) => {
       text += chunk;
@@ -178,13 +189,20 @@ async function startXvfb(env) {
 /** A PNG of the whole X display (ImageMagick's import), for a failure report. */
 function captureDisplay(display, env) {
   return new Promise((done, fail) => {
-    const child = spawn(DRIVERS.capture, ['-display', display, '-window', 'root', 'png:-'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(DRIVERS.capture, ['-display', display, '-window', 'root', 'png:-'], {
+      env,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
     const chunks = [];
     let errors = '';
     child.stdout.on('data', (chunk) => chunks.push(chunk));
-    child.stderr.on('data', (chunk) => { errors += chunk; });
+    child.stderr.on('data', (chunk) => {
+      errors += chunk;
+    });
     child.once('error', fail);
-    child.once('exit', (code) => (code === 0 ? done(Buffer.concat(chunks)) : fail(new Error(`import ended ${code}: ${errors}`))));
+    child.once('exit', (code) =>
+      code === 0 ? done(Buffer.concat(chunks)) : fail(new Error(`import ended ${code}: ${errors}`)),
+    );
   });
 }
 
@@ -192,10 +210,12 @@ function captureDisplay(display, env) {
 async function startWebKitDriver(env, log) {
   for (let attempt = 1; ; attempt += 1) {
     const port = await freePort();
-    const driver = track(spawn(DRIVERS.webkit, [`--port=${port}`, '--host=local'], {
-      env,
-      stdio: ['ignore', 'pipe', 'pipe'],
-    }));
+    const driver = track(
+      spawn(DRIVERS.webkit, [`--port=${port}`, '--host=local'], {
+        env,
+        stdio: ['ignore', 'pipe', 'pipe'],
+      }),
+    );
     drain(driver, 'WebKitWebDriver+quorvale', log);
     const url = `http://127.0.0.1:${port}`;
     const deadline = Date.now() + STARTUP_WAIT;
@@ -235,7 +255,11 @@ async function startDesktop() {
   if (!display) ({ xvfb, display } = await startXvfb(env));
   // Software rendering: Xvfb has no GPU, and the DMA-BUF renderer needs one.
   const appEnv = {
-    ...env, DISPLAY: display, GDK_BACKEND: 'x11', LIBGL_ALWAYS_SOFTWARE: '1', WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+    ...env,
+    DISPLAY: display,
+    GDK_BACKEND: 'x11',
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    WEBKIT_DISABLE_DMABUF_RENDERER: '1',
   };
   delete appEnv.WAYLAND_DISPLAY;
 
@@ -256,15 +280,16 @@ async function startDesktop() {
     throw withOutput(error, log);
   }
 
-  const automation = (member, value) => inPage(
-    driver,
-    `const [member, value] = arguments;
+  const automation = (member, value) =>
+    inPage(
+      driver,
+      `const [member, value] = arguments;
      const bridge = window.__QUORVALE__;
      if (!bridge?.automation) throw new Error('the page has no automation bridge (started without --automation?)');
      return bridge.automation[member](value);`,
-    member,
-    value,
-  );
+      member,
+      value,
+    );
 
   return register({
     kind: 'desktop',
@@ -321,9 +346,16 @@ async function startBrowser() {
     const options = new chrome.Options();
     options.setChromeBinaryPath(DRIVERS.chromium);
     options.addArguments(
-      '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-dev-shm-usage',
-      `--user-data-dir=${join(home, 'chromium')}`, '--window-size=1400,1300',
+      '--headless=new',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
+      '--disable-dev-shm-usage',
+      `--user-data-dir=${join(home, 'chromium')}`,
+      '--window-size=1400,1300',
     );
     // The page's console, read back for the failure report of a journey.
     options.setLoggingPrefs({ browser: 'ALL' });
@@ -428,7 +460,11 @@ function reportsFolder() {
   return process.env.QUORVALE_E2E_REPORTS;
 }
 
-const fileSafe = (text) => text.replace(/[^0-9A-Za-z._-]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 80);
+const fileSafe = (text) =>
+  text
+    .replace(/[^0-9A-Za-z._-]+/g, '-')
+    .replace(/^-+|-+$/g, '')
+    .slice(0, 80);
 
 /**
  * Saves what shows why a journey step failed, for every running target: a screenshot, the page's
@@ -437,7 +473,10 @@ const fileSafe = (text) => text.replace(/[^0-9A-Za-z._-]+/g, '-').replace(/^-+|-
 export async function saveFailureReport(testName, error) {
   const written = [];
   for (const target of active) {
-    const folder = join(reportsFolder(), fileSafe(`${target.kind}-${process.env.TZ ?? 'local'}-${testName}`) + `-${Date.now()}`);
+    const folder = join(
+      reportsFolder(),
+      fileSafe(`${target.kind}-${process.env.TZ ?? 'local'}-${testName}`) + `-${Date.now()}`,
+    );
     mkdirSync(folder, { recursive: true });
     const note = async (file, make) => {
       try {

@@ -55,7 +55,10 @@ export async function optionCaptions(driver, id) {
 /** The caption of the chosen option, or null when the picker shows no choice. */
 export async function chosenCaption(driver, id) {
   const select = await find(driver, id);
-  return driver.executeScript('const s = arguments[0]; return s.selectedIndex < 0 ? null : s.options[s.selectedIndex].textContent.trim()', select);
+  return driver.executeScript(
+    'const s = arguments[0]; return s.selectedIndex < 0 ? null : s.options[s.selectedIndex].textContent.trim()',
+    select,
+  );
 }
 
 export async function messages(driver) {

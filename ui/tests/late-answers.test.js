@@ -3,7 +3,17 @@
 // held answer arrives; the desktop bridge cannot be wrapped, so this runs in browser mode.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
-import { visible, present, click, valueOf, typeInto, choose, waitForHeading, waitForMessages, WAIT } from './journey-helpers.js';
+import {
+  visible,
+  present,
+  click,
+  valueOf,
+  typeInto,
+  choose,
+  waitForHeading,
+  waitForMessages,
+  WAIT,
+} from './journey-helpers.js';
 import { startLedger, openRegister, clickRow, setNativeDate, typeDate } from './ledger-fixtures.js';
 import { targetName } from './harness.js';
 
@@ -14,16 +24,29 @@ describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browse
   before(async () => {
     ({ target, driver } = await startLedger({
       books: 'Late',
-      accounts: [['Bank', 'Asset', '100'], ['Rent', 'Expense'], ['Spare', 'Asset']],
+      accounts: [
+        ['Bank', 'Asset', '100'],
+        ['Rent', 'Expense'],
+        ['Spare', 'Asset'],
+      ],
       displayFormat: 'ISO',
-      transactions: [{ entries: [['Rent', 'Debit', '950', '2024-01-15', 'Rent'], ['Bank', 'Credit', '950', '2024-01-15', 'Rent']] }],
+      transactions: [
+        {
+          entries: [
+            ['Rent', 'Debit', '950', '2024-01-15', 'Rent'],
+            ['Bank', 'Credit', '950', '2024-01-15', 'Rent'],
+          ],
+        },
+      ],
     }));
   });
 
   after(() => target?.stop());
 
   /** The next answer to each named command is held (after the backend has answered) until released. */
-  const hold = (...commands) => driver.executeScript(`
+  const hold = (...commands) =>
+    driver.executeScript(
+      `
     const original = window.__originalFetch ?? window.fetch.bind(window);
     window.__originalFetch = original;
     // Whatever an earlier case left held arrives now: each case counts only its own.
@@ -35,11 +58,16 @@ describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browse
       const command = decodeURIComponent(String(url).split('/invoke/')[1] ?? '');
       if (window.__holdNext.delete(command)) await new Promise((release) => window.__held.push(release));
       return response;
-    };`, commands);
+    };`,
+      commands,
+    );
   const heldCount = () => driver.executeScript('return window.__held?.length ?? 0');
   const release = () => driver.executeScript('window.__held.splice(0).forEach((release) => release())');
   // Two frames: whatever the released answers change is drawn by then.
-  const settle = () => driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  const settle = () =>
+    driver.executeAsyncScript(
+      'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));',
+    );
 
   it('shows an opened transaction only once it has arrived', async () => {
     await openRegister(driver, 'Bank');
@@ -47,7 +75,11 @@ describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browse
     await clickRow(driver, 0);
     await driver.wait(async () => (await heldCount()) === 1, WAIT, 'transaction not asked for');
     await visible(driver, 'transaction-loading');
-    assert.equal(await present(driver, 'schedule-transaction'), false, 'Schedule offered before the transaction arrived');
+    assert.equal(
+      await present(driver, 'schedule-transaction'),
+      false,
+      'Schedule offered before the transaction arrived',
+    );
     assert.equal(await present(driver, 'save'), false, 'Update offered before the transaction arrived');
     await release();
     await waitForHeading(driver, 'Edit Transaction');
@@ -75,7 +107,10 @@ describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browse
     await click(driver, 'nav-schedules');
     await driver.wait(async () => (await heldCount()) === 2, WAIT, 'list and end date not asked for');
     await setNativeDate(driver, 'schedule-until', `${year}-02-20`);
-    const last = () => driver.executeScript('return document.querySelector(\'[data-testid="schedule-last"]\')?.textContent.trim() ?? null');
+    const last = () =>
+      driver.executeScript(
+        'return document.querySelector(\'[data-testid="schedule-last"]\')?.textContent.trim() ?? null',
+      );
     await driver.wait(async () => (await last()) === `${year}-02-15`, WAIT, 'generation not shown');
     await release();
     await settle();

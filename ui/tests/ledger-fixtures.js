@@ -1,7 +1,17 @@
 // Fixtures for the register, editor and schedule journeys: books seeded
 // through the backend's own commands, and readers for the register and forms.
 import { By, Key } from 'selenium-webdriver';
-import { find, visible, click, choose, invokeInPage, reloadPage, waitForHeading, startSeeded, WAIT } from './journey-helpers.js';
+import {
+  find,
+  visible,
+  click,
+  choose,
+  invokeInPage,
+  reloadPage,
+  waitForHeading,
+  startSeeded,
+  WAIT,
+} from './journey-helpers.js';
 
 export const ZERO = '00000000-0000-0000-0000-000000000000';
 
@@ -18,16 +28,22 @@ export function dayText(shiftDays = 0, now = new Date()) {
  * double-entry setting and display format when given, then restarts the page.
  * Returns a map from account name to id.
  */
-export async function seedLedger(driver, { books, accounts = [], transactions = [], doubleEntry, displayFormat, importFormat = '%d/%m/%Y' }) {
+export async function seedLedger(
+  driver,
+  { books, accounts = [], transactions = [], doubleEntry, displayFormat, importFormat = '%d/%m/%Y' },
+) {
   await invokeInPage(driver, 'new_file', { name: books });
   for (const [name, account_type, starting_balance = '0'] of accounts) {
     await invokeInPage(driver, 'add_account', { account: { name, account_type, starting_balance } });
   }
   const ids = await accountIds(driver);
   for (const transaction of transactions) await addTransaction(driver, ids, transaction);
-  if (doubleEntry !== undefined) await invokeInPage(driver, 'update_settings', { settings: { require_double_entry: doubleEntry } });
+  if (doubleEntry !== undefined)
+    await invokeInPage(driver, 'update_settings', { settings: { require_double_entry: doubleEntry } });
   if (displayFormat !== undefined) {
-    await invokeInPage(driver, 'update_config', { configSettings: { display_date_format: displayFormat, import_date_format: importFormat } });
+    await invokeInPage(driver, 'update_config', {
+      configSettings: { display_date_format: displayFormat, import_date_format: importFormat },
+    });
   }
   await reloadPage(driver);
   return ids;
@@ -49,7 +65,13 @@ export async function addTransaction(driver, ids, { status = 'Recorded', entries
       id: ZERO,
       status,
       entries: entries.map(([account, entry_type, amount, date, description = 'Entry']) => ({
-        id: ZERO, transaction_id: ZERO, date, description, account_id: ids[account], entry_type, amount,
+        id: ZERO,
+        transaction_id: ZERO,
+        date,
+        description,
+        account_id: ids[account],
+        entry_type,
+        amount,
       })),
     },
   });
@@ -107,23 +129,33 @@ export async function waitForRowCount(driver, count) {
 
 /** Clicks the register row drawn at `index` once it is there. */
 export async function clickRow(driver, index) {
-  await driver.wait(async () => driver.executeScript(
-    `const row = document.querySelector('[data-testid="register-row"][data-index="' + arguments[0] + '"]');
+  await driver.wait(
+    async () =>
+      driver.executeScript(
+        `const row = document.querySelector('[data-testid="register-row"][data-index="' + arguments[0] + '"]');
      if (row) row.click();
      return Boolean(row);`,
-    index,
-  ), WAIT, `no register row at ${index}`);
+        index,
+      ),
+    WAIT,
+    `no register row at ${index}`,
+  );
 }
 
 /** Clicks the register row whose description is `text` (the first such row drawn). */
 export async function openRow(driver, text) {
-  await driver.wait(async () => driver.executeScript(
-    `const row = [...document.querySelectorAll('[data-testid="register-row"]')]
+  await driver.wait(
+    async () =>
+      driver.executeScript(
+        `const row = [...document.querySelectorAll('[data-testid="register-row"]')]
        .find((r) => r.querySelector('.text').textContent.trim() === arguments[0]);
      if (row) row.click();
      return Boolean(row);`,
-    text,
-  ), WAIT, `no register row ${text}`);
+        text,
+      ),
+    WAIT,
+    `no register row ${text}`,
+  );
   await waitForHeading(driver, 'Edit Transaction');
 }
 

@@ -4,8 +4,18 @@ import assert from 'node:assert/strict';
 import { copyFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  startJourney, visible, messages, present, click, typeInto, waitForHeading, invokeInPage, seedBooks,
-  accountListRows, dialogOpen, WAIT,
+  startJourney,
+  visible,
+  messages,
+  present,
+  click,
+  typeInto,
+  waitForHeading,
+  invokeInPage,
+  seedBooks,
+  accountListRows,
+  dialogOpen,
+  WAIT,
 } from './journey-helpers.js';
 
 describe('opening books', () => {
@@ -19,7 +29,10 @@ describe('opening books', () => {
     driver = target.driver;
     await seedBooks(driver, 'Empty Books');
     emptyPath = (await invokeInPage(driver, 'config')).last_file.path;
-    await seedBooks(driver, 'First', [['Alpha', 'Asset'], ['Beta', 'Revenue']]);
+    await seedBooks(driver, 'First', [
+      ['Alpha', 'Asset'],
+      ['Beta', 'Revenue'],
+    ]);
     firstPath = (await invokeInPage(driver, 'config')).last_file.path;
   });
 
@@ -27,7 +40,7 @@ describe('opening books', () => {
     await target?.stop();
   });
 
-  it('creates books from the menu\'s New, which lead to their first account', async () => {
+  it("creates books from the menu's New, which lead to their first account", async () => {
     await target.menu('new');
     await waitForHeading(driver, 'New Books');
     assert.equal(await present(driver, 'info-box'), false, 'books are known already');
@@ -44,10 +57,14 @@ describe('opening books', () => {
     await waitForHeading(driver, 'New Books');
     await typeInto(driver, 'books-name', 'first');
     await click(driver, 'save');
-    await driver.wait(async () => {
-      const shown = await messages(driver);
-      return shown.length === 1 && shown[0].startsWith('We hit a snag: ');
-    }, WAIT, 'no snag message');
+    await driver.wait(
+      async () => {
+        const shown = await messages(driver);
+        return shown.length === 1 && shown[0].startsWith('We hit a snag: ');
+      },
+      WAIT,
+      'no snag message',
+    );
     assert.equal((await invokeInPage(driver, 'config')).last_file.name, 'Second');
     await click(driver, 'close');
   });
@@ -55,8 +72,12 @@ describe('opening books', () => {
   it('opens a books file chosen in the file dialog and shows its accounts', async () => {
     await target.setNextOpenFile(firstPath);
     await target.menu('open');
-    await driver.wait(async () => (await present(driver, 'account-list'))
-      && (await accountListRows(driver)).join('|') === '# Assets|Alpha|# Revenues|Beta', WAIT);
+    await driver.wait(
+      async () =>
+        (await present(driver, 'account-list')) &&
+        (await accountListRows(driver)).join('|') === '# Assets|Alpha|# Revenues|Beta',
+      WAIT,
+    );
     assert.equal((await invokeInPage(driver, 'config')).last_file.path, firstPath);
   });
 
@@ -140,8 +161,13 @@ describe('opening books', () => {
         assert.equal(await present(page, form), true);
         await fresh.setNextOpenFile(copied);
         await fresh.menu('open');
-        await page.wait(async () => (await present(page, 'account-list'))
-          && (await accountListRows(page)).join('|') === '# Assets|Alpha|# Revenues|Beta', WAIT, 'account list not shown');
+        await page.wait(
+          async () =>
+            (await present(page, 'account-list')) &&
+            (await accountListRows(page)).join('|') === '# Assets|Alpha|# Revenues|Beta',
+          WAIT,
+          'account list not shown',
+        );
         assert.equal(await present(page, form), false);
         assert.equal((await invokeInPage(page, 'config')).last_file.path, copied);
         // The list stays: nothing sends the loaded books back to a form afterwards.

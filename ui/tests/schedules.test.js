@@ -5,10 +5,33 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By, Key } from 'selenium-webdriver';
 import {
-  startJourney, find, click, typeInto, valueOf, chosenCaption, waitForMessages, waitForHeading, hasClass, invokeInPage, reloadPage, gone, WAIT,
+  startJourney,
+  find,
+  click,
+  typeInto,
+  valueOf,
+  chosenCaption,
+  waitForMessages,
+  waitForHeading,
+  hasClass,
+  invokeInPage,
+  reloadPage,
+  gone,
+  WAIT,
 } from './journey-helpers.js';
 import {
-  seedLedger, openRegister, openRow, clickRow, registerRows, waitForRowCount, dateText, typeDate, setNativeDate, inError, dayText, ZERO,
+  seedLedger,
+  openRegister,
+  openRow,
+  clickRow,
+  registerRows,
+  waitForRowCount,
+  dateText,
+  typeDate,
+  setNativeDate,
+  inError,
+  dayText,
+  ZERO,
 } from './ledger-fixtures.js';
 import { targetName } from './harness.js';
 
@@ -24,9 +47,19 @@ describe('schedules', () => {
     driver = target.driver;
     await seedLedger(driver, {
       books: 'Plans',
-      accounts: [['Bank', 'Asset', '5000'], ['Rent', 'Expense']],
+      accounts: [
+        ['Bank', 'Asset', '5000'],
+        ['Rent', 'Expense'],
+      ],
       displayFormat: 'ISO',
-      transactions: [{ entries: [['Rent', 'Debit', '950', '2024-01-15', 'Rent'], ['Bank', 'Credit', '950', '2024-01-15', 'Rent']] }],
+      transactions: [
+        {
+          entries: [
+            ['Rent', 'Debit', '950', '2024-01-15', 'Rent'],
+            ['Bank', 'Credit', '950', '2024-01-15', 'Rent'],
+          ],
+        },
+      ],
     });
   });
 
@@ -34,7 +67,8 @@ describe('schedules', () => {
     await target?.stop();
   });
 
-  const cards = () => driver.executeScript(`
+  const cards = () =>
+    driver.executeScript(`
     return [...document.querySelectorAll('[data-testid="schedule-card"]')].map((card) => ({
       name: card.querySelector('.name').textContent.trim(),
       lines: [...card.querySelectorAll('tr')].map((tr) => [...tr.children].map((td) => td.textContent.trim())),
@@ -48,7 +82,12 @@ describe('schedules', () => {
     await waitForHeading(driver, 'New Schedule');
     assert.equal(await valueOf(driver, 'schedule-name'), 'Rent');
     assert.deepEqual(
-      [await chosenCaption(driver, 'row-0-account'), await valueOf(driver, 'row-0-debit'), await chosenCaption(driver, 'row-1-account'), await valueOf(driver, 'row-1-credit')],
+      [
+        await chosenCaption(driver, 'row-0-account'),
+        await valueOf(driver, 'row-0-debit'),
+        await chosenCaption(driver, 'row-1-account'),
+        await valueOf(driver, 'row-1-credit'),
+      ],
       ['Rent', '950', 'Bank', '950'],
     );
     assert.equal(await chosenCaption(driver, 'period'), 'Months');
@@ -59,12 +98,23 @@ describe('schedules', () => {
     await click(driver, 'save');
     await waitForMessages(driver, ['Schedule added.']);
     const [stored] = await invokeInPage(driver, 'schedules');
-    assert.deepEqual([stored.name, stored.period, stored.frequency, stored.start_date, stored.end_date, stored.last_date],
-      ['Rent', 'Months', 1, `${year}-01-15`, 'null', 'null']);
+    assert.deepEqual(
+      [stored.name, stored.period, stored.frequency, stored.start_date, stored.end_date, stored.last_date],
+      ['Rent', 'Months', 1, `${year}-01-15`, 'null', 'null'],
+    );
 
     await click(driver, 'close');
     await driver.wait(async () => (await cards()).length === 1, WAIT);
-    assert.deepEqual(await cards(), [{ name: 'Rent', lines: [['Rent', '950.00', ''], ['Bank', '', '950.00']], last: '-' }]);
+    assert.deepEqual(await cards(), [
+      {
+        name: 'Rent',
+        lines: [
+          ['Rent', '950.00', ''],
+          ['Bank', '', '950.00'],
+        ],
+        last: '-',
+      },
+    ]);
   });
 
   it('generates projected transactions up to the "Schedule until" date', async () => {
@@ -75,11 +125,14 @@ describe('schedules', () => {
     await openRegister(driver, 'Bank');
     await waitForRowCount(driver, 4);
     const rows = await registerRows(driver);
-    assert.deepEqual(rows.slice(1).map((r) => [r.date, r.description, r.credit, r.colour]), [
-      [`${year}-01-15`, 'Rent', '950.00', GREY],
-      [`${year}-02-15`, 'Rent', '950.00', GREY],
-      [`${year}-03-15`, 'Rent', '950.00', GREY],
-    ]);
+    assert.deepEqual(
+      rows.slice(1).map((r) => [r.date, r.description, r.credit, r.colour]),
+      [
+        [`${year}-01-15`, 'Rent', '950.00', GREY],
+        [`${year}-02-15`, 'Rent', '950.00', GREY],
+        [`${year}-03-15`, 'Rent', '950.00', GREY],
+      ],
+    );
     assert.equal(rows[3].balance, '1,200.00');
   });
 
@@ -123,8 +176,14 @@ describe('schedules', () => {
     assert.equal(await hasClass(await find(driver, 'remove-row'), 'greyed'), true);
 
     await click(driver, 'save');
-    await waitForMessages(driver, ['Name is required', 'Description is required', 'A valid amount is required', 'Account is required']);
-    for (const field of ['schedule-name', 'row-0-description', 'row-0-debit', 'row-0-account']) assert.equal(await inError(driver, field), true, field);
+    await waitForMessages(driver, [
+      'Name is required',
+      'Description is required',
+      'A valid amount is required',
+      'Account is required',
+    ]);
+    for (const field of ['schedule-name', 'row-0-description', 'row-0-debit', 'row-0-account'])
+      assert.equal(await inError(driver, field), true, field);
 
     await typeInto(driver, 'schedule-name', 'Gym');
     await typeInto(driver, 'row-0-description', 'Gym');
@@ -154,7 +213,8 @@ describe('schedules', () => {
     await click(driver, 'new-schedule');
     await waitForHeading(driver, 'New Schedule');
     await click(driver, 'end-after');
-    const closeTop = () => driver.executeScript('return document.querySelector(\'[data-testid="close"]\').getBoundingClientRect().top');
+    const closeTop = () =>
+      driver.executeScript('return document.querySelector(\'[data-testid="close"]\').getBoundingClientRect().top');
     const before = await closeTop();
     await typeDate(driver, 'end-date', `${year}-12-31`);
     const popUps = () => driver.findElements(By.css('[data-testid="end-date"] .picker'));
@@ -181,43 +241,57 @@ describe('schedules', () => {
   const lastDates = async () => (await invokeInPage(driver, 'schedules')).map((schedule) => schedule.last_date);
 
   // WebKitGTK's date field takes the keys WebDriver sends into its month only.
-  describe('a date typed key by key', { skip: targetName() !== 'browser' && 'the window\'s date field takes typed keys into its month only' }, () => {
-    const commits = [
-      ['Enter', async (field) => field.sendKeys(Key.ENTER)],
-      ['leaving the field', async () => driver.findElement(By.css('main .heading')).click()],
-    ];
-    for (const [n, [how, commit]] of commits.entries()) {
-      it(`is generated to once, on ${how}`, async () => {
-        await click(driver, 'nav-schedules');
-        const field = await find(driver, 'schedule-until');
-        const before = [await endDate(), await lastDates()];
-        const typedYear = year + 2 + n;
-        // Typed in the order of the field's segments, which follows the page's language.
-        const keys = await driver.executeScript(
-          `const digits = { month: '05', day: '20', year: arguments[0] };
+  describe(
+    'a date typed key by key',
+    { skip: targetName() !== 'browser' && "the window's date field takes typed keys into its month only" },
+    () => {
+      const commits = [
+        ['Enter', async (field) => field.sendKeys(Key.ENTER)],
+        ['leaving the field', async () => driver.findElement(By.css('main .heading')).click()],
+      ];
+      for (const [n, [how, commit]] of commits.entries()) {
+        it(`is generated to once, on ${how}`, async () => {
+          await click(driver, 'nav-schedules');
+          const field = await find(driver, 'schedule-until');
+          const before = [await endDate(), await lastDates()];
+          const typedYear = year + 2 + n;
+          // Typed in the order of the field's segments, which follows the page's language.
+          const keys = await driver.executeScript(
+            `const digits = { month: '05', day: '20', year: arguments[0] };
            return new Intl.DateTimeFormat(navigator.language).formatToParts(new Date(2020, 0, 2))
              .filter((part) => part.type in digits).map((part) => digits[part.type]).join('');`,
-          String(typedYear),
-        );
-        await driver.executeScript('arguments[0].focus()', field);
-        await field.sendKeys(keys);
-        await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === `${typedYear}-05-20`, WAIT, 'date not typed');
-        // The year passed through 0002, 0020 and 0208: none of them, nor the whole date, is generated yet.
-        assert.deepEqual([await endDate(), await lastDates()], before);
+            String(typedYear),
+          );
+          await driver.executeScript('arguments[0].focus()', field);
+          await field.sendKeys(keys);
+          await driver.wait(
+            async () => (await valueOf(driver, 'schedule-until')) === `${typedYear}-05-20`,
+            WAIT,
+            'date not typed',
+          );
+          // The year passed through 0002, 0020 and 0208: none of them, nor the whole date, is generated yet.
+          assert.deepEqual([await endDate(), await lastDates()], before);
 
-        await commit(field);
-        await driver.wait(async () => (await endDate()) === `${typedYear}-05-20`, WAIT, 'not generated');
-        await driver.wait(async () => (await cards())[0]?.last === `${typedYear}-05-15`, WAIT, 'Last not shown');
-        assert.deepEqual(await lastDates(), [`${typedYear}-05-15`]);
-      });
-    }
-  });
+          await commit(field);
+          await driver.wait(async () => (await endDate()) === `${typedYear}-05-20`, WAIT, 'not generated');
+          await driver.wait(async () => (await cards())[0]?.last === `${typedYear}-05-15`, WAIT, 'Last not shown');
+          assert.deepEqual(await lastDates(), [`${typedYear}-05-15`]);
+        });
+      }
+    },
+  );
 
   it('shows why a generation was refused and puts the date generated before back', async () => {
     const ids = Object.fromEntries((await invokeInPage(driver, 'accounts')).map((a) => [a.name, a.id]));
     await invokeInPage(driver, 'add_schedule', {
       schedule: {
-        id: ZERO, name: 'Coffee', period: 'Days', frequency: 1, start_date: dayText(), end_date: 'null', last_date: 'null',
+        id: ZERO,
+        name: 'Coffee',
+        period: 'Days',
+        frequency: 1,
+        start_date: dayText(),
+        end_date: 'null',
+        last_date: 'null',
         entries: [{ schedule_id: ZERO, description: 'Coffee', account_id: ids.Rent, entry_type: 'Debit', amount: '3' }],
       },
     });
@@ -229,11 +303,17 @@ describe('schedules', () => {
 
     await setNativeDate(driver, 'schedule-until', '9999-12-31');
     const error = await find(driver, 'schedule-error');
-    assert.match(await error.getText(), /^We hit a snag: Generating to 9999-12-31 would make [\d,]+ transactions, more than the 1,000,000 allowed$/);
+    assert.match(
+      await error.getText(),
+      /^We hit a snag: Generating to 9999-12-31 would make [\d,]+ transactions, more than the 1,000,000 allowed$/,
+    );
     assert.equal(await hasClass(error, 'error-msg'), true);
     await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === generated, WAIT, 'until not put back');
     assert.equal(await endDate(), generated);
-    assert.deepEqual((await invokeInPage(driver, 'schedules')).map((s) => [s.name, s.last_date]).find(([name]) => name === 'Coffee'), ['Coffee', 'null']);
+    assert.deepEqual(
+      (await invokeInPage(driver, 'schedules')).map((s) => [s.name, s.last_date]).find(([name]) => name === 'Coffee'),
+      ['Coffee', 'null'],
+    );
 
     // The next generation that succeeds clears the message.
     const later = `${Number(generated.slice(0, 4)) + 1}-01-10`;

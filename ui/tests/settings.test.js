@@ -4,8 +4,19 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  startJourney, find, visible, click, typeInto, waitForHeading, invokeInPage, seedBooks, reloadPage,
-  choose, optionCaptions, chosenCaption, WAIT,
+  startJourney,
+  find,
+  visible,
+  click,
+  typeInto,
+  waitForHeading,
+  invokeInPage,
+  seedBooks,
+  reloadPage,
+  choose,
+  optionCaptions,
+  chosenCaption,
+  WAIT,
 } from './journey-helpers.js';
 
 async function waitForBackend(driver, command, check) {
@@ -35,10 +46,17 @@ describe('settings', () => {
   it('shows the stored values, and offers "Locale default" for display only', async () => {
     await target.menu('preferences');
     await waitForHeading(driver, 'Settings');
-    assert.deepEqual(await optionCaptions(driver, 'display-date-format'),
-      ['Locale default', 'Regular (D/M/Y)', 'US (M/D/Y)', 'ISO (Y-M-D)']);
-    assert.deepEqual(await optionCaptions(driver, 'import-date-format'),
-      ['Regular (D/M/Y)', 'US (M/D/Y)', 'ISO (Y-M-D)']);
+    assert.deepEqual(await optionCaptions(driver, 'display-date-format'), [
+      'Locale default',
+      'Regular (D/M/Y)',
+      'US (M/D/Y)',
+      'ISO (Y-M-D)',
+    ]);
+    assert.deepEqual(await optionCaptions(driver, 'import-date-format'), [
+      'Regular (D/M/Y)',
+      'US (M/D/Y)',
+      'ISO (Y-M-D)',
+    ]);
     assert.equal(await chosenCaption(driver, 'display-date-format'), 'Locale default');
     assert.equal(await chosenCaption(driver, 'import-date-format'), 'Regular (D/M/Y)');
     const settings = await invokeInPage(driver, 'settings');
@@ -57,9 +75,17 @@ describe('settings', () => {
 
   it('sends both date formats whenever either picker changes', async () => {
     await choose(driver, 'display-date-format', 'ISO (Y-M-D)');
-    await waitForBackend(driver, 'config', (c) => c.display_date_format === 'ISO' && c.import_date_format === '%d/%m/%Y');
+    await waitForBackend(
+      driver,
+      'config',
+      (c) => c.display_date_format === 'ISO' && c.import_date_format === '%d/%m/%Y',
+    );
     await choose(driver, 'import-date-format', 'US (M/D/Y)');
-    await waitForBackend(driver, 'config', (c) => c.display_date_format === 'ISO' && c.import_date_format === '%m/%d/%Y');
+    await waitForBackend(
+      driver,
+      'config',
+      (c) => c.display_date_format === 'ISO' && c.import_date_format === '%m/%d/%Y',
+    );
     await choose(driver, 'import-date-format', 'ISO (Y-M-D)');
     const config = await waitForBackend(driver, 'config', (c) => c.import_date_format === '%Y-%m-%d');
     // Written to the configuration file as well.
@@ -110,6 +136,10 @@ describe('settings', () => {
     assert.equal(await chosenCaption(driver, 'display-date-format'), 'US (M/D/Y)');
     assert.equal(await chosenCaption(driver, 'import-date-format'), null);
     await choose(driver, 'display-date-format', 'Regular (D/M/Y)');
-    await waitForBackend(driver, 'config', (c) => c.display_date_format === 'Regular' && c.import_date_format === '%d.%m.%Y');
+    await waitForBackend(
+      driver,
+      'config',
+      (c) => c.display_date_format === 'Regular' && c.import_date_format === '%d.%m.%Y',
+    );
   });
 });

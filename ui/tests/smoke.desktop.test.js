@@ -119,26 +119,38 @@ describe('the desktop window', { skip: targetName() !== 'desktop' && 'runs with 
     assert.equal(await driver.getCurrentUrl(), 'quorvale://app/index.html');
     // The page shows its frame (the placeholder page: data-ready) only once `settings`,
     // `accounts` and `config` have answered, one after another.
-    await driver.wait(until.elementLocated(By.css('main, body[data-ready="true"]')), STARTUP_WAIT, 'the page never became ready');
+    await driver.wait(
+      until.elementLocated(By.css('main, body[data-ready="true"]')),
+      STARTUP_WAIT,
+      'the page never became ready',
+    );
     assert.equal(await driver.getTitle(), 'Quorvale');
   });
 
   it('answers a command through the page bridge, and rejects a failing one with its error text', async () => {
-    const about = await inPage(driver, `const done = arguments[arguments.length - 1];
-      window.__QUORVALE__.invoke('about', {}).then((answer) => done({ answer }), (error) => done({ error }));`);
+    const about = await inPage(
+      driver,
+      `const done = arguments[arguments.length - 1];
+      window.__QUORVALE__.invoke('about', {}).then((answer) => done({ answer }), (error) => done({ error }));`,
+    );
     assert.deepEqual(Object.keys(about), ['answer']);
     assert.equal(about.answer.version, '0.1.0-alpha');
     assert.equal(typeof about.answer.contact, 'string');
 
-    const failed = await inPage(driver, `const done = arguments[arguments.length - 1];
-      window.__QUORVALE__.invoke('no_such_command', {}).then((answer) => done({ answer }), (error) => done({ error }));`);
+    const failed = await inPage(
+      driver,
+      `const done = arguments[arguments.length - 1];
+      window.__QUORVALE__.invoke('no_such_command', {}).then((answer) => done({ answer }), (error) => done({ error }));`,
+    );
     assert.deepEqual(Object.keys(failed), ['error']);
     assert.equal(typeof failed.error, 'string');
     assert.ok(failed.error.length > 0);
   });
 
   it('delivers a menu choice to the listeners of its event only', async () => {
-    const seen = await inPage(driver, `const done = arguments[arguments.length - 1];
+    const seen = await inPage(
+      driver,
+      `const done = arguments[arguments.length - 1];
       const bridge = window.__QUORVALE__;
       const seen = [];
       const stops = ['about', 'file-new', 'file-open', 'preferences'].map((name) =>
@@ -149,7 +161,8 @@ describe('the desktop window', { skip: targetName() !== 'desktop' && 'runs with 
         while (seen.length === 0) await new Promise((r) => setTimeout(r, 20));
         stops.forEach((stop) => stop());
         done(seen);
-      })();`);
+      })();`,
+    );
     assert.deepEqual(seen, [{ event: 'preferences', payload: {} }]);
   });
 

@@ -3,11 +3,33 @@
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import {
-  find, visible, click, typeInto, valueOf, choose, chosenCaption, waitForMessages, waitForHeading,
-  hasClass, present, reloadPage, invokeInPage, WAIT,
+  find,
+  visible,
+  click,
+  typeInto,
+  valueOf,
+  choose,
+  chosenCaption,
+  waitForMessages,
+  waitForHeading,
+  hasClass,
+  present,
+  reloadPage,
+  invokeInPage,
+  WAIT,
 } from './journey-helpers.js';
 import {
-  startLedger, addTransaction, openRegister, openRow, registerRows, waitForRowCount, storedRegister, inError, dayText, typeDate, dateText,
+  startLedger,
+  addTransaction,
+  openRegister,
+  openRow,
+  registerRows,
+  waitForRowCount,
+  storedRegister,
+  inError,
+  dayText,
+  typeDate,
+  dateText,
 } from './ledger-fixtures.js';
 
 describe('transaction editor', () => {
@@ -18,7 +40,11 @@ describe('transaction editor', () => {
   before(async () => {
     ({ target, driver, ids } = await startLedger({
       books: 'Editor',
-      accounts: [['Bank', 'Asset', '100'], ['Groceries', 'Expense'], ['Salary', 'Revenue']],
+      accounts: [
+        ['Bank', 'Asset', '100'],
+        ['Groceries', 'Expense'],
+        ['Salary', 'Revenue'],
+      ],
       displayFormat: 'ISO',
     }));
   });
@@ -51,23 +77,33 @@ describe('transaction editor', () => {
     const [stored] = await storedRegister(driver, ids, 'Bank');
     assert.equal(stored.status, 'Projected');
     assert.equal(stored.schedule_id, null);
-    assert.deepEqual(stored.entries.map((e) => [e.account_id, e.entry_type, e.amount, e.description, e.date]), [
-      [ids.Groceries, 'Debit', '12.50', 'Lunch', dayText()],
-      [ids.Bank, 'Credit', '12.50', 'Lunch', dayText()],
-    ]);
+    assert.deepEqual(
+      stored.entries.map((e) => [e.account_id, e.entry_type, e.amount, e.description, e.date]),
+      [
+        [ids.Groceries, 'Debit', '12.50', 'Lunch', dayText()],
+        [ids.Bank, 'Credit', '12.50', 'Lunch', dayText()],
+      ],
+    );
 
     // "Add" again records a second transaction from the same form. The message shown is the
     // same as before, so wait for the second transaction itself.
     await click(driver, 'save');
-    await driver.wait(async () => (await storedRegister(driver, ids, 'Bank')).length === 2, WAIT, 'second transaction not stored');
+    await driver.wait(
+      async () => (await storedRegister(driver, ids, 'Bank')).length === 2,
+      WAIT,
+      'second transaction not stored',
+    );
     await waitForMessages(driver, ['Transaction saved.']);
     await click(driver, 'close');
     await waitForRowCount(driver, 2);
     const rows = await registerRows(driver);
-    assert.deepEqual(rows.map((r) => [r.description, r.credit, r.balance, r.others]), [
-      ['Lunch', '12.50', '87.50', ['Groceries']],
-      ['Lunch', '12.50', '75.00', ['Groceries']],
-    ]);
+    assert.deepEqual(
+      rows.map((r) => [r.description, r.credit, r.balance, r.others]),
+      [
+        ['Lunch', '12.50', '87.50', ['Groceries']],
+        ['Lunch', '12.50', '75.00', ['Groceries']],
+      ],
+    );
   });
 
   it('asks for both accounts when double entry is enforced', async () => {
@@ -96,7 +132,10 @@ describe('transaction editor', () => {
     await click(driver, 'save');
     await waitForMessages(driver, ['Transaction saved.']);
     const found = (await storedRegister(driver, ids, 'Bank')).find((t) => t.entries[0].description === 'Cash found');
-    assert.deepEqual(found.entries.map((e) => [e.account_id, e.entry_type, e.amount]), [[ids.Bank, 'Debit', '0']]);
+    assert.deepEqual(
+      found.entries.map((e) => [e.account_id, e.entry_type, e.amount]),
+      [[ids.Bank, 'Debit', '0']],
+    );
 
     // It opens again in simple mode with the other side at "None".
     await click(driver, 'close');
@@ -162,7 +201,13 @@ describe('transaction editor', () => {
     await waitForMessages(driver, ['Transaction saved.']);
     const pay = (await storedRegister(driver, ids, 'Bank')).find((t) => t.entries[0].description === 'Pay');
     assert.equal(pay.status, 'Recorded');
-    assert.deepEqual(pay.entries.map((e) => [e.account_id, e.entry_type, e.amount]), [[ids.Bank, 'Debit', '10'], [ids.Salary, 'Credit', '10.00']]);
+    assert.deepEqual(
+      pay.entries.map((e) => [e.account_id, e.entry_type, e.amount]),
+      [
+        [ids.Bank, 'Debit', '10'],
+        [ids.Salary, 'Credit', '10.00'],
+      ],
+    );
 
     // Rows come and go; the last two stay.
     await click(driver, 'add-row');
@@ -176,7 +221,10 @@ describe('transaction editor', () => {
 
   it('opens entries that differ in description in compound mode, which cannot be left', async () => {
     await addTransaction(driver, ids, {
-      entries: [['Bank', 'Debit', '30', '2023-02-01', 'Refund'], ['Groceries', 'Credit', '30', '2023-02-01', 'Returned goods']],
+      entries: [
+        ['Bank', 'Debit', '30', '2023-02-01', 'Refund'],
+        ['Groceries', 'Credit', '30', '2023-02-01', 'Returned goods'],
+      ],
     });
     await reloadPage(driver);
     await openRegister(driver, 'Bank');
@@ -198,20 +246,28 @@ describe('transaction editor', () => {
     await typeInto(driver, 'row-1-credit', '35');
     await click(driver, 'save');
     await visible(driver, 'register-list');
-    await driver.wait(async () => (await registerRows(driver)).some((r) => r.description === 'Refund' && r.debit === '35.00'), WAIT);
+    await driver.wait(
+      async () => (await registerRows(driver)).some((r) => r.description === 'Refund' && r.debit === '35.00'),
+      WAIT,
+    );
 
     await openRow(driver, 'Refund');
     await click(driver, 'delete-transaction');
     await visible(driver, 'register-list');
     await driver.wait(async () => !(await registerRows(driver)).some((r) => r.description === 'Refund'), WAIT);
-    assert.equal((await storedRegister(driver, ids, 'Bank')).some((t) => t.entries[0].description === 'Refund'), false);
+    assert.equal(
+      (await storedRegister(driver, ids, 'Bank')).some((t) => t.entries[0].description === 'Refund'),
+      false,
+    );
   });
 
   it('reports the refusal to delete a transaction never stored', async () => {
     await newTransaction();
     await click(driver, 'delete-transaction');
     const [message] = await driver.wait(async () => {
-      const texts = await driver.executeScript('return [...document.querySelectorAll(\'[data-testid="messages"] p\')].map((p) => p.textContent)');
+      const texts = await driver.executeScript(
+        'return [...document.querySelectorAll(\'[data-testid="messages"] p\')].map((p) => p.textContent)',
+      );
       return texts.length > 0 ? texts : null;
     }, WAIT);
     assert.match(message, /^We hit a snag: /);

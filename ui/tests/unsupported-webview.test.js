@@ -28,10 +28,14 @@ describe('unsupported webview', { skip: browserOnly && 'needs the browser target
   });
 
   it('shows only the notice and calls no command', async () => {
-    const notice = await driver.wait(async () => {
-      const found = await driver.findElements(By.css('.notice p'));
-      return found.length === 2 ? found : null;
-    }, WAIT, 'no notice');
+    const notice = await driver.wait(
+      async () => {
+        const found = await driver.findElements(By.css('.notice p'));
+        return found.length === 2 ? found : null;
+      },
+      WAIT,
+      'no notice',
+    );
     assert.equal(
       await notice[0].getText(),
       'Unfortunately the webview version on this computer is not supported for running Quorvale. Updating your OS to a more recent version may help.',

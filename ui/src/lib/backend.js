@@ -43,7 +43,11 @@ async function post(path, args) {
   if (response.status === 422) {
     // The backend's error string, sent as a JSON string.
     let message = text;
-    try { message = JSON.parse(text); } catch { /* keep the raw text */ }
+    try {
+      message = JSON.parse(text);
+    } catch {
+      /* keep the raw text */
+    }
     throw String(message);
   }
   throw `HTTP ${response.status}${text ? ': ' + text : ''}`;
@@ -71,7 +75,9 @@ function browserEmit(event, payload) {
 export async function invoke(command, args = {}) {
   const bridge = desktopBridge();
   try {
-    const answer = bridge ? await bridge.invoke(command, args) : await post('/invoke/' + encodeURIComponent(command), args);
+    const answer = bridge
+      ? await bridge.invoke(command, args)
+      : await post('/invoke/' + encodeURIComponent(command), args);
     console.log(`${command} ->`, answer);
     return answer;
   } catch (error) {

@@ -51,6 +51,7 @@ export function add(a, b) {
   return { units: rescale(a, scale) + rescale(b, scale), scale };
 }
 
+/** @type {Readonly<{ units: bigint, scale: number }>} */
 export const ZERO = Object.freeze({ units: 0n, scale: 0 });
 
 // Numeric comparison: -1, 0 or 1 (10 and 10.00 compare equal).

@@ -17,7 +17,14 @@ export function findPeriod(value) {
 // A second row takes the other side of the first, with its amount.
 export function addRow(rows) {
   const first = rows[0];
-  const row = { description: first?.description ?? '', account: null, entry_type: 'Debit', drAmount: '', crAmount: '', schedule_id: NIL_ID };
+  const row = {
+    description: first?.description ?? '',
+    account: null,
+    entry_type: 'Debit',
+    drAmount: '',
+    crAmount: '',
+    schedule_id: NIL_ID,
+  };
   if (rows.length === 1) {
     if (first.entry_type === 'Debit') {
       row.entry_type = 'Credit';
@@ -35,15 +42,24 @@ export function newSchedule(today, minRows, entries) {
   let rows = [];
   if (Array.isArray(entries) && entries.length > 0) {
     rows = entries.map((r) => ({
-      description: r.description ?? '', account: r.account ?? null, entry_type: r.entry_type === 'Credit' ? 'Credit' : 'Debit',
-      drAmount: r.drAmount ?? '', crAmount: r.crAmount ?? '', schedule_id: NIL_ID,
+      description: r.description ?? '',
+      account: r.account ?? null,
+      entry_type: r.entry_type === 'Credit' ? 'Credit' : 'Debit',
+      drAmount: r.drAmount ?? '',
+      crAmount: r.crAmount ?? '',
+      schedule_id: NIL_ID,
     }));
   } else {
     while (rows.length < minRows) rows = addRow(rows);
   }
   return {
     name: rows.length > 0 && Array.isArray(entries) && entries.length > 0 ? rows[0].description : '',
-    startDate: today, period: findPeriod('Months'), frequency: '1', endsAfter: false, endDate: null, rows,
+    startDate: today,
+    period: findPeriod('Months'),
+    frequency: '1',
+    endsAfter: false,
+    endDate: null,
+    rows,
   };
 }
 

@@ -13,8 +13,16 @@ export const opposite = (side) => (side === 'Credit' ? 'Debit' : 'Credit');
 // the entry the row was read from, so its other fields go back unchanged.
 export function blankRow(date, entryType, transactionId = NIL_ID) {
   return {
-    date, description: '', account: null, entry_type: entryType, amount: null,
-    drAmount: '', crAmount: '', id: NIL_ID, transaction_id: transactionId, source: null,
+    date,
+    description: '',
+    account: null,
+    entry_type: entryType,
+    amount: null,
+    drAmount: '',
+    crAmount: '',
+    id: NIL_ID,
+    transaction_id: transactionId,
+    source: null,
   };
 }
 
@@ -34,10 +42,19 @@ export function newForm(today) {
 export function mirror(rows) {
   if (rows.length < 2) return rows;
   const [first, second, ...rest] = rows;
-  return [first, {
-    ...second, id: NIL_ID, transaction_id: first.transaction_id, entry_type: opposite(first.entry_type),
-    date: first.date, description: first.description, amount: first.amount,
-  }, ...rest];
+  return [
+    first,
+    {
+      ...second,
+      id: NIL_ID,
+      transaction_id: first.transaction_id,
+      entry_type: opposite(first.entry_type),
+      date: first.date,
+      description: first.description,
+      amount: first.amount,
+    },
+    ...rest,
+  ];
 }
 
 const sameDate = (a, b) => (a === null || b === null ? a === b : compareDates(a, b) === 0);
@@ -48,7 +65,9 @@ export function canShowSimply(rows) {
   if (rows.length === 1) return true;
   if (rows.length !== 2) return false;
   const [a, b] = rows;
-  return a.description === b.description && String(a.amount ?? '') === String(b.amount ?? '') && sameDate(a.date, b.date);
+  return (
+    a.description === b.description && String(a.amount ?? '') === String(b.amount ?? '') && sameDate(a.date, b.date)
+  );
 }
 
 // Rows of a stored transaction; a one-entry transaction gets a mirrored
@@ -102,7 +121,13 @@ export function openColumns(row) {
 export function totals(rows) {
   const debit = sumTexts(rows.filter((r) => r.entry_type === 'Debit').map((r) => r.drAmount));
   const credit = sumTexts(rows.filter((r) => r.entry_type === 'Credit').map((r) => r.crAmount));
-  return { debit, credit, debitText: toPlain(debit), creditText: toPlain(credit), balanced: compare(debit, credit) === 0 };
+  return {
+    debit,
+    credit,
+    debitText: toPlain(debit),
+    creditText: toPlain(credit),
+    balanced: compare(debit, credit) === 0,
+  };
 }
 
 const empty = (text) => text === null || text === undefined || String(text).trim() === '';

@@ -12,6 +12,18 @@ export class Errors {
   #messages = [];
   #fields = new Map();
 
+  /** The collection of a form check's findings, [field, message] pairs in the order found. */
+  static of(findings) {
+    const errors = new Errors();
+    for (const [field, message] of findings) errors.addError(field, message);
+    return errors;
+  }
+
+  /** The collection of a backend failure: its snag message is the only one. */
+  static snag(error) {
+    return Errors.of([['all', snag(error)]]);
+  }
+
   addError(field, message) {
     if (!this.#messages.includes(message)) this.#messages.push(message);
     this.#fields.set(field, message);

@@ -1,15 +1,31 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  parseDate, sendText, isoText, displayDate, datePattern, toLocalDate, fromLocalDate, todayUtc, compareDates,
+  parseDate,
+  sendText,
+  isoText,
+  displayDate,
+  datePattern,
+  toLocalDate,
+  fromLocalDate,
+  todayUtc,
+  compareDates,
 } from '../../src/lib/dates.js';
 
 test('reads stored and sent date texts', () => {
   const cases = [
-    ['2023-05-01', { y: 2023, m: 5, d: 1 }], ['2023-5-1', { y: 2023, m: 5, d: 1 }],
-    ['2024-02-29', { y: 2024, m: 2, d: 29 }], ['2023-02-29', null], ['2023-02-30', null],
-    ['2100-02-29', null], ['2000-02-29', { y: 2000, m: 2, d: 29 }], ['2023-13-01', null],
-    ['null', null], ['', null], ['2023-05-01T00:00:00Z', null], [undefined, null],
+    ['2023-05-01', { y: 2023, m: 5, d: 1 }],
+    ['2023-5-1', { y: 2023, m: 5, d: 1 }],
+    ['2024-02-29', { y: 2024, m: 2, d: 29 }],
+    ['2023-02-29', null],
+    ['2023-02-30', null],
+    ['2100-02-29', null],
+    ['2000-02-29', { y: 2000, m: 2, d: 29 }],
+    ['2023-13-01', null],
+    ['null', null],
+    ['', null],
+    ['2023-05-01T00:00:00Z', null],
+    [undefined, null],
   ];
   for (const [text, date] of cases) assert.deepEqual(parseDate(text), date, String(text));
 });
@@ -23,7 +39,9 @@ test('writes dates without and with leading zeros', () => {
 
 test('display forms of a stored date', () => {
   const cases = [
-    ['Regular', '01/05/2023'], ['US', '5/1/2023'], ['ISO', '2023-05-01'],
+    ['Regular', '01/05/2023'],
+    ['US', '5/1/2023'],
+    ['ISO', '2023-05-01'],
   ];
   for (const [format, shown] of cases) assert.equal(displayDate('2023-05-01', format), shown, format);
   assert.equal(displayDate('2023-05-01', 'Locale', 'en-AU'), '01/05/2023');
@@ -31,7 +49,13 @@ test('display forms of a stored date', () => {
 });
 
 test('date control patterns', () => {
-  const cases = [['Regular', 'dd/MM/yyyy'], ['US', 'MM/dd/yyyy'], ['ISO', 'yyyy-MM-dd'], ['Locale', 'yyyy-MM-dd'], [undefined, 'yyyy-MM-dd']];
+  const cases = [
+    ['Regular', 'dd/MM/yyyy'],
+    ['US', 'MM/dd/yyyy'],
+    ['ISO', 'yyyy-MM-dd'],
+    ['Locale', 'yyyy-MM-dd'],
+    [undefined, 'yyyy-MM-dd'],
+  ];
   for (const [format, pattern] of cases) assert.equal(datePattern(format), pattern, String(format));
 });
 

@@ -3,8 +3,9 @@ import assert from 'node:assert/strict';
 import { isChangedOutside } from '../../src/lib/outsideChange.js';
 
 test('the changed-outside message is told from every other snag', () => {
-  const answer = 'The books file /home/me/My Books.json was changed outside Quorvale; your change is kept '
-    + 'here but not saved. Reload from disk (your change is lost) or save yours as a copy.';
+  const answer =
+    'The books file /home/me/My Books.json was changed outside Quorvale; your change is kept ' +
+    'here but not saved. Reload from disk (your change is lost) or save yours as a copy.';
   const cases = [
     [answer, true],
     ['We hit a snag: ' + answer, true],

@@ -1,27 +1,61 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { registerRows, rowOffsets, rowAt, visibleRange, firstFrom, ROW_BASE, NAME_LINE } from '../../src/lib/register.js';
+import {
+  registerRows,
+  rowOffsets,
+  rowAt,
+  visibleRange,
+  firstFrom,
+  ROW_BASE,
+  NAME_LINE,
+} from '../../src/lib/register.js';
 
 const bank = { id: 'bank', name: 'Bank' };
 const food = { id: 'food', name: 'Food' };
 const pay = { id: 'pay', name: 'Pay' };
 
-const e = (account_id, entry_type, amount, date, balance = null, description = 'd') => ({ account_id, entry_type, amount, date, balance, description });
+const e = (account_id, entry_type, amount, date, balance = null, description = 'd') => ({
+  account_id,
+  entry_type,
+  amount,
+  date,
+  balance,
+  description,
+});
 
 const transactions = [
-  { id: 't1', status: 'Recorded', entries: [e('food', 'Debit', '20', '2023-01-05'), e('bank', 'Credit', '20', '2023-01-05', '80')] },
-  { id: 't2', status: 'Projected', entries: [e('bank', 'Debit', '1234.5', '2023-05-01', '1314.50'), e('pay', 'Credit', '1000', '2023-05-01'), e('gone', 'Credit', '234.5', '2023-05-01')] },
+  {
+    id: 't1',
+    status: 'Recorded',
+    entries: [e('food', 'Debit', '20', '2023-01-05'), e('bank', 'Credit', '20', '2023-01-05', '80')],
+  },
+  {
+    id: 't2',
+    status: 'Projected',
+    entries: [
+      e('bank', 'Debit', '1234.5', '2023-05-01', '1314.50'),
+      e('pay', 'Credit', '1000', '2023-05-01'),
+      e('gone', 'Credit', '234.5', '2023-05-01'),
+    ],
+  },
   { id: 't3', status: 'Recorded', entries: [e('food', 'Debit', '1', '2023-06-01')] },
-  { id: 't4', status: 'Recorded', entries: [e('bank', 'Debit', '5', '2023-07-01', '1319.50'), e('bank', 'Credit', '1', '2023-07-01', '1318.50')] },
+  {
+    id: 't4',
+    status: 'Recorded',
+    entries: [e('bank', 'Debit', '5', '2023-07-01', '1319.50'), e('bank', 'Credit', '1', '2023-07-01', '1318.50')],
+  },
 ];
 
 test('rows show the first entry on the account with the other accounts named under it', () => {
   const rows = registerRows(transactions, 'bank', [bank, food, pay], 'Regular');
-  assert.deepEqual(rows.map((r) => [r.transaction.id, r.date, r.debit, r.credit, r.balance, r.others, r.projected]), [
-    ['t1', '05/01/2023', '', '20.00', '80.00', ['Food'], false],
-    ['t2', '01/05/2023', '1,234.50', '', '1,314.50', ['Pay', 'None'], true],
-    ['t4', '01/07/2023', '5.00', '', '1,319.50', [], false],
-  ]);
+  assert.deepEqual(
+    rows.map((r) => [r.transaction.id, r.date, r.debit, r.credit, r.balance, r.others, r.projected]),
+    [
+      ['t1', '05/01/2023', '', '20.00', '80.00', ['Food'], false],
+      ['t2', '01/05/2023', '1,234.50', '', '1,314.50', ['Pay', 'None'], true],
+      ['t4', '01/07/2023', '5.00', '', '1,319.50', [], false],
+    ],
+  );
 });
 
 test('row dates follow the display setting; texts that are no date show as they came', () => {
@@ -36,8 +70,15 @@ test('row dates follow the display setting; texts that are no date show as they 
   ];
   for (const [format, locale, shown] of cases) {
     const rows = registerRows(list, 'bank', [bank], format, locale);
-    assert.deepEqual(rows.map((r) => r.date), shown, String(format));
-    assert.deepEqual(rows.map((r) => r.day), [{ y: 2023, m: 5, d: 1 }, { y: 2023, m: 12, d: 31 }, null]);
+    assert.deepEqual(
+      rows.map((r) => r.date),
+      shown,
+      String(format),
+    );
+    assert.deepEqual(
+      rows.map((r) => r.day),
+      [{ y: 2023, m: 5, d: 1 }, { y: 2023, m: 12, d: 31 }, null],
+    );
   }
 });
 
@@ -63,6 +104,11 @@ test('only the rows in view are drawn, with a margin', () => {
 
 test('scroll-to-today finds the first row dated today or later', () => {
   const rows = [{ day: { y: 2023, m: 1, d: 1 } }, { day: { y: 2023, m: 5, d: 1 } }, { day: { y: 2023, m: 6, d: 1 } }];
-  const cases = [[{ y: 2022, m: 12, d: 31 }, 0], [{ y: 2023, m: 5, d: 1 }, 1], [{ y: 2023, m: 5, d: 2 }, 2], [{ y: 2024, m: 1, d: 1 }, -1]];
+  const cases = [
+    [{ y: 2022, m: 12, d: 31 }, 0],
+    [{ y: 2023, m: 5, d: 1 }, 1],
+    [{ y: 2023, m: 5, d: 2 }, 2],
+    [{ y: 2024, m: 1, d: 1 }, -1],
+  ];
   for (const [today, index] of cases) assert.equal(firstFrom(rows, today), index, JSON.stringify(today));
 });

@@ -1,8 +1,18 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  NIL_ID, newForm, editForm, mirror, canShowSimply, compoundSwitchEnabled, applyColumnRule, openColumns,
-  totals, checkTransaction, buildTransaction, rowsForSchedule,
+  NIL_ID,
+  newForm,
+  editForm,
+  mirror,
+  canShowSimply,
+  compoundSwitchEnabled,
+  applyColumnRule,
+  openColumns,
+  totals,
+  checkTransaction,
+  buildTransaction,
+  rowsForSchedule,
 } from '../../src/lib/transactionForm.js';
 
 const today = { y: 2023, m: 5, d: 1 };
@@ -12,8 +22,15 @@ const accounts = [bank, food];
 const TXN = '33333333-3333-4333-8333-333333333333';
 
 const entry = (over) => ({
-  id: '44444444-4444-4444-8444-444444444444', transaction_id: TXN, date: '2023-05-01', description: 'Lunch',
-  account_id: food.id, entry_type: 'Debit', amount: '12.50', balance: null, ...over,
+  id: '44444444-4444-4444-8444-444444444444',
+  transaction_id: TXN,
+  date: '2023-05-01',
+  description: 'Lunch',
+  account_id: food.id,
+  entry_type: 'Debit',
+  amount: '12.50',
+  balance: null,
+  ...over,
 });
 
 // A simple new form with the first row's fields typed in.
@@ -26,7 +43,13 @@ function simpleForm({ description = 'Lunch', amount = '12.50', debit = food, cre
 
 test('a new form has a debit and a credit row dated today, simple mode, not recorded', () => {
   const form = newForm(today);
-  assert.deepEqual(form.rows.map((r) => [r.entry_type, r.date, r.account, r.amount]), [['Debit', today, null, null], ['Credit', today, null, null]]);
+  assert.deepEqual(
+    form.rows.map((r) => [r.entry_type, r.date, r.account, r.amount]),
+    [
+      ['Debit', today, null, null],
+      ['Credit', today, null, null],
+    ],
+  );
   assert.equal(form.compound, false);
   assert.equal(form.simpleAllowed, true);
   assert.equal(form.recorded, false);
@@ -45,7 +68,11 @@ test('mirroring copies date, description and amount to the other side as a new e
 test('opening a stored transaction picks the mode it can be shown in', () => {
   const cases = [
     ['two alike entries', [entry(), entry({ account_id: bank.id, entry_type: 'Credit', id: 'b' })], false],
-    ['descriptions differ', [entry(), entry({ account_id: bank.id, entry_type: 'Credit', description: 'Dinner' })], true],
+    [
+      'descriptions differ',
+      [entry(), entry({ account_id: bank.id, entry_type: 'Credit', description: 'Dinner' })],
+      true,
+    ],
     ['amount texts differ', [entry(), entry({ account_id: bank.id, entry_type: 'Credit', amount: '12.5' })], true],
     ['dates differ', [entry(), entry({ account_id: bank.id, entry_type: 'Credit', date: '2023-05-02' })], true],
     ['three entries', [entry(), entry({ entry_type: 'Credit' }), entry({ entry_type: 'Credit' })], true],
@@ -59,7 +86,14 @@ test('opening a stored transaction picks the mode it can be shown in', () => {
 });
 
 test('a stored credit lands in the credit column and unknown accounts are left empty', () => {
-  const form = editForm({ id: TXN, entries: [entry({ entry_type: 'Credit', account_id: 'gone' }), entry({ account_id: bank.id })], status: 'Projected' }, accounts);
+  const form = editForm(
+    {
+      id: TXN,
+      entries: [entry({ entry_type: 'Credit', account_id: 'gone' }), entry({ account_id: bank.id })],
+      status: 'Projected',
+    },
+    accounts,
+  );
   assert.deepEqual([form.rows[0].drAmount, form.rows[0].crAmount, form.rows[0].account], ['', '12.50', null]);
   assert.deepEqual([form.rows[1].drAmount, form.rows[1].crAmount, form.rows[1].account], ['12.50', '', bank]);
   assert.equal(form.recorded, false);
@@ -70,17 +104,23 @@ test('a one-entry transaction opens simply and saves back as one entry', () => {
   const form = editForm(stored, accounts);
   assert.equal(form.compound, false);
   assert.equal(form.rows.length, 2);
-  assert.deepEqual([form.rows[1].entry_type, form.rows[1].account, form.rows[1].crAmount, form.rows[1].drAmount], ['Credit', null, '12.50', '']);
+  assert.deepEqual(
+    [form.rows[1].entry_type, form.rows[1].account, form.rows[1].crAmount, form.rows[1].drAmount],
+    ['Credit', null, '12.50', ''],
+  );
   const rows = mirror(form.rows);
   assert.deepEqual(checkTransaction(rows, { compound: false, requireDoubleEntry: false }), []);
   const sent = buildTransaction(form, rows, { compound: false, requireDoubleEntry: false, isNew: false });
   assert.deepEqual(sent, {
-    id: TXN, status: 'Recorded',
+    id: TXN,
+    status: 'Recorded',
     entries: [{ ...entry(), date: '2023-5-1' }],
   });
   assert.equal('schedule_id' in sent, false);
   // with double entry on, the missing side is reported instead
-  assert.deepEqual(checkTransaction(rows, { compound: false, requireDoubleEntry: true }), [['1_account', 'Account is required']]);
+  assert.deepEqual(checkTransaction(rows, { compound: false, requireDoubleEntry: true }), [
+    ['1_account', 'Account is required'],
+  ]);
 });
 
 test('the compound switch follows the current rows', () => {
@@ -130,23 +170,94 @@ test('save checks in their order with their field keys', () => {
   const blank = newForm(today).rows;
   const compoundRow = (over) => ({ ...blank[0], description: 'x', drAmount: '', crAmount: '', account: bank, ...over });
   const cases = [
-    ['new simple form untouched, double entry off', mirror(blank), false, false,
-      [['description', 'Description is required'], ['amount', 'A valid amount is required']]],
-    ['new simple form untouched, double entry on', mirror(blank), false, true,
-      [['description', 'Description is required'], ['amount', 'A valid amount is required'], ['0_account', 'Account is required'], ['1_account', 'Account is required']]],
-    ['amount with no accounts, double entry off', mirror(simpleForm({ debit: null, credit: null }).rows), false, false, []],
+    [
+      'new simple form untouched, double entry off',
+      mirror(blank),
+      false,
+      false,
+      [
+        ['description', 'Description is required'],
+        ['amount', 'A valid amount is required'],
+      ],
+    ],
+    [
+      'new simple form untouched, double entry on',
+      mirror(blank),
+      false,
+      true,
+      [
+        ['description', 'Description is required'],
+        ['amount', 'A valid amount is required'],
+        ['0_account', 'Account is required'],
+        ['1_account', 'Account is required'],
+      ],
+    ],
+    [
+      'amount with no accounts, double entry off',
+      mirror(simpleForm({ debit: null, credit: null }).rows),
+      false,
+      false,
+      [],
+    ],
     ['typed zero passes', mirror(simpleForm({ amount: '0' }).rows), false, false, []],
-    ['letters are no amount', mirror(simpleForm({ amount: 'ten' }).rows), false, false, [['amount', 'A valid amount is required']]],
-    ['missing date', mirror([{ ...simpleForm().rows[0], date: null }, simpleForm().rows[1]]), false, false, [['date', 'Date is required']]],
-    ['compound: two rows without description', [compoundRow({ description: '', drAmount: '1' }), compoundRow({ description: '', entry_type: 'Credit', crAmount: '1' })], true, false,
-      [['0_description', 'Description is required'], ['1_description', 'Description is required']]],
-    ['compound: credit row checks its credit column', [compoundRow({ drAmount: '1' }), compoundRow({ entry_type: 'Credit', drAmount: '1' })], true, false,
-      [['1_crAmount', 'A valid amount is required'], ['totals', 'Totals should balance']]],
-    ['compound: account always required', [compoundRow({ drAmount: '10', account: null }), compoundRow({ entry_type: 'Credit', crAmount: '10' })], true, false,
-      [['0_account', 'Account is required']]],
-    ['compound: 10 against 7.50', [compoundRow({ drAmount: '10' }), compoundRow({ entry_type: 'Credit', crAmount: '7.50' })], true, false,
-      [['totals', 'Totals should balance']]],
-    ['compound: 10 against 10.00', [compoundRow({ drAmount: '10' }), compoundRow({ entry_type: 'Credit', crAmount: '10.00' })], true, false, []],
+    [
+      'letters are no amount',
+      mirror(simpleForm({ amount: 'ten' }).rows),
+      false,
+      false,
+      [['amount', 'A valid amount is required']],
+    ],
+    [
+      'missing date',
+      mirror([{ ...simpleForm().rows[0], date: null }, simpleForm().rows[1]]),
+      false,
+      false,
+      [['date', 'Date is required']],
+    ],
+    [
+      'compound: two rows without description',
+      [
+        compoundRow({ description: '', drAmount: '1' }),
+        compoundRow({ description: '', entry_type: 'Credit', crAmount: '1' }),
+      ],
+      true,
+      false,
+      [
+        ['0_description', 'Description is required'],
+        ['1_description', 'Description is required'],
+      ],
+    ],
+    [
+      'compound: credit row checks its credit column',
+      [compoundRow({ drAmount: '1' }), compoundRow({ entry_type: 'Credit', drAmount: '1' })],
+      true,
+      false,
+      [
+        ['1_crAmount', 'A valid amount is required'],
+        ['totals', 'Totals should balance'],
+      ],
+    ],
+    [
+      'compound: account always required',
+      [compoundRow({ drAmount: '10', account: null }), compoundRow({ entry_type: 'Credit', crAmount: '10' })],
+      true,
+      false,
+      [['0_account', 'Account is required']],
+    ],
+    [
+      'compound: 10 against 7.50',
+      [compoundRow({ drAmount: '10' }), compoundRow({ entry_type: 'Credit', crAmount: '7.50' })],
+      true,
+      false,
+      [['totals', 'Totals should balance']],
+    ],
+    [
+      'compound: 10 against 10.00',
+      [compoundRow({ drAmount: '10' }), compoundRow({ entry_type: 'Credit', crAmount: '10.00' })],
+      true,
+      false,
+      [],
+    ],
   ];
   for (const [name, rows, compound, requireDoubleEntry, expected] of cases) {
     assert.deepEqual(checkTransaction(rows, { compound, requireDoubleEntry }), expected, name);
@@ -158,27 +269,68 @@ test('a new simple transaction is sent as a debit and a credit with all-zero ide
   form.recorded = true;
   const sent = buildTransaction(form, mirror(form.rows), { compound: false, requireDoubleEntry: false, isNew: true });
   assert.deepEqual(sent, {
-    id: NIL_ID, status: 'Recorded',
+    id: NIL_ID,
+    status: 'Recorded',
     entries: [
-      { id: NIL_ID, transaction_id: NIL_ID, date: '2023-5-1', description: 'Lunch', account_id: food.id, entry_type: 'Debit', amount: '12.50' },
-      { id: NIL_ID, transaction_id: NIL_ID, date: '2023-5-1', description: 'Lunch', account_id: bank.id, entry_type: 'Credit', amount: '12.50' },
+      {
+        id: NIL_ID,
+        transaction_id: NIL_ID,
+        date: '2023-5-1',
+        description: 'Lunch',
+        account_id: food.id,
+        entry_type: 'Debit',
+        amount: '12.50',
+      },
+      {
+        id: NIL_ID,
+        transaction_id: NIL_ID,
+        date: '2023-5-1',
+        description: 'Lunch',
+        account_id: bank.id,
+        entry_type: 'Credit',
+        amount: '12.50',
+      },
     ],
   });
   const noAccounts = simpleForm({ debit: null, credit: null });
-  assert.deepEqual(buildTransaction(noAccounts, mirror(noAccounts.rows), { compound: false, requireDoubleEntry: false, isNew: true }).entries, []);
-  assert.equal(buildTransaction(noAccounts, mirror(noAccounts.rows), { compound: false, requireDoubleEntry: false, isNew: true }).status, 'Projected');
+  assert.deepEqual(
+    buildTransaction(noAccounts, mirror(noAccounts.rows), { compound: false, requireDoubleEntry: false, isNew: true })
+      .entries,
+    [],
+  );
+  assert.equal(
+    buildTransaction(noAccounts, mirror(noAccounts.rows), { compound: false, requireDoubleEntry: false, isNew: true })
+      .status,
+    'Projected',
+  );
 });
 
 test('a compound transaction sends each row its own column and keeps stored fields', () => {
-  const stored = { id: TXN, status: 'Recorded', schedule_id: 'sched', entries: [
-    entry({ id: 'e1', description: 'Pay', account_id: bank.id, amount: '100.00' }),
-    entry({ id: 'e2', description: 'Tax', entry_type: 'Credit', amount: '100.00', balance: '5' }),
-  ] };
+  const stored = {
+    id: TXN,
+    status: 'Recorded',
+    schedule_id: 'sched',
+    entries: [
+      entry({ id: 'e1', description: 'Pay', account_id: bank.id, amount: '100.00' }),
+      entry({ id: 'e2', description: 'Tax', entry_type: 'Credit', amount: '100.00', balance: '5' }),
+    ],
+  };
   const form = editForm(stored, accounts);
   assert.equal(form.compound, true);
-  const rows = [form.rows[0], { ...form.rows[1], crAmount: '100' }, { ...form.rows[0], id: NIL_ID, source: null, drAmount: '0' }];
+  const rows = [
+    form.rows[0],
+    { ...form.rows[1], crAmount: '100' },
+    { ...form.rows[0], id: NIL_ID, source: null, drAmount: '0' },
+  ];
   const sent = buildTransaction(form, rows, { compound: true, requireDoubleEntry: false, isNew: false });
-  assert.deepEqual(sent.entries.map((e) => [e.id, e.amount, e.entry_type, e.balance]), [['e1', '100.00', 'Debit', null], ['e2', '100', 'Credit', '5'], [NIL_ID, '0', 'Debit', undefined]]);
+  assert.deepEqual(
+    sent.entries.map((e) => [e.id, e.amount, e.entry_type, e.balance]),
+    [
+      ['e1', '100.00', 'Debit', null],
+      ['e2', '100', 'Credit', '5'],
+      [NIL_ID, '0', 'Debit', undefined],
+    ],
+  );
   assert.equal(sent.id, TXN);
   assert.equal('schedule_id' in sent, false);
 });
@@ -186,9 +338,22 @@ test('a compound transaction sends each row its own column and keeps stored fiel
 test('rows handed to a schedule carry the simple amount in their columns', () => {
   const form = simpleForm({ description: 'Rent', amount: '950' });
   const rows = rowsForSchedule(form.rows, false);
-  assert.deepEqual(rows.map((r) => [r.description, r.entry_type, r.drAmount, r.crAmount, r.account]), [
-    ['Rent', 'Debit', '950', '', food], ['Rent', 'Credit', '', '950', bank],
-  ]);
-  const compoundRows = [{ ...form.rows[0], drAmount: '3' }, { ...form.rows[1], crAmount: '3' }];
-  assert.deepEqual(rowsForSchedule(compoundRows, true).map((r) => [r.drAmount, r.crAmount]), [['3', ''], ['', '3']]);
+  assert.deepEqual(
+    rows.map((r) => [r.description, r.entry_type, r.drAmount, r.crAmount, r.account]),
+    [
+      ['Rent', 'Debit', '950', '', food],
+      ['Rent', 'Credit', '', '950', bank],
+    ],
+  );
+  const compoundRows = [
+    { ...form.rows[0], drAmount: '3' },
+    { ...form.rows[1], crAmount: '3' },
+  ];
+  assert.deepEqual(
+    rowsForSchedule(compoundRows, true).map((r) => [r.drAmount, r.crAmount]),
+    [
+      ['3', ''],
+      ['', '3'],
+    ],
+  );
 });
