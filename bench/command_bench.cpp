@@ -1,6 +1,7 @@
 // Commands as the page runs them, through the dispatcher: recording one transaction into books
-// of 100,000 (its cost is the save), and importing a 100,000-row bank statement (with the
-// statement reader alone beside it).
+// of 100,000 (its cost is the save), importing a 100,000-row bank statement (with the
+// statement reader alone beside it), and the two forecasts beside one register of the busiest
+// account.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -44,7 +45,7 @@ struct Fixture {
   std::filesystem::path books_path, statement_path;
   ledger::Books accounts_only;  // the generated accounts, no history
   ledger::Account bank;
-  std::string add_args, csv_args;
+  std::string add_args, csv_args, register_args;
 };
 
 // Floor: the ledger's own save of the same books (the save benchmark).
@@ -91,6 +92,22 @@ void read_transations(benchmark::State& s, Fixture& f) {
   s.SetLabel(std::to_string(read) + " read");
 }
 
+// Every account's balances, or a year of monthly balances and flows, in one walk over the books.
+// Floor: the register of the busiest account, the query the page makes most.
+void forecast(benchmark::State& s, Fixture& f, const char* command, const std::string& args) {
+  bench::run_beside_floor(
+      s, bench::nothing,
+      [&] {
+        auto r = quorvale::dispatch(f.state, "transactions", f.register_args);
+        benchmark::DoNotOptimize(r);
+      },
+      bench::nothing,
+      [&] {
+        auto r = quorvale::dispatch(f.state, command, args);
+        if (!r) s.SkipWithError(r.error().c_str());
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,10 +137,17 @@ int main(int argc, char** argv) {
   f.csv_args = "{\"path\":" + quoted(f.statement_path.string()) +
                ",\"account\":" + ledger::to_json(f.bank) + "}";
 
+  f.register_args = "{\"accountId\":\"" + generated.bank.to_string() + "\"}";
+  const std::string today = "{\"date\":{\"date\":\"2026-12-15\"}}";
+  const std::string year = R"({"range":{"start":"2026-01-01","end":"2026-12-31","step":"Month"}})";
   bench::add_case("add_transaction/100000", [&](benchmark::State& s) { add_transaction(s, f); },
                   12);
   bench::add_case("load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
   bench::add_case("read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); },
                   8);
+  bench::add_case("balances/100000",
+                  [&](benchmark::State& s) { forecast(s, f, "balances", today); }, 8);
+  bench::add_case("balance_series/100000",
+                  [&](benchmark::State& s) { forecast(s, f, "balance_series", year); }, 8);
   return report.run(argc, argv);
 }

@@ -27,7 +27,7 @@ async function openEditor(driver, accountName) {
   await visible(driver, 'account-list');
   const cards = await driver.findElements(By.css('[data-testid="account-card"]'));
   for (const card of cards) {
-    if ((await card.getText()).trim() === accountName) {
+    if ((await card.findElement(By.css('.account-name')).getText()).trim() === accountName) {
       await card.findElement(By.css('[data-testid="edit-account"]')).click();
       await waitForHeading(driver, 'Edit Account');
       return;

@@ -102,7 +102,9 @@ export async function waitForHeading(driver, text) {
 export async function accountListRows(driver) {
   return driver.executeScript(
     `const list = document.querySelector('[data-testid="account-list"]');
-     return list ? [...list.children].map((e) => e.dataset.testid === "account-group" ? "# " + e.textContent.trim() : e.textContent.trim()) : [];`,
+     return list ? [...list.children].map((e) => e.dataset.testid === "account-group"
+       ? "# " + e.querySelector(".group-name").textContent.trim()
+       : e.querySelector(".account-name").textContent.trim()) : [];`,
   );
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "test_home.hpp"
+#include "test_support/environment.hpp"
+#include "test_support/files.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace quorvale::shell {
 namespace {
@@ -39,13 +41,15 @@ TEST(DocumentsDir, TakesTheDocumentsLineOfUserDirsAsTheDesktopWritesIt) {
   }
 }
 
-class UsersDocumentsDir : public quorvale::testing::TempHome {};
-
-TEST_F(UsersDocumentsDir, IsTheFolderUserDirsNamesElseTheHomeFolder) {
-  EXPECT_EQ(documents_dir(), home()) << "no user-dirs.dirs";
-  fs::create_directories(home() / "config");
-  test_support::write_file(home() / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
-  EXPECT_EQ(documents_dir(), home() / "Papers");
+// A private home whose configuration folder is where the desktop keeps user-dirs.dirs.
+TEST(UsersDocumentsDir, IsTheFolderUserDirsNamesElseTheHomeFolder) {
+  const test_support::TempDir home("quorvale-documents");
+  const test_support::EnvVar home_var("HOME", home.path().c_str());
+  const test_support::EnvVar config_var("XDG_CONFIG_HOME", (home / "config").c_str());
+  EXPECT_EQ(documents_dir(), home.path()) << "no user-dirs.dirs";
+  fs::create_directories(home / "config");
+  ASSERT_TRUE(test_support::write_file(home / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"));
+  EXPECT_EQ(documents_dir(), home / "Papers");
 }
 
 }  // namespace
