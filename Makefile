@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps ui build run test test-unit test-e2e bench clean
+.PHONY: all deps ui build run check test test-unit test-e2e bench clean
 
 all: build
 
@@ -20,8 +20,14 @@ build: ui
 run: build
 	@scripts/run
 
-# The GoogleTest suites, then each fuzz target briefly, then the page's tests and journeys.
-test: test-unit
+# Layout and type checks first (C++ against .clang-format, the page with svelte-check and
+# Prettier): a finding fails the run before anything is built.
+check: deps
+	@scripts/check-format
+
+# The checks, the GoogleTest suites, then each fuzz target briefly, then the page's tests and
+# journeys.
+test: check test-unit
 	@scripts/fuzz 3 $(BUILD)
 	@scripts/test-e2e $(BUILD)
 

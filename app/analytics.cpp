@@ -5,11 +5,8 @@
 namespace quorvale {
 
 Analytics analytics_of(const Repo& repo) {
-  return Analytics{repo.config.id,
-                   repo.config.recent_files.size(),
-                   repo.books.accounts.size(),
-                   repo.books.scheduler.schedules.size(),
-                   repo.books.transactions.size()};
+  return Analytics{repo.config.id, repo.config.recent_files.size(), repo.books.accounts.size(),
+                   repo.books.scheduler.schedules.size(), repo.books.transactions.size()};
 }
 
 std::string to_json(const Analytics& analytics) {

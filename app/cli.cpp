@@ -26,7 +26,8 @@ std::string help_text() {
       "input. The answer is written as compact JSON on standard output (exit status 0); a\n"
       "failure writes the error on standard error (exit status 1); a failed start-up exits\n"
       "with status 2. Console lines go to standard error. A command that changes the books\n"
-      "waits up to 5 seconds for another Quorvale that has the books file open, then fails.\n\nCommands and their arguments:\n";
+      "waits up to 5 seconds for another Quorvale that has the books file open, then "
+      "fails.\n\nCommands and their arguments:\n";
   for (const CommandInfo& command : commands()) {
     std::string line = "  " + std::string(command.name);
     for (std::size_t i = 0; i < command.argument_keys.size(); ++i) {

@@ -24,16 +24,26 @@ std::expected<SeriesRangeParam, std::string> series_range_from(std::string_view 
 // What `quorvale call --help` shows as each argument's type.
 template <class T>
 inline constexpr std::string_view argument_type{};
-template <> inline constexpr std::string_view argument_type<ledger::Uuid> = "id";
-template <> inline constexpr std::string_view argument_type<ledger::Account> = "Account";
-template <> inline constexpr std::string_view argument_type<ledger::Transaction> = "Transaction";
-template <> inline constexpr std::string_view argument_type<ledger::Schedule> = "Schedule";
-template <> inline constexpr std::string_view argument_type<ledger::Settings> = "Settings";
-template <> inline constexpr std::string_view argument_type<std::string> = "text";
-template <> inline constexpr std::string_view argument_type<NewAccount> = "NewAccount";
-template <> inline constexpr std::string_view argument_type<DateParam> = "DateParam";
-template <> inline constexpr std::string_view argument_type<SeriesRangeParam> = "SeriesRange";
-template <> inline constexpr std::string_view argument_type<ConfigSettings> = "ConfigSettings";
+template <>
+inline constexpr std::string_view argument_type<ledger::Uuid> = "id";
+template <>
+inline constexpr std::string_view argument_type<ledger::Account> = "Account";
+template <>
+inline constexpr std::string_view argument_type<ledger::Transaction> = "Transaction";
+template <>
+inline constexpr std::string_view argument_type<ledger::Schedule> = "Schedule";
+template <>
+inline constexpr std::string_view argument_type<ledger::Settings> = "Settings";
+template <>
+inline constexpr std::string_view argument_type<std::string> = "text";
+template <>
+inline constexpr std::string_view argument_type<NewAccount> = "NewAccount";
+template <>
+inline constexpr std::string_view argument_type<DateParam> = "DateParam";
+template <>
+inline constexpr std::string_view argument_type<SeriesRangeParam> = "SeriesRange";
+template <>
+inline constexpr std::string_view argument_type<ConfigSettings> = "ConfigSettings";
 
 // Decoder<T>::name is the argument's type as shown; decode reads one argument.
 template <class T>

@@ -16,8 +16,8 @@ std::string to_json(const DateParam& param) {
 }
 
 std::expected<NewAccount, std::string> new_account_from(std::string_view text) {
-  auto fields = json::members<3>(text, {"name", "account_type", "starting_balance"},
-                                 "struct NewAccount");
+  auto fields =
+      json::members<3>(text, {"name", "account_type", "starting_balance"}, "struct NewAccount");
   if (!fields) return std::unexpected(fields.error());
   auto name = json::read_string((*fields)[0]);
   if (!name) return std::unexpected(name.error());

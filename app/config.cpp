@@ -1,9 +1,9 @@
 #include "config.hpp"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <array>
-
-#include <simdjson.h>
 
 #include "about.hpp"
 #include "json_fields.hpp"
@@ -142,8 +142,8 @@ std::expected<void, std::string> write_config(const std::filesystem::path& path,
     return std::unexpected(std::string("path contains invalid UTF-8 characters"));
   }
   const std::string content = to_json(config);
-  return ledger::write_file_atomically(
-      path, [&](ledger::FileSink& sink) { return sink.write(content); });
+  return ledger::write_file_atomically(path,
+                                       [&](ledger::FileSink& sink) { return sink.write(content); });
 }
 
 }  // namespace quorvale

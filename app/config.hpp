@@ -44,11 +44,11 @@ std::expected<DateFormat, std::string> parse_date_format(std::string_view name);
 inline constexpr const char* kDefaultImportDateFormat = "%d/%m/%Y";
 
 struct Config {
-  std::string id;           // this installation, hyphenated lower-case UUID
-  std::string version;      // version that wrote the file; not checked on reading
-  std::string data_dir;     // new books are created here
-  std::string config_dir;   // settings.json is written here
-  FileDetails last_file;    // the open books file, opened again at the next start
+  std::string id;                         // this installation, hyphenated lower-case UUID
+  std::string version;                    // version that wrote the file; not checked on reading
+  std::string data_dir;                   // new books are created here
+  std::string config_dir;                 // settings.json is written here
+  FileDetails last_file;                  // the open books file, opened again at the next start
   std::vector<FileDetails> recent_files;  // most recent first, unique paths, no limit
   DateFormat display_date_format = DateFormat::Locale;
   std::string import_date_format = kDefaultImportDateFormat;  // strftime pattern for statements
@@ -78,6 +78,7 @@ std::string to_json(const Config& config);
 std::expected<Config, std::string> config_from_json(std::string_view json);
 // Replaces the file atomically; a path that is not valid UTF-8 cannot be written
 // ("path contains invalid UTF-8 characters").
-std::expected<void, std::string> write_config(const std::filesystem::path& path, const Config& config);
+std::expected<void, std::string> write_config(const std::filesystem::path& path,
+                                              const Config& config);
 
 }  // namespace quorvale

@@ -33,7 +33,8 @@ void CsvRows::read_field() {
         pos_ = end;
         break;
       }
-      const std::size_t quote = static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+      const std::size_t quote =
+          static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
       if (quote + 1 < end && text_[quote + 1] == '"') {  // a doubled quote stands for one
         if (!copied) {
           copied = true;

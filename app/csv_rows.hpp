@@ -23,7 +23,7 @@ class CsvRows {
   bool next(std::vector<std::string_view>& fields);
 
   std::uint64_t record() const { return record_; }  // 1 for the first row read
-  std::uint64_t line();                              // line on which the last row started
+  std::uint64_t line();                             // line on which the last row started
   // Whether the last row ended inside a quoted field that was never closed, and the line on
   // which that field's opening quote stands.
   bool unclosed_quote() const { return unclosed_at_ != kNone; }

@@ -33,7 +33,8 @@ void append_entry(std::string& out, const ledger::Entry& entry) {
 }
 
 void append_details(std::string& out, const FileDetails& details) {
-  out += "FileDetails { name: " + debug_quoted(details.name) + ", path: " + debug_quoted(details.path) + " }";
+  out += "FileDetails { name: " + debug_quoted(details.name) +
+         ", path: " + debug_quoted(details.path) + " }";
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ std::string debug_text(const ledger::Settings& settings) {
 }
 
 std::string debug_text(const Config& config) {
-  std::string out = "Config { id: " + debug_quoted(config.id) + ", version: " + debug_quoted(config.version) +
+  std::string out = "Config { id: " + debug_quoted(config.id) +
+                    ", version: " + debug_quoted(config.version) +
                     ", data_dir: " + debug_quoted(config.data_dir) +
                     ", config_dir: " + debug_quoted(config.config_dir) + ", last_file: ";
   append_details(out, config.last_file);

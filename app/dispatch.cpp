@@ -91,8 +91,8 @@ bool decode_one(const Arguments& args, const Command& command, T& out, std::stri
   }
   const std::optional<std::string_view>& text = args.values[I];
   if (!text) {
-    error = invalid_args(key, name,
-                         "command " + std::string(name) + " missing required key " + std::string(key));
+    error = invalid_args(
+        key, name, "command " + std::string(name) + " missing required key " + std::string(key));
     return false;
   }
   auto decoded = Decoder<T>::decode(*text);
@@ -174,8 +174,8 @@ template <auto Handler, auto StartLine>
 CommandResult run(BooksState& state, const Arguments& args, const Command& command) {
   using Sig = Signature<decltype(Handler)>;
   using Args = typename Sig::Args;
-  auto decoded = decode_arguments<Args>(args, command,
-                                        std::make_index_sequence<std::tuple_size_v<Args>>{});
+  auto decoded =
+      decode_arguments<Args>(args, command, std::make_index_sequence<std::tuple_size_v<Args>>{});
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   return std::apply(
       [&](auto&... arguments) -> CommandResult {
@@ -188,7 +188,8 @@ CommandResult run(BooksState& state, const Arguments& args, const Command& comma
         } else {
           std::lock_guard lock(state.mutex);
           std::optional<BooksRollback> rollback;
-          if (command.effect == Effect::ChangesBooks) rollback.emplace(state.repo.books, state.backup);
+          if (command.effect == Effect::ChangesBooks)
+            rollback.emplace(state.repo.books, state.backup);
           return finish(state.repo, command, Handler(state.repo, std::move(arguments)...),
                         rollback ? &*rollback : nullptr);
         }
@@ -197,11 +198,14 @@ CommandResult run(BooksState& state, const Arguments& args, const Command& comma
 }
 
 template <auto Handler, auto StartLine = nullptr, std::size_t N>
-constexpr Command command(std::string_view name, const std::array<std::string_view, N>& argument_keys,
-                          Effect effect, Failure failure = Failure::Answered) {
+constexpr Command command(std::string_view name,
+                          const std::array<std::string_view, N>& argument_keys, Effect effect,
+                          Failure failure = Failure::Answered) {
   using Sig = Signature<decltype(Handler)>;
   static_assert(N == Sig::types.size(), "one key per handler argument");
-  return Command{{name, argument_keys, Sig::types, effect == Effect::ChangesBooks}, effect, failure,
+  return Command{{name, argument_keys, Sig::types, effect == Effect::ChangesBooks},
+                 effect,
+                 failure,
                  &run<Handler, StartLine>};
 }
 
@@ -217,8 +221,8 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The whole command set, in the order the page's documentation lists it; then the two that
 // settle a books file changed outside Quorvale, the start notice, and the forecasts.
 const std::array<Command, 28> kCommands{
-    command<&account::accounts, [] { return std::string("Fetching accounts"); }>(
-        "accounts", keys<>, Effect::Reads),
+    command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
+                                                                                 Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
         "add_account", keys<"account">, Effect::ChangesBooks),
     command<&account::update_account,
@@ -257,16 +261,18 @@ const std::array<Command, 28> kCommands{
     command<&schedule::generate,
             [](const DateParam& d) { return "Generating to " + d.date.to_string(); }>(
         "generate", keys<"date">, Effect::ChangesBooks),
-    command<&repo::settings, [] { return std::string("Fetching settings"); }>(
-        "settings", keys<>, Effect::Reads),
+    command<&repo::settings, [] { return std::string("Fetching settings"); }>("settings", keys<>,
+                                                                              Effect::Reads),
     command<&repo::update_settings,
             [](const ledger::Settings& s) { return "Updating settings: " + debug_text(s); }>(
         "update_settings", keys<"settings">, Effect::ChangesBooks),
-    command<&repo::config, [] { return std::string("Fetching config"); }>(
-        "config", keys<>, Effect::Reads),
-    command<&repo::update_config, [](const ConfigSettings&) { return std::string("Updating config"); }>(
+    command<&repo::config, [] { return std::string("Fetching config"); }>("config", keys<>,
+                                                                          Effect::Reads),
+    command<&repo::update_config,
+            [](const ConfigSettings&) { return std::string("Updating config"); }>(
         "update_config", keys<"configSettings">, Effect::WritesOwnFiles, Printed),
-    command<&repo::load_file, [](const std::string& path) { return "load_file: " + debug_quoted(path); }>(
+    command<&repo::load_file,
+            [](const std::string& path) { return "load_file: " + debug_quoted(path); }>(
         "load_file", keys<"path">, Effect::WritesOwnFiles, Printed),
     command<&repo::new_file, [](const std::string& name) { return "new_file " + name; }>(
         "new_file", keys<"name">, Effect::WritesOwnFiles, Printed),
@@ -300,8 +306,10 @@ Arguments split_arguments(std::string_view text, std::span<const std::string_vie
 }  // namespace
 
 CommandResult dispatch(BooksState& state, std::string_view name, std::string_view args_json) {
-  const auto found = std::ranges::find(kCommands, name, [](const Command& c) { return c.info.name; });
-  if (found == kCommands.end()) return std::unexpected("command " + std::string(name) + " not found");
+  const auto found =
+      std::ranges::find(kCommands, name, [](const Command& c) { return c.info.name; });
+  if (found == kCommands.end())
+    return std::unexpected("command " + std::string(name) + " not found");
   // Commands without arguments accept any object, so their argument text is not looked at.
   Arguments args;
   if (!found->info.argument_keys.empty()) {

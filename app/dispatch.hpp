@@ -29,7 +29,7 @@ struct CommandInfo {
   std::string_view name;
   std::span<const std::string_view> argument_keys;   // in decoding order
   std::span<const std::string_view> argument_types;  // one per key: "Account", "id", "text", …
-  bool changes_books;  // a success is saved to the open books file
+  bool changes_books;                                // a success is saved to the open books file
 };
 std::span<const CommandInfo> commands();  // the commands in table order
 

@@ -30,8 +30,7 @@ simdjson::error_code read_key(od::field& field, std::string_view& key) {
   return field.unescaped_key().get(key);
 }
 
-simdjson::error_code read_string(od::value& value, std::string_view token,
-                                 std::string_view& text) {
+simdjson::error_code read_string(od::value& value, std::string_view token, std::string_view& text) {
   if (token.find('\\') != std::string_view::npos) return value.get_string().get(text);
   od::raw_json_string raw;
   if (auto error = value.get_raw_json_string().get(raw)) return error;
@@ -79,8 +78,8 @@ simdjson::error_code check(od::value& value, std::string* description = nullptr)
     case od::json_type::boolean: {
       bool flag = false;
       // Named as the parser names a broken atom ("tru", "fals").
-      if (value.get_bool().get(flag)) error = token.front() == 't' ? simdjson::T_ATOM_ERROR
-                                                                   : simdjson::F_ATOM_ERROR;
+      if (value.get_bool().get(flag))
+        error = token.front() == 't' ? simdjson::T_ATOM_ERROR : simdjson::F_ATOM_ERROR;
       break;
     }
     case od::json_type::null: {

@@ -39,7 +39,8 @@ int run_browser_mode(quorvale::BooksState& state, int argc, char** argv) {
 }
 
 // When the window cannot open: one line saying why, then the same page in browser mode.
-int browser_mode_instead(quorvale::BooksState& state, std::ostream& console, const std::string& reason) {
+int browser_mode_instead(quorvale::BooksState& state, std::ostream& console,
+                         const std::string& reason) {
   console << reason << ": starting browser mode instead." << std::endl;
   return run_browser_mode(state, 0, nullptr);
 }
@@ -71,9 +72,12 @@ int main(int argc, char** argv) {
   quorvale::BooksState state{{}, std::move(*repo)};
   if (mode == Mode::Serve) return run_browser_mode(state, argc - 2, argv + 2);
   if (!quorvale::shell::display_available())
-    return browser_mode_instead(state, std::cout, "No display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    return browser_mode_instead(state, std::cout,
+                                "No display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   const auto window = quorvale::shell::load_window_module();
-  if (!window) return browser_mode_instead(state, std::cerr, "The window could not be loaded (" + window.error() + ")");
+  if (!window)
+    return browser_mode_instead(state, std::cerr,
+                                "The window could not be loaded (" + window.error() + ")");
 
   quorvale::shell::WindowOptions options;
   options.menu = quorvale::shell::build_menu(quorvale::kAppName);

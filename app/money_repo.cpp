@@ -50,11 +50,11 @@ std::expected<Config, NoConfig> read_settings(const std::filesystem::path& setti
 void keep_unreadable_settings(const std::filesystem::path& settings,
                               const std::expected<std::string, std::string>& content,
                               std::ostream& console) {
-  const auto copy = content ? ledger::keep_unreadable_copy(settings, *content)
-                            : std::unexpected(content.error());
+  const auto copy =
+      content ? ledger::keep_unreadable_copy(settings, *content) : std::unexpected(content.error());
   if (copy) {
     console_line(console, "Kept a copy of the unreadable settings file at " +
-                 debug_quoted(copy->path.string()));
+                              debug_quoted(copy->path.string()));
   } else {
     console_line(console, "Could not keep a copy of the unreadable settings file: " + copy.error());
   }
@@ -74,7 +74,7 @@ std::expected<Config, ledger::BooksError> first_run(std::ostream& console) {
 void report_removed_temporaries(const std::filesystem::path& books, std::ostream& console) {
   for (const auto& removed : remove_stale_temporaries(books)) {
     console_line(console, "Removed a temporary file left by an interrupted save: " +
-                 debug_quoted(removed.string()));
+                              debug_quoted(removed.string()));
   }
 }
 
@@ -93,7 +93,7 @@ std::string changed_outside_message(const std::string& path) {
 }
 
 std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console,
-                                                         LockPolicy policy) {
+                                                           LockPolicy policy) {
   const auto dirs = setup_app_directories(console);
   if (!dirs) return std::unexpected(dirs.error());
   const auto settings = dirs->settings_path();
@@ -104,12 +104,13 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
     outcome = std::move(*stored);
   } else {
     console_line(console, "Config not found so performing initial setup...");
-    if (stored.error().unreadable) keep_unreadable_settings(settings, stored.error().content, console);
+    if (stored.error().unreadable)
+      keep_unreadable_settings(settings, stored.error().content, console);
     outcome = first_run(console);
   }
   console_line(console, "config: " + (outcome ? "Ok(" + debug_text(*outcome) + ")"
-                                     : "Err(BooksError { error: " + debug_quoted(outcome.error().error) +
-                                           " })"));
+                                              : "Err(BooksError { error: " +
+                                                    debug_quoted(outcome.error().error) + " })"));
   if (!outcome) return std::unexpected(outcome.error());
 
   Repo repo;
@@ -121,8 +122,8 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
   // as if no books file were known, so no save can replace it, and says why. settings.json is
   // not rewritten here, so the next start tries the file again.
   const auto start_without_books = [&](const std::string& reason) {
-    repo.start_notice = "Could not load the books file " + debug_quoted(path.string()) + ": " + reason +
-                        ". Starting without books; the file is left as it is.";
+    repo.start_notice = "Could not load the books file " + debug_quoted(path.string()) + ": " +
+                        reason + ". Starting without books; the file is left as it is.";
     console_line(console, repo.start_notice);
     repo.config.last_file = FileDetails{};
     repo.books = ledger::Books::build_empty("My Books");
@@ -158,8 +159,9 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
   return repo;
 }
 
-std::expected<void, std::string> Repo::open_books(const std::filesystem::path& path, Opening opening,
-                                                  const BooksReader& read, const Preparation& prepare) {
+std::expected<void, std::string> Repo::open_books(const std::filesystem::path& path,
+                                                  Opening opening, const BooksReader& read,
+                                                  const Preparation& prepare) {
   const bool reopening = lock.guards(path);
   BooksLock fresh;
   if (!reopening) {

@@ -34,8 +34,8 @@ std::string changed_outside_message(const std::string& path);
 
 struct Repo {
   ledger::Books books;
-  Config config;  // config.last_file.path is where the open books are saved
-  BooksLock lock;  // held while config.last_file.path is open here
+  Config config;                     // config.last_file.path is where the open books are saved
+  BooksLock lock;                    // held while config.last_file.path is open here
   std::optional<FileStamp> on_disk;  // that file as last read or written here; none: no file
   std::chrono::milliseconds lock_wait{2000};
   // Why the last books were not opened at start (another Quorvale has them, or they cannot be
@@ -55,7 +55,8 @@ struct Repo {
                                                               LockPolicy policy = {});
 
   enum class Opening { Existing, Created };
-  using BooksReader = std::function<std::expected<ledger::Books, std::string>(const std::filesystem::path&)>;
+  using BooksReader =
+      std::function<std::expected<ledger::Books, std::string>(const std::filesystem::path&)>;
   // Makes the books that `read` gives for `path` the open ones. The lock of `path` is taken
   // first (the lock already held when it is the same file) and stale temporaries of the file
   // are removed under it; only then is the lock of the books open before let go. When the lock
@@ -65,7 +66,8 @@ struct Repo {
   // configuration, say) may fail by throwing, and the open books then stay as they were.
   using Preparation = std::function<void(const ledger::Books&)>;
   std::expected<void, std::string> open_books(const std::filesystem::path& path, Opening opening,
-                                              const BooksReader& read, const Preparation& prepare = {});
+                                              const BooksReader& read,
+                                              const Preparation& prepare = {});
 
   // Saves the whole books to the open file, unless the file changed outside since it was read
   // or last written here (changed_outside_message; the change stays in memory). Other failures:

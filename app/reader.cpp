@@ -1,10 +1,10 @@
 #include "reader.hpp"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
-
-#include <simdjson.h>
 
 #include "csv_rows.hpp"
 #include "ledger/date_parse.hpp"

@@ -23,7 +23,8 @@ bool is_temporary_of(std::string_view name, std::string_view books_name) {
   });
 }
 
-void remove_beside(const std::filesystem::path& books, std::vector<std::filesystem::path>& removed) {
+void remove_beside(const std::filesystem::path& books,
+                   std::vector<std::filesystem::path>& removed) {
   const std::string books_name = books.filename().string();
   if (books_name.empty()) return;
   const std::filesystem::path folder = books.parent_path().empty() ? "." : books.parent_path();

@@ -16,17 +16,17 @@ namespace bench {
 
 struct GenOptions {
   std::int64_t transactions = 10'000;
-  int schedules = 20;          // monthly, starting the day after the history ends
-  int years = 20;              // span of the recorded history
+  int schedules = 20;  // monthly, starting the day after the history ends
+  int years = 20;      // span of the recorded history
   std::uint64_t seed = 20240105;
 };
 
 struct GeneratedBooks {
   ledger::Books books;
-  ledger::Uuid bank;          // the busiest account: most transactions touch it
-  ledger::Date history_start;  // first recorded transaction
+  ledger::Uuid bank;            // the busiest account: most transactions touch it
+  ledger::Date history_start;   // first recorded transaction
   ledger::Date schedule_start;  // first day of the schedules (after the history)
-  ledger::Date schedule_end;   // `years` years of occurrences from schedule_start, inclusive
+  ledger::Date schedule_end;    // `years` years of occurrences from schedule_start, inclusive
   std::unordered_map<ledger::Uuid, std::string> journal_names;  // "Assets:Bank" and so on
 };
 

@@ -140,14 +140,16 @@ int main(int argc, char** argv) {
   f.register_args = "{\"accountId\":\"" + generated.bank.to_string() + "\"}";
   const std::string today = "{\"date\":{\"date\":\"2026-12-15\"}}";
   const std::string year = R"({"range":{"start":"2026-01-01","end":"2026-12-31","step":"Month"}})";
-  bench::add_case("add_transaction/100000", [&](benchmark::State& s) { add_transaction(s, f); },
-                  12);
-  bench::add_case("load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
-  bench::add_case("read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); },
-                  8);
-  bench::add_case("balances/100000",
-                  [&](benchmark::State& s) { forecast(s, f, "balances", today); }, 8);
-  bench::add_case("balance_series/100000",
-                  [&](benchmark::State& s) { forecast(s, f, "balance_series", year); }, 8);
+  bench::add_case(
+      "add_transaction/100000", [&](benchmark::State& s) { add_transaction(s, f); }, 12);
+  bench::add_case(
+      "load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
+  bench::add_case(
+      "read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); }, 8);
+  bench::add_case(
+      "balances/100000", [&](benchmark::State& s) { forecast(s, f, "balances", today); }, 8);
+  bench::add_case(
+      "balance_series/100000", [&](benchmark::State& s) { forecast(s, f, "balance_series", year); },
+      8);
   return report.run(argc, argv);
 }

@@ -147,12 +147,18 @@ int main(int argc, char** argv) {
   const Dataset& l = *large;
   const auto& folder = dir.path();
 
-  bench::add_case("load/10000", [&](benchmark::State& st) { load(st, s); }, 60);
-  bench::add_case("load/100000", [&](benchmark::State& st) { load(st, l); }, 12);
-  bench::add_case("save/10000", [&](benchmark::State& st) { save(st, s, folder); }, 60);
-  bench::add_case("save/100000", [&](benchmark::State& st) { save(st, l, folder); }, 12);
-  bench::add_case("account_transactions/100000",
-                  [&](benchmark::State& st) { account_transactions(st, l); }, 20);
-  bench::add_case("generate/100000", [&](benchmark::State& st) { generate(st, l); }, 10);
+  bench::add_case(
+      "load/10000", [&](benchmark::State& st) { load(st, s); }, 60);
+  bench::add_case(
+      "load/100000", [&](benchmark::State& st) { load(st, l); }, 12);
+  bench::add_case(
+      "save/10000", [&](benchmark::State& st) { save(st, s, folder); }, 60);
+  bench::add_case(
+      "save/100000", [&](benchmark::State& st) { save(st, l, folder); }, 12);
+  bench::add_case(
+      "account_transactions/100000", [&](benchmark::State& st) { account_transactions(st, l); },
+      20);
+  bench::add_case(
+      "generate/100000", [&](benchmark::State& st) { generate(st, l); }, 10);
   return report.run(argc, argv);
 }

@@ -30,7 +30,9 @@ struct Program {
   std::vector<double> cpu_ms;
 };
 
-double milliseconds(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+double milliseconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+}
 
 // The child's user + system time in milliseconds, or nothing when it could not run or failed.
 std::optional<double> cpu_of_one_start(const std::vector<std::string>& args) {
@@ -47,7 +49,8 @@ std::optional<double> cpu_of_one_start(const std::vector<std::string>& args) {
   if (spawned != 0) return std::nullopt;
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
   return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 
@@ -87,8 +90,8 @@ int main(int argc, char** argv) {
   }
 
   for (const auto& program : programs)
-    std::printf("%-22s %8.2f ms CPU per start (median of %zu)\n", program.label.c_str(), median(program.cpu_ms),
-                program.cpu_ms.size());
+    std::printf("%-22s %8.2f ms CPU per start (median of %zu)\n", program.label.c_str(),
+                median(program.cpu_ms), program.cpu_ms.size());
   const double quorvale = median(programs[0].cpu_ms);
   const double empty = median(programs[1].cpu_ms);
   const double against_empty = 3 * empty + 5;
@@ -99,7 +102,8 @@ int main(int argc, char** argv) {
     std::printf("goal: call about <= ledger --version / 4 = %.2f ms: %s\n", against_ledger,
                 verdict(quorvale <= against_ledger));
   } else {
-    std::printf("goal: call about <= ledger --version / 4: not measured (ledger is not installed)\n");
+    std::printf(
+        "goal: call about <= ledger --version / 4: not measured (ledger is not installed)\n");
   }
   return 0;
 }

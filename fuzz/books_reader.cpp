@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string saved = ledger::to_json(*books);
   const auto again = ledger::from_json<ledger::Books>(saved);
   if (!again) std::abort();               // what was written cannot be read back
-  if (!(*again == *books)) std::abort();                      // read back as different books
+  if (!(*again == *books)) std::abort();  // read back as different books
   if (exact_text(*again) != exact_text(*books)) std::abort();  // an amount lost its scale
   return 0;
 }

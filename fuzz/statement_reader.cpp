@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.remove_prefix(line_end + 1);
   }
   ledger::Account account;
-  account.account_type = size % 2 == 0 ? ledger::AccountType::Asset : ledger::AccountType::Liability;
+  account.account_type =
+      size % 2 == 0 ? ledger::AccountType::Asset : ledger::AccountType::Liability;
   const auto transactions = quorvale::read_statement(text, account, pattern);
   if (!transactions) return 0;
   for (const ledger::Transaction& t : *transactions) {

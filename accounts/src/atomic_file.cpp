@@ -86,9 +86,9 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   if (::stat(path.c_str(), &existing) == 0) {
     // A FIFO, a device or a folder is not replaced by a file.
     if (!S_ISREG(existing.st_mode)) {
-      return std::unexpected("Cannot replace " + path.string() + ": " +
-                             (S_ISDIR(existing.st_mode) ? system_error_text(EISDIR)
-                                                        : "it is not a regular file"));
+      return std::unexpected(
+          "Cannot replace " + path.string() + ": " +
+          (S_ISDIR(existing.st_mode) ? system_error_text(EISDIR) : "it is not a regular file"));
     }
     if (!wanted_mode) {
       mode = existing.st_mode & 07777;
@@ -128,8 +128,8 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   FdSink sink(temporary.fd.get());
   if (auto written = content(sink); !written) return written;
   if (auto synced = sync_file(temporary.fd.get()); !synced) {
-    return std::unexpected("Cannot flush " + temporary.path.string() + " to disk: " +
-                           synced.error());
+    return std::unexpected("Cannot flush " + temporary.path.string() +
+                           " to disk: " + synced.error());
   }
   if (auto closed = temporary.fd.close(); !closed) {
     return std::unexpected("Cannot close " + temporary.path.string() + ": " + closed.error());

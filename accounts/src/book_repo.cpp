@@ -79,8 +79,8 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
     return std::unexpected("The unreadable books file could not be kept as " + copy.error());
   }
   console << (copy->earlier ? "The unreadable books file is already kept as "
-                              : "The unreadable books file was kept as ")
-            << copy->path.string() << std::endl;
+                            : "The unreadable books file was kept as ")
+          << copy->path.string() << std::endl;
   return Books::build_empty("My Books");
 }
 
@@ -113,8 +113,8 @@ std::expected<void, BooksError> new_books(const std::filesystem::path& path, con
     return std::unexpected(
         BooksError::from_str("Error while creating file: " + system_error_text(errno)));
   }
-  auto written = stream_books(
-      books, [&](std::string_view bytes) { return write_all(fd.get(), bytes); });
+  auto written =
+      stream_books(books, [&](std::string_view bytes) { return write_all(fd.get(), bytes); });
   if (written) written = sync_file(fd.get());
   if (written) written = fd.close();
   if (!written) {

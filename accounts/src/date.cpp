@@ -16,22 +16,22 @@ struct Civil {
 constexpr std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);                    // [0, 399]
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;    // [0, 365]
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;              // [0, 146096]
+  const auto yoe = static_cast<unsigned>(y - era * 400);                 // [0, 399]
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;  // [0, 365]
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;            // [0, 146096]
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 constexpr Civil civil_from_days(std::int64_t z) {
   z += 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);                     // [0, 146096]
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;   // [0, 399]
+  const auto doe = static_cast<unsigned>(z - era * 146097);                    // [0, 146096]
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
   const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                 // [0, 365]
-  const unsigned mp = (5 * doy + 2) / 153;                                      // [0, 11]
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;                              // [1, 31]
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;                                 // [1, 12]
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);  // [0, 365]
+  const unsigned mp = (5 * doy + 2) / 153;                       // [0, 11]
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;               // [1, 31]
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;                  // [1, 12]
   return {y + (m <= 2), m, d};
 }
 
@@ -153,11 +153,11 @@ std::expected<Date, std::string> Date::parse_iso(std::string_view text) {
   if (i != text.size()) return invalid();
   if (negative) year = -year;
   if (year < min_year || year > max_year) return std::unexpected(out_of_range());
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(static_cast<int>(year),
-                                                                static_cast<int>(month)))
+  if (month < 1 || month > 12 || day < 1 ||
+      day > days_in_month(static_cast<int>(year), static_cast<int>(month)))
     return invalid();
-  return from_days(static_cast<std::int32_t>(days_from_civil(
-      year, static_cast<unsigned>(month), static_cast<unsigned>(day))));
+  return from_days(static_cast<std::int32_t>(
+      days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))));
 }
 
 }  // namespace ledger

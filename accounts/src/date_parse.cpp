@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonths = {
     "january", "february", "march",     "april",   "may",      "june",
     "july",    "august",   "september", "october", "november", "december"};
-constexpr std::array<std::string_view, 7> kWeekdays = {
-    "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+constexpr std::array<std::string_view, 7> kWeekdays = {"sunday",   "monday", "tuesday", "wednesday",
+                                                       "thursday", "friday", "saturday"};
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -33,12 +33,26 @@ bool starts_with_nocase(std::string_view text, std::string_view word) {
 // Conversions this parser knows; composite ones expand into these.
 bool is_supported(char c) {
   switch (c) {
-    case 'd': case 'e': case 'm': case 'Y': case 'y': case 'j': case 'b': case 'B': case 'h':
-    case 'a': case 'A': case 'H': case 'M': case 'S': case 'F': case 'D': case 'n': case 't':
-    case '%':
-      return true;
-    default:
-      return false;
+    case 'd':
+    case 'e':
+    case 'm':
+    case 'Y':
+    case 'y':
+    case 'j':
+    case 'b':
+    case 'B':
+    case 'h':
+    case 'a':
+    case 'A':
+    case 'H':
+    case 'M':
+    case 'S':
+    case 'F':
+    case 'D':
+    case 'n':
+    case 't':
+    case '%': return true;
+    default: return false;
   }
 }
 
@@ -175,36 +189,26 @@ class Reader {
   std::optional<Reason> conversion(char c) {
     std::int64_t ignored = 0;
     switch (c) {
-      case 'd':
-        return number_into(1, 2, 1, 31, fields_.day);
+      case 'd': return number_into(1, 2, 1, 31, fields_.day);
       case 'e':
         while (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
         return number_into(1, 2, 1, 31, fields_.day);
-      case 'm':
-        return number_into(1, 2, 1, 12, fields_.month);
-      case 'Y':
-        return year();
-      case 'y':
-        return short_year();
-      case 'j':
-        return number_into(1, 3, 1, 366, fields_.yday);
-      case 'b': case 'B': case 'h':
-        return name(kMonths, fields_.month, 1);
-      case 'a': case 'A':
-        return name(kWeekdays, fields_.weekday, 0);
-      case 'H':
-        return number(1, 2, 0, 23, ignored);
-      case 'M':
-        return number(1, 2, 0, 59, ignored);
-      case 'S':
-        return number(1, 2, 0, 60, ignored);
-      case 'F':
-        return sequence("%Y-%m-%d");
-      case 'D':
-        return sequence("%m/%d/%y");
-      case 'n': case 't':
-        skip_spaces();
-        return std::nullopt;
+      case 'm': return number_into(1, 2, 1, 12, fields_.month);
+      case 'Y': return year();
+      case 'y': return short_year();
+      case 'j': return number_into(1, 3, 1, 366, fields_.yday);
+      case 'b':
+      case 'B':
+      case 'h': return name(kMonths, fields_.month, 1);
+      case 'a':
+      case 'A': return name(kWeekdays, fields_.weekday, 0);
+      case 'H': return number(1, 2, 0, 23, ignored);
+      case 'M': return number(1, 2, 0, 59, ignored);
+      case 'S': return number(1, 2, 0, 60, ignored);
+      case 'F': return sequence("%Y-%m-%d");
+      case 'D': return sequence("%m/%d/%y");
+      case 'n':
+      case 't': skip_spaces(); return std::nullopt;
       default:  // '%'
         return literal('%');
     }

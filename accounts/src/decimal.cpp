@@ -107,10 +107,8 @@ std::expected<Decimal, DecimalError> add_signed(const Decimal& a, bool b_negativ
 
 std::string_view describe(DecimalError error) {
   switch (error) {
-    case DecimalError::Invalid:
-      return "invalid decimal number";
-    case DecimalError::Overflow:
-      return "decimal number out of range";
+    case DecimalError::Invalid: return "invalid decimal number";
+    case DecimalError::Overflow: return "decimal number out of range";
   }
   return "invalid decimal number";
 }
@@ -247,8 +245,8 @@ bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   // Zero is never negative, so signs alone decide whenever they differ.
-  if (a.negative_ != b.negative_) return a.negative_ ? std::strong_ordering::less
-                                                     : std::strong_ordering::greater;
+  if (a.negative_ != b.negative_)
+    return a.negative_ ? std::strong_ordering::less : std::strong_ordering::greater;
   const auto order = compare_magnitude(mantissa_of(a), a.scale_, mantissa_of(b), b.scale_);
   return a.negative_ ? 0 <=> order : order;
 }

@@ -91,8 +91,10 @@ std::expected<std::vector<AccountBalances>, BooksError> account_balances(const B
                            if (!future) {
                              mine.today = mine.projected;
                            } else {
-                             if (mine.projected < mine.lowest.balance) mine.lowest = {date, mine.projected};
-                             if (mine.projected > mine.highest.balance) mine.highest = {date, mine.projected};
+                             if (mine.projected < mine.lowest.balance)
+                               mine.lowest = {date, mine.projected};
+                             if (mine.projected > mine.highest.balance)
+                               mine.highest = {date, mine.projected};
                            }
                            return {};
                          });
@@ -106,7 +108,9 @@ std::expected<std::vector<AccountBalances>, BooksError> account_balances(const B
 
 std::expected<std::vector<Date>, BooksError> series_step_ends(const SeriesRange& range) {
   if (range.end < range.start) return std::unexpected(error("The range ends before it starts"));
-  const auto too_many = [] { return std::unexpected(error("A series may have at most 10,000 steps")); };
+  const auto too_many = [] {
+    return std::unexpected(error("A series may have at most 10,000 steps"));
+  };
   std::vector<Date> ends;
   const std::int64_t days =
       std::int64_t{range.end.days_since_epoch()} - range.start.days_since_epoch() + 1;
@@ -116,7 +120,8 @@ std::expected<std::vector<Date>, BooksError> series_step_ends(const SeriesRange&
     if (count > static_cast<std::int64_t>(kSeriesStepLimit)) return too_many();
     for (std::int64_t k = 1; k <= count; ++k) {
       const std::int64_t offset = std::min(k * length, days) - 1;
-      ends.push_back(Date::from_days(static_cast<std::int32_t>(range.start.days_since_epoch() + offset)));
+      ends.push_back(
+          Date::from_days(static_cast<std::int32_t>(range.start.days_since_epoch() + offset)));
     }
     return ends;
   }
@@ -150,15 +155,18 @@ std::expected<BalanceSeries, BooksError> balance_series(const Books& books,
     running.push_back(account.starting_balance);
     answer.balances.push_back({account.id, {}});
     answer.balances.back().balances.reserve(steps);
-    if (account.account_type == AccountType::Revenue || account.account_type == AccountType::Expense) {
+    if (account.account_type == AccountType::Revenue ||
+        account.account_type == AccountType::Expense) {
       flow_of[s] = static_cast<std::int64_t>(answer.flows.size());
-      answer.flows.push_back({account.id, std::vector<Decimal>(steps), std::vector<Decimal>(steps)});
+      answer.flows.push_back(
+          {account.id, std::vector<Decimal>(steps), std::vector<Decimal>(steps)});
     }
   }
   std::size_t step = 0;
   const auto close_steps_before = [&](std::int32_t day) {
     while (step < steps && day > answer.ends[step].days_since_epoch()) {
-      for (std::size_t s = 0; s < running.size(); ++s) answer.balances[s].balances.push_back(running[s]);
+      for (std::size_t s = 0; s < running.size(); ++s)
+        answer.balances[s].balances.push_back(running[s]);
       ++step;
     }
   };
@@ -167,19 +175,20 @@ std::expected<BalanceSeries, BooksError> balance_series(const Books& books,
     close_steps_before(posting.day);
     const bool counted = step < steps && posting.day >= first_day && flow_of[posting.slot] >= 0;
     const Account& account = walk.accounts[posting.slot];
-    auto applied = apply(books, walk, posting, running[posting.slot],
-                         [&](const Entry& entry) -> std::expected<void, BooksError> {
-                           if (!counted) return {};
-                           AccountFlows& flows = answer.flows[flow_of[posting.slot]];
-                           auto& side = entry.entry_type == normal_balance(account) ? flows.in : flows.out;
-                           auto total = add(side[step], entry.amount);
-                           if (!total) {
-                             return std::unexpected(error("The money posted to account " + account.name +
-                                                          " in one step is too large to hold"));
-                           }
-                           side[step] = *total;
-                           return {};
-                         });
+    auto applied =
+        apply(books, walk, posting, running[posting.slot],
+              [&](const Entry& entry) -> std::expected<void, BooksError> {
+                if (!counted) return {};
+                AccountFlows& flows = answer.flows[flow_of[posting.slot]];
+                auto& side = entry.entry_type == normal_balance(account) ? flows.in : flows.out;
+                auto total = add(side[step], entry.amount);
+                if (!total) {
+                  return std::unexpected(error("The money posted to account " + account.name +
+                                               " in one step is too large to hold"));
+                }
+                side[step] = *total;
+                return {};
+              });
     if (!applied) return std::unexpected(applied.error());
   }
   close_steps_before(std::numeric_limits<std::int32_t>::max());

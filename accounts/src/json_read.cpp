@@ -189,9 +189,9 @@ Decimal without_trailing_zeros(const Decimal& value) {
 bool read_decimal_text(Reader& r, std::string_view text, const char* at, Decimal& out) {
   auto value = Decimal::parse(text);
   if (!value) {
-    return r.fail(json_error::invalid_value("`" + std::string(text) + "`",
-                                            "a decimal amount (" +
-                                                std::string(describe(value.error())) + ")"),
+    return r.fail(json_error::invalid_value(
+                      "`" + std::string(text) + "`",
+                      "a decimal amount (" + std::string(describe(value.error())) + ")"),
                   at);
   }
   out = *value;
@@ -321,9 +321,7 @@ bool read_variant(Reader& r, od::value& v, E& out) {
 
 bool read_value(Reader& r, od::value& v, AccountType& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, Side& out) { return read_variant(r, v, out); }
-bool read_value(Reader& r, od::value& v, TransactionStatus& out) {
-  return read_variant(r, v, out);
-}
+bool read_value(Reader& r, od::value& v, TransactionStatus& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, ScheduleEnum& out) { return read_variant(r, v, out); }
 
 // A member name as written, escapes not undone: its closing quote is the last '"' before the

@@ -1,6 +1,7 @@
 // Random identifiers straight from the kernel (getrandom), and the textual forms of RFC 4122.
 #include "ledger/uuid.hpp"
 
+#include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 
 #include "ledger/file_io.hpp"
 
@@ -84,7 +84,8 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
 std::expected<Uuid, std::string> read_digits(std::string_view text, bool hyphenated) {
   if (hyphenated) {
     for (std::size_t at : {8, 13, 18, 23})
-      if (text[at] != '-') return invalid("expected a hyphen at position " + std::to_string(at + 1));
+      if (text[at] != '-')
+        return invalid("expected a hyphen at position " + std::to_string(at + 1));
   }
   const auto& starts = hyphenated ? kHyphenatedAt : kPlainAt;
   std::array<std::uint8_t, 16> bytes{};

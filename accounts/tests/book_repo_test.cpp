@@ -1,7 +1,6 @@
 #include "ledger/book_repo.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +17,7 @@ namespace {
 using namespace testing_support;
 
 struct FallBack {
-  std::string console;          // what the load printed
+  std::string console;         // what the load printed
   std::filesystem::path copy;  // the one copy kept beside the file
 };
 
@@ -204,8 +203,8 @@ TEST(BookRepoTest, AFileThatMayNotBeReadIsRefused) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
     const auto books = load_books(path);
     const std::string message = books ? std::string("loaded") : books.error();
-    const bool written = ::write(answer[1], message.data(), message.size()) ==
-                         static_cast<ssize_t>(message.size());
+    const bool written =
+        ::write(answer[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
     ::_exit(written ? 0 : 4);
   }
   ::close(answer[1]);
@@ -295,8 +294,9 @@ TEST(BookRepoTest, RepeatedFallbacksKeepOneCopyPerContent) {
   for (int start = 0; start < 4; ++start) {
     const auto lines = fall_back("{");
     EXPECT_TRUE(lines.starts_with("Parsing file json failed : ")) << lines;
-    EXPECT_TRUE(lines.ends_with(
-        "\nThe unreadable books file is already kept as " + first.string() + "\n")) << lines;
+    EXPECT_TRUE(
+        lines.ends_with("\nThe unreadable books file is already kept as " + first.string() + "\n"))
+        << lines;
   }
   EXPECT_EQ(copies(), kept);
 
@@ -332,8 +332,10 @@ TEST(BookRepoTest, AFileWithOneFlippedBitIsKeptAsideLikeAnyUnparsableFile) {
   const auto [console, copy] = fall_back_with_one_copy(path);
   EXPECT_EQ(read_file(copy), text);
   EXPECT_EQ(read_file(path), text);
-  EXPECT_EQ(console, "Parsing file json failed : stream did not contain valid UTF-8\n"
-                     "The unreadable books file was kept as " + copy.string() + "\n");
+  EXPECT_EQ(console,
+            "Parsing file json failed : stream did not contain valid UTF-8\n"
+            "The unreadable books file was kept as " +
+                copy.string() + "\n");
 
   const auto strict = load_books_strict(path);
   ASSERT_FALSE(strict.has_value());
@@ -354,13 +356,12 @@ TEST(BookRepoTest, SavesGoThroughSymbolicLinks) {
                        const std::filesystem::path& target)>
         make;
   } cases[] = {
-      {"absolute", [](const auto&, const auto& link, const auto& target) {
-         std::filesystem::create_symlink(target, link);
-       }},
-      {"relative", [](const auto&, const auto& link, const auto&) {
-         std::filesystem::create_symlink("../sync/home.json", link);
-       }},
-      {"a chain", [](const auto& local, const auto& link, const auto&) {
+      {"absolute", [](const auto&, const auto& link,
+                      const auto& target) { std::filesystem::create_symlink(target, link); }},
+      {"relative", [](const auto&, const auto& link,
+                      const auto&) { std::filesystem::create_symlink("../sync/home.json", link); }},
+      {"a chain",
+       [](const auto& local, const auto& link, const auto&) {
          std::filesystem::create_symlink("../sync/home.json", local / "hop.json");
          std::filesystem::create_symlink("hop.json", link);
        }},

@@ -182,7 +182,7 @@ TEST(DecimalTest, ComparesNumericallyAcrossScales) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + std::string(c.b));
     const Decimal a = D(c.a), b = D(c.b);
-    const auto expected = c.order < 0 ? std::strong_ordering::less
+    const auto expected = c.order < 0   ? std::strong_ordering::less
                           : c.order > 0 ? std::strong_ordering::greater
                                         : std::strong_ordering::equal;
     EXPECT_EQ(a <=> b, expected);

@@ -1,6 +1,7 @@
+#include "ledger/forecast.hpp"
+
 #include <gtest/gtest.h>
 
-#include "ledger/forecast.hpp"
 #include "ledger/json.hpp"
 #include "ledger_test_support.hpp"
 
@@ -61,36 +62,69 @@ struct BalancesCase {
 TEST(AccountBalances, TodayProjectedAndThePointsAhead) {
   using enum Side;
   const std::vector<BalancesCase> cases = {
-      {"no entries: the starting balance throughout", {}, 1, "100", "100",
-       "2027-06-15 100", "2027-06-15 100"},
+      {"no entries: the starting balance throughout",
+       {},
+       1,
+       "100",
+       "100",
+       "2027-06-15 100",
+       "2027-06-15 100"},
       {"entries only in the future",
        {{{1, Debit, "50", "2027-07-01"}, {2, Credit, "50", "2027-07-01"}},
         {{3, Debit, "200", "2027-08-01"}, {1, Credit, "200", "2027-08-01"}}},
-       1, "100", "-50", "2027-08-01 -50", "2027-07-01 150"},
+       1,
+       "100",
+       "-50",
+       "2027-08-01 -50",
+       "2027-07-01 150"},
       {"an entry dated today counts for today",
        {{{3, Debit, "30", "2027-06-15"}, {1, Credit, "30", "2027-06-15"}},
         {{1, Debit, "10", "2027-06-16"}, {2, Credit, "10", "2027-06-16"}}},
-       1, "70", "80", "2027-06-15 70", "2027-06-16 80"},
+       1,
+       "70",
+       "80",
+       "2027-06-15 70",
+       "2027-06-16 80"},
       {"several entries a day: the low point inside the day counts",
        {{{3, Debit, "150", "2027-07-01"}, {1, Credit, "150", "2027-07-01"}},
         {{1, Debit, "500", "2027-07-01"}, {2, Credit, "500", "2027-07-01"}}},
-       1, "100", "450", "2027-07-01 -50", "2027-07-01 450"},
+       1,
+       "100",
+       "450",
+       "2027-07-01 -50",
+       "2027-07-01 450"},
       {"a tie keeps the earliest date",
        {{{3, Debit, "100", "2027-07-01"}, {1, Credit, "100", "2027-07-01"}},
         {{1, Debit, "100", "2027-07-02"}, {2, Credit, "100", "2027-07-02"}},
         {{3, Debit, "100", "2027-07-03"}, {1, Credit, "100", "2027-07-03"}}},
-       1, "100", "0", "2027-07-01 0", "2027-06-15 100"},
+       1,
+       "100",
+       "0",
+       "2027-07-01 0",
+       "2027-06-15 100"},
       {"placed by the account's own entry, not the transaction's first",
        {{{2, Credit, "40", "2027-06-20"}, {1, Debit, "40", "2027-06-10"}}},
-       1, "140", "140", "2027-06-15 140", "2027-06-15 140"},
+       1,
+       "140",
+       "140",
+       "2027-06-15 140",
+       "2027-06-15 140"},
       {"a liability grows on the credit side",
        {{{1, Debit, "1000", "2027-01-05"}, {4, Credit, "1000", "2027-01-05"}},
         {{4, Debit, "250", "2027-09-01"}, {1, Credit, "250", "2027-09-01"}}},
-       4, "1000", "750", "2027-09-01 750", "2027-06-15 1000"},
+       4,
+       "1000",
+       "750",
+       "2027-09-01 750",
+       "2027-06-15 1000"},
       {"an expense grows on the debit side, past entries included",
        {{{3, Debit, "20", "2026-12-01"}, {1, Credit, "20", "2026-12-01"}},
         {{3, Debit, "5", "2027-12-01"}, {1, Credit, "5", "2027-12-01"}}},
-       3, "20", "25", "2027-06-15 20", "2027-12-01 25"},
+       3,
+       "20",
+       "25",
+       "2027-06-15 20",
+       "2027-12-01 25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,10 +142,12 @@ TEST(AccountBalances, TodayProjectedAndThePointsAhead) {
 
 TEST(AccountBalances, ProjectedAndRecordedCountAlikeAndAgreeWithTheRegister) {
   Books books = household();
-  add_all(books, {{{1, Side::Debit, "7.25", "2027-06-01"}, {2, Side::Credit, "7.25", "2027-06-01"}},
-                  {{3, Side::Debit, "3.10", "2027-06-30"}, {1, Side::Credit, "3.10", "2027-06-30"}}},
+  add_all(books,
+          {{{1, Side::Debit, "7.25", "2027-06-01"}, {2, Side::Credit, "7.25", "2027-06-01"}},
+           {{3, Side::Debit, "3.10", "2027-06-30"}, {1, Side::Credit, "3.10", "2027-06-30"}}},
           TransactionStatus::Projected);
-  add_all(books, {{{1, Side::Debit, "1.00", "2027-06-02"}, {2, Side::Credit, "1.00", "2027-06-02"}}});
+  add_all(books,
+          {{{1, Side::Debit, "1.00", "2027-06-02"}, {2, Side::Credit, "1.00", "2027-06-02"}}});
   const auto all = account_balances(books, day(kToday));
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(of(*all, 1).today.to_string(), "108.25");
@@ -121,7 +157,8 @@ TEST(AccountBalances, ProjectedAndRecordedCountAlikeAndAgreeWithTheRegister) {
   const auto register_ = account_transactions(books, id(1));
   ASSERT_TRUE(register_.has_value());
   const auto& last = register_->back().entries;
-  const auto line = std::find_if(last.begin(), last.end(), [](const Entry& e) { return e.account_id == id(1); });
+  const auto line =
+      std::find_if(last.begin(), last.end(), [](const Entry& e) { return e.account_id == id(1); });
   EXPECT_EQ(line->balance, of(*all, 1).projected);
 
   // In the account list's order: asset, liability, ..., revenue, expense by type, then name.
@@ -160,7 +197,10 @@ TEST(SeriesStepEnds, StepsOfARange) {
       {"2027-01-15", "2027-02-14", Month, {"2027-02-14"}},
       {"2027-01-31", "2027-04-15", Month, {"2027-02-27", "2027-03-30", "2027-04-15"}},
       {"2027-01-02", "2027-01-01", Day, {"The range ends before it starts"}},
-      {"2000-01-01", "2027-05-18", Day, {"2027-05-18"}},  // 10,000 days exactly: the last is checked
+      {"2000-01-01",
+       "2027-05-18",
+       Day,
+       {"2027-05-18"}},  // 10,000 days exactly: the last is checked
       {"2000-01-01", "2027-05-19", Day, {"A series may have at most 10,000 steps"}},
       {"1000-01-01", "2999-12-31", Month, {"A series may have at most 10,000 steps"}},
   };
@@ -198,7 +238,8 @@ TEST(BalanceSeries, BalancesAtEachStepEndAndFlowsWithinIt) {
                      // After the range.
                      {{3, Debit, "99", "2027-04-01"}, {1, Credit, "99", "2027-04-01"}},
                  });
-  const auto series = balance_series(books, {day("2027-01-01"), day("2027-03-31"), SeriesStep::Month});
+  const auto series =
+      balance_series(books, {day("2027-01-01"), day("2027-03-31"), SeriesStep::Month});
   ASSERT_TRUE(series.has_value()) << series.error().error;
   ASSERT_EQ(series->ends.size(), 3u);
 
@@ -224,18 +265,21 @@ TEST(BalanceSeries, BalancesAtEachStepEndAndFlowsWithinIt) {
 
 TEST(BalanceSeries, NoEntriesGivesStartingBalancesAndARefusedRangeItsReason) {
   const Books books = household();
-  const auto series = balance_series(books, {day("2027-01-01"), day("2027-01-03"), SeriesStep::Day});
+  const auto series =
+      balance_series(books, {day("2027-01-01"), day("2027-01-03"), SeriesStep::Day});
   ASSERT_TRUE(series.has_value());
   EXPECT_EQ(texts(series->balances[0].balances), (std::vector<std::string>{"100", "100", "100"}));
 
-  const auto refused = balance_series(books, {day("2027-01-03"), day("2027-01-01"), SeriesStep::Day});
+  const auto refused =
+      balance_series(books, {day("2027-01-03"), day("2027-01-01"), SeriesStep::Day});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().error, "The range ends before it starts");
 }
 
 TEST(ForecastJson, AnswersInTheBooksOwnEncodings) {
   Books books = household();
-  add_all(books, {{{3, Side::Debit, "12.50", "2027-07-01"}, {1, Side::Credit, "12.50", "2027-07-01"}}});
+  add_all(books,
+          {{{3, Side::Debit, "12.50", "2027-07-01"}, {1, Side::Credit, "12.50", "2027-07-01"}}});
   const auto all = account_balances(books, day(kToday));
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(to_json((*all)[0]),
@@ -243,14 +287,17 @@ TEST(ForecastJson, AnswersInTheBooksOwnEncodings) {
             "\"projected\":\"87.50\",\"lowest\":{\"date\":\"2027-07-01\",\"balance\":\"87.50\"},"
             "\"highest\":{\"date\":\"2027-06-15\",\"balance\":\"100\"}}");
 
-  const auto series = balance_series(books, {day("2027-07-01"), day("2027-07-02"), SeriesStep::Day});
+  const auto series =
+      balance_series(books, {day("2027-07-01"), day("2027-07-02"), SeriesStep::Day});
   ASSERT_TRUE(series.has_value());
   const std::string json = to_json(*series);
-  EXPECT_TRUE(json.starts_with("{\"ends\":[\"2027-07-01\",\"2027-07-02\"],\"balances\":[{\"account_id\":"
-                               "\"00000000-0000-0000-0000-000000000001\",\"balances\":[\"87.50\",\"87.50\"]}"))
+  EXPECT_TRUE(json.starts_with(
+      "{\"ends\":[\"2027-07-01\",\"2027-07-02\"],\"balances\":[{\"account_id\":"
+      "\"00000000-0000-0000-0000-000000000001\",\"balances\":[\"87.50\",\"87.50\"]}"))
       << json;
-  EXPECT_TRUE(json.ends_with("{\"account_id\":\"00000000-0000-0000-0000-000000000003\",\"in\":[\"12.50\",\"0\"],"
-                             "\"out\":[\"0\",\"0\"]}]}"))
+  EXPECT_TRUE(json.ends_with(
+      "{\"account_id\":\"00000000-0000-0000-0000-000000000003\",\"in\":[\"12.50\",\"0\"],"
+      "\"out\":[\"0\",\"0\"]}]}"))
       << json;
 }
 

@@ -35,12 +35,11 @@ TEST(JsonTest, RecordsRoundTripToTheSameText) {
   expect_round_trip<Account>(kAccount);
   expect_round_trip<Entry>(kEntry);
   // A running balance, a debit and a description that needs escapes.
-  expect_round_trip<Entry>(
-      R"({"id":"00000000-0000-0000-0000-000000000002","transaction_id":)"
-      R"("00000000-0000-0000-0000-000000000003","date":"2023-01-05",)"
-      R"("description":"say \"hi\"\n\\ \u0001","account_id":)"
-      R"("00000000-0000-0000-0000-000000000001","entry_type":"Debit",)"
-      R"("amount":"0.5","balance":"-12.30"})");
+  expect_round_trip<Entry>(R"({"id":"00000000-0000-0000-0000-000000000002","transaction_id":)"
+                           R"("00000000-0000-0000-0000-000000000003","date":"2023-01-05",)"
+                           R"("description":"say \"hi\"\n\\ \u0001","account_id":)"
+                           R"("00000000-0000-0000-0000-000000000001","entry_type":"Debit",)"
+                           R"("amount":"0.5","balance":"-12.30"})");
   expect_round_trip<Schedule>(kSchedule);
   expect_round_trip<Settings>(R"({"require_double_entry":true})");
   expect_round_trip<Transaction>(std::string(R"({"id":"00000000-0000-0000-0000-000000000003",)") +
@@ -132,7 +131,7 @@ TEST(JsonTest, AmountsReadFromStringsAndNumbers) {
       {"1.10", R"("1.1")"},        // a JSON fraction reads as its shortest decimal text
       {"2.0", R"("2")"},
       {"1e2", R"("100")"},
-      {"100", R"("100")"},         // an integer keeps its digits
+      {"100", R"("100")"},  // an integer keeps its digits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);

@@ -68,8 +68,8 @@ inline Books many_transactions(std::size_t count, std::string name = "Large") {
   books.transactions.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string value = std::to_string(i % 997) + "." + std::to_string(10 + i % 90);
-    const std::string date = "20" + std::to_string(10 + i % 20) + "-0" +
-                             std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10);
+    const std::string date = "20" + std::to_string(10 + i % 20) + "-0" + std::to_string(1 + i % 9) +
+                             "-1" + std::to_string(i % 10);
     const std::string description = "Market " + std::to_string(i);
     Transaction t = transaction(0, {entry(2, Side::Debit, value, date, description),
                                     entry(1, Side::Credit, value, date, description)});

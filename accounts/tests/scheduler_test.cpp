@@ -184,11 +184,17 @@ TEST_F(SchedulerTest, CountingMatchesWhatGenerationMakes) {
     std::int64_t count;
   } cases[] = {
       {"no schedules", {}, "2023-12-31", 0},
-      {"daily, both limits inclusive", {schedule(50, "2023-01-01", ScheduleEnum::Days)}, "2023-12-31", 365},
+      {"daily, both limits inclusive",
+       {schedule(50, "2023-01-01", ScheduleEnum::Days)},
+       "2023-12-31",
+       365},
       {"starts after the end", {schedule(50, "2024-01-01", ScheduleEnum::Days)}, "2023-12-31", 0},
       {"every second week", {schedule(51, "2023-03-01", ScheduleEnum::Weeks, 2)}, "2023-03-31", 3},
       {"monthly on the 31st", {schedule(52, "2023-01-31", ScheduleEnum::Months)}, "2023-05-15", 4},
-      {"yearly from a leap day", {schedule(53, "2024-02-29", ScheduleEnum::Years)}, "2028-02-29", 5},
+      {"yearly from a leap day",
+       {schedule(53, "2024-02-29", ScheduleEnum::Years)},
+       "2028-02-29",
+       5},
       {"the schedule's own end date", {ended}, "2023-12-31", 4},
       {"from the last generated date", {continued}, "2023-12-31", 10},
       {"cannot advance", {zero, huge_weeks}, "2023-12-31", 1},
@@ -232,13 +238,14 @@ TEST_F(SchedulerTest, TooLargeAGenerationIsRefusedBeforeAnyIsMade) {
 }
 
 TEST_F(SchedulerTest, TheLimitItselfIsAllowed) {
-  add(schedule(50, "2023-01-01", ScheduleEnum::Days));     // 10 to 2023-01-10
-  add(schedule(51, "2023-01-01", ScheduleEnum::Months));   // 1 to 2023-01-10
+  add(schedule(50, "2023-01-01", ScheduleEnum::Days));    // 10 to 2023-01-10
+  add(schedule(51, "2023-01-01", ScheduleEnum::Months));  // 1 to 2023-01-10
   const Books before = books;
   auto refused = generate(books, day("2023-01-10"), 10);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().error,
-            "Generating to 2023-01-10 would make more than 10 transactions, more than the 10 allowed");
+  EXPECT_EQ(
+      refused.error().error,
+      "Generating to 2023-01-10 would make more than 10 transactions, more than the 10 allowed");
   EXPECT_EQ(books, before);
   EXPECT_EQ(count_generation(books.scheduler, day("2023-01-10"), 11).transactions, 11);
   ASSERT_TRUE(generate(books, day("2023-01-10"), 11).has_value());

@@ -30,9 +30,9 @@ TEST(UuidTest, ReadsEveryStandardForm) {
 TEST(UuidTest, RefusesMalformedText) {
   static const std::string_view bad[] = {
       "",
-      "67e55044-10b1-426f-9247-bb680e5fe0c",     // one digit short
-      "67e55044-10b1-426f-9247-bb680e5fe0c8a",   // one digit long
-      "67e5504410b1-426f-9247-bb680e5fe0c8-",    // hyphens misplaced
+      "67e55044-10b1-426f-9247-bb680e5fe0c",    // one digit short
+      "67e55044-10b1-426f-9247-bb680e5fe0c8a",  // one digit long
+      "67e5504410b1-426f-9247-bb680e5fe0c8-",   // hyphens misplaced
       "67e55044-10b1-426f-9247_bb680e5fe0c8",
       "g7e55044-10b1-426f-9247-bb680e5fe0c8",
       "67e5504410b1426f9247bb680e5fe0cg",

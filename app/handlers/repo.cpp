@@ -13,7 +13,8 @@ namespace quorvale::handlers::repo {
 
 namespace {
 
-constexpr std::string_view kNoBooksFile = "No books file is open; create new books or open a books file";
+constexpr std::string_view kNoBooksFile =
+    "No books file is open; create new books or open a books file";
 constexpr std::string_view kFileExists = "A file using this name already exists";
 
 std::string config_save_error(const std::string& reason) {
@@ -31,7 +32,8 @@ std::string timestamp_now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   char text[32] = "00000000-000000";
-  if (::localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  if (::localtime_r(&now, &local) != nullptr)
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
 }
 
@@ -78,7 +80,8 @@ CommandResult load_file(Repo& repo, std::string path) {
       answer = std::unexpected(written.error());
     }
   };
-  if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly, prepare); !opened) {
+  if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly, prepare);
+      !opened) {
     return std::unexpected(opened.error());
   }
   repo.config = std::move(changed);

@@ -19,8 +19,9 @@ class AccountTransactionTest : public TempHome {
     return books.value_or(ledger::Books{});
   }
 
-  static std::string entry(const std::string& id, const std::string& account, const std::string& side,
-                           const std::string& amount, const std::string& date = "2024-01-10") {
+  static std::string entry(const std::string& id, const std::string& account,
+                           const std::string& side, const std::string& amount,
+                           const std::string& date = "2024-01-10") {
     return R"({"id":")" + id + R"(","transaction_id":")" + kNil + R"(","date":")" + date +
            R"(","description":"Pay","account_id":")" + account + R"(","entry_type":")" + side +
            R"(","amount":")" + amount + R"(","balance":null})";
@@ -45,10 +46,13 @@ TEST_F(AccountTransactionTest, Accounts) {
   new_books();
   EXPECT_EQ(ok("accounts"), "[]");
 
-  ok("add_account", R"({"account":{"name":"Zebra","account_type":"Asset","starting_balance":"250.75"}})");
+  ok("add_account",
+     R"({"account":{"name":"Zebra","account_type":"Asset","starting_balance":"250.75"}})");
   EXPECT_EQ(console(), "Adding account Zebra\n");
-  ok("add_account", R"({"account":{"name":"Apple","account_type":"Liability","starting_balance":0}})");
-  ok("add_account", R"({"account":{"name":"Apple","account_type":"Liability","starting_balance":"1"}})");
+  ok("add_account",
+     R"({"account":{"name":"Apple","account_type":"Liability","starting_balance":0}})");
+  ok("add_account",
+     R"({"account":{"name":"Apple","account_type":"Liability","starting_balance":"1"}})");
   auto list = accounts();
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].name, "Zebra");  // Asset before Liability
@@ -73,7 +77,8 @@ TEST_F(AccountTransactionTest, Accounts) {
   ok("delete_account", R"({"account":)" + ledger::to_json(fresh) + "}");
   EXPECT_EQ(console(), "Deleting account Another name\n");
   EXPECT_EQ(saved_books().accounts.size(), 3u);
-  const std::string missing = fails("delete_account", R"({"account":)" + ledger::to_json(fresh) + "}");
+  const std::string missing =
+      fails("delete_account", R"({"account":)" + ledger::to_json(fresh) + "}");
   EXPECT_EQ(missing, "Account " + fresh.id.to_string() + " not found.");
   EXPECT_EQ(console(), "Deleting account Another name\n" + missing + "\n");
 }
@@ -112,15 +117,16 @@ TEST_F(AccountTransactionTest, TransactionsAndRegisters) {
   const std::string entries = ok("entries", R"({"accountId":")" + bank + R"("})");
   EXPECT_NE(entries.find(R"("balance":"80")"), std::string::npos);
 
-  const std::string one = ok("transaction", R"({"transactionId":")" + stored[0].id.to_string() + R"("})");
+  const std::string one =
+      ok("transaction", R"({"transactionId":")" + stored[0].id.to_string() + R"("})");
   EXPECT_EQ(one, ledger::to_json(stored[0]));
 
   // Replacing: a new placeholder entry joins, the stored entry keeps its ids.
   ledger::Transaction changed = stored[0];
   changed.entries[0].amount = *ledger::Decimal::parse("45.00");
-  ok("update_transaction", transaction(changed.id.to_string(),
-                                       {ledger::to_json(changed.entries[0]),
-                                        entry(kNil, income, "Credit", "5.00")}));
+  ok("update_transaction",
+     transaction(changed.id.to_string(),
+                 {ledger::to_json(changed.entries[0]), entry(kNil, income, "Credit", "5.00")}));
   const auto updated = saved_books().transactions[0];
   ASSERT_EQ(updated.entries.size(), 2u);
   EXPECT_EQ(updated.entries[0], changed.entries[0]);
@@ -156,11 +162,14 @@ TEST_F(AccountTransactionTest, FailuresPrintedOrNotAndNothingSaved) {
   };
   const Case cases[] = {
       {"entries", R"({"accountId":")" + unknown + R"("})", "Account not found for id " + unknown},
-      {"transactions", R"({"accountId":")" + unknown + R"("})", "Account not found for id " + unknown},
+      {"transactions", R"({"accountId":")" + unknown + R"("})",
+       "Account not found for id " + unknown},
       {"add_transaction", transaction(kNil, {entry(kNil, unknown, "Debit", "1")}),
        "Account not found for id: " + unknown},
-      {"update_transaction", transaction(unknown, {entry(kNil, bank, "Debit", "1")}), "Transaction not found"},
-      {"delete_account", R"({"account":{"id":")" + bank +
+      {"update_transaction", transaction(unknown, {entry(kNil, bank, "Debit", "1")}),
+       "Transaction not found"},
+      {"delete_account",
+       R"({"account":{"id":")" + bank +
            R"(","name":"Bank","account_type":"Asset","balance":"0","starting_balance":"0"}})",
        "Account " + bank + " can not be deleted as it has transactions."},
   };
@@ -178,8 +187,10 @@ TEST_F(AccountTransactionTest, FailuresPrintedOrNotAndNothingSaved) {
   EXPECT_EQ(console(), "Updating settings: Settings { require_double_entry: true }\n");
   const std::string with_setting = read_file(books_file());
   EXPECT_NE(with_setting, before);
-  const std::string refused = "A transaction needs at least two entries (double entry required is on).";
-  EXPECT_EQ(fails("add_transaction", transaction(kNil, {entry(kNil, bank, "Debit", "2")})), refused);
+  const std::string refused =
+      "A transaction needs at least two entries (double entry required is on).";
+  EXPECT_EQ(fails("add_transaction", transaction(kNil, {entry(kNil, bank, "Debit", "2")})),
+            refused);
   EXPECT_EQ(console_lines().back(), refused);
   EXPECT_EQ(read_file(books_file()), with_setting);
   EXPECT_EQ(register_of(bank).size(), 1u);

@@ -5,13 +5,13 @@
 // for byte what they were, and no temporary file may be left beside them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <regex>
 
-#include "ledger/json.hpp"
 #include "file_stamp.hpp"
+#include "ledger/json.hpp"
 #include "test_home.hpp"
 
 namespace {
@@ -61,21 +61,25 @@ class AllOrNothingTest : public TempHome {
     bank_ = add_account("Bank", "Asset", "10");
     rent_ = add_account("Rent", "Expense");
     ok("add_transaction", transaction_args(""));
-    ok("add_schedule", R"({"schedule":{"id":"00000000-0000-0000-0000-000000000000","name":"Rent",)"
-                       R"("period":"Months","frequency":1,"start_date":"2024-01-31","end_date":"null",)"
-                       R"("last_date":"null","entries":[)" +
-                           schedule_entry(bank_, "Credit") + "," + schedule_entry(rent_, "Debit") + "]}}");
-    ok("add_schedule", R"({"schedule":{"id":"00000000-0000-0000-0000-000000000000","name":"Weekly",)"
-                       R"("period":"Weeks","frequency":1,"start_date":"2024-01-03","end_date":"null",)"
-                       R"("last_date":"null","entries":[)" +
-                           schedule_entry(bank_, "Credit") + "]}}");
-    write_file(home() / "statement.csv",
-               "Date,Description,Amount\n05/01/2024,One,-1\n06/01/2024,Two,2\n07/01/2024,Three,-3\n");
+    ok("add_schedule",
+       R"({"schedule":{"id":"00000000-0000-0000-0000-000000000000","name":"Rent",)"
+       R"("period":"Months","frequency":1,"start_date":"2024-01-31","end_date":"null",)"
+       R"("last_date":"null","entries":[)" +
+           schedule_entry(bank_, "Credit") + "," + schedule_entry(rent_, "Debit") + "]}}");
+    ok("add_schedule",
+       R"({"schedule":{"id":"00000000-0000-0000-0000-000000000000","name":"Weekly",)"
+       R"("period":"Weeks","frequency":1,"start_date":"2024-01-03","end_date":"null",)"
+       R"("last_date":"null","entries":[)" +
+           schedule_entry(bank_, "Credit") + "]}}");
+    write_file(
+        home() / "statement.csv",
+        "Date,Description,Amount\n05/01/2024,One,-1\n06/01/2024,Two,2\n07/01/2024,Three,-3\n");
   }
 
   static std::string schedule_entry(const ledger::Account& a, const char* side) {
     return R"({"schedule_id":"00000000-0000-0000-0000-000000000000","description":"line",)"
-           R"("account_id":")" + a.id.to_string() + R"(","entry_type":")" + side + R"(","amount":"5.00"})";
+           R"("account_id":")" +
+           a.id.to_string() + R"(","entry_type":")" + side + R"(","amount":"5.00"})";
   }
 
   // A two-entry transaction; `id` empty gives the all-zero id of a new one.
@@ -101,8 +105,13 @@ class AllOrNothingTest : public TempHome {
     Config open_config;
   };
   Snapshot snapshot() {
-    return {ledger::to_json(repo().books), to_json(repo().config), books_file(),
-            read_file(settings_file()), names_in(data_dir()), repo().books, repo().config};
+    return {ledger::to_json(repo().books),
+            to_json(repo().config),
+            books_file(),
+            read_file(settings_file()),
+            names_in(data_dir()),
+            repo().books,
+            repo().config};
   }
   void restore(const Snapshot& s) {
     repo().books = s.open_books;
@@ -168,7 +177,8 @@ TEST_F(AllOrNothingTest, EveryChangeCommandFailingAtEachAllocation) {
     const char* command;
     std::string args;
   } cases[] = {
-      {"add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"1"}})"},
+      {"add_account",
+       R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"1"}})"},
       {"update_account", R"({"account":)" + ledger::to_json(bank_) + "}"},
       {"delete_account", R"({"account":)" + ledger::to_json(account("Rent")) + "}"},
       {"add_transaction", transaction_args("")},
@@ -179,13 +189,15 @@ TEST_F(AllOrNothingTest, EveryChangeCommandFailingAtEachAllocation) {
       {"generate", R"({"date":{"date":"2024-04-30"}})"},  // 4 monthly and 18 weekly
       {"update_settings", R"({"settings":{"require_double_entry":true}})"},
       {"load_csv", R"({"path":")" + statement + R"(","account":)" + ledger::to_json(bank_) + "}"},
-      {"update_config", R"({"configSettings":{"display_date_format":"US","import_date_format":"%m/%d/%Y"}})"},
+      {"update_config",
+       R"({"configSettings":{"display_date_format":"US","import_date_format":"%m/%d/%Y"}})"},
       {"load_file", R"({"path":")" + repo().config.last_file.path + R"("})"},
   };
   for (const auto& c : cases) {
     if (std::string_view(c.command) == "delete_account") {
       // Only an account without transactions can go: one added for it.
-      ok("add_account", R"({"account":{"name":"Spare","account_type":"Asset","starting_balance":"0"}})");
+      ok("add_account",
+         R"({"account":{"name":"Spare","account_type":"Asset","starting_balance":"0"}})");
     }
     const std::string args = std::string_view(c.command) == "delete_account"
                                  ? R"({"account":)" + ledger::to_json(account("Spare")) + "}"
@@ -200,16 +212,19 @@ TEST_F(AllOrNothingTest, EveryChangeCommandFailingAtEachAllocation) {
 TEST_F(AllOrNothingTest, RefusedChangesLeaveTheBooksAsTheyWere) {
   ok("add_schedule", R"({"schedule":{"id":"00000000-0000-0000-0000-000000000000","name":"Daily",)"
                      R"("period":"Days","frequency":1,"start_date":"2024-01-01","end_date":"null",)"
-                     R"("last_date":"null","entries":[)" + schedule_entry(bank_, "Credit") + "]}}");
+                     R"("last_date":"null","entries":[)" +
+                         schedule_entry(bank_, "Credit") + "]}}");
   const Snapshot before = snapshot();
   // 95,712 monthly, 416,168 weekly and 2,913,174 daily occurrences.
   EXPECT_EQ(fails("generate", R"({"date":{"date":"9999-12-31"}})"),
             "Generating to 9999-12-31 would make 3,425,054 transactions, more than the 1,000,000 "
             "allowed");
   const std::string csv = (home() / "mixed.csv").string();
-  write_file(csv, "Date,Description,Amount\n05/01/2024,One,1\n06/01/2024,Two,2\n07/01/2024,Bad,x\n");
-  EXPECT_EQ(fails("load_csv", R"({"path":")" + csv + R"(","account":)" + ledger::to_json(bank_) + "}"),
-            "Unable to parse amount: x");
+  write_file(csv,
+             "Date,Description,Amount\n05/01/2024,One,1\n06/01/2024,Two,2\n07/01/2024,Bad,x\n");
+  EXPECT_EQ(
+      fails("load_csv", R"({"path":")" + csv + R"(","account":)" + ledger::to_json(bank_) + "}"),
+      "Unable to parse amount: x");
   ledger::Account stranger = bank_;
   stranger.id = ledger::Uuid::new_v4();
   EXPECT_EQ(fails("load_csv", R"({"path":")" + (home() / "statement.csv").string() +

@@ -2,7 +2,6 @@
 // waiting for it, a second window or server refusing, start-up with books held elsewhere, and
 // stale temporaries removed under the lock.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,7 +64,9 @@ class LockHolder {
 
 // Whether some process holds the lock of `books`: a lock of our own would be refused. (Two
 // opens of the lock file conflict even within one process.)
-bool locked(const fs::path& books) { return !BooksLock::acquire(books, milliseconds(0)).has_value(); }
+bool locked(const fs::path& books) {
+  return !BooksLock::acquire(books, milliseconds(0)).has_value();
+}
 
 class BooksSharingTest : public TempHome {
  protected:
@@ -140,7 +141,8 @@ TEST_F(BooksSharingTest, OpeningOtherBooksTakesTheirLockBeforeLettingGoOfTheOpen
   const fs::path second = data_dir() / "second.json";
   EXPECT_TRUE(locked(second));
   EXPECT_FALSE(locked(books_file()));
-  EXPECT_NE(ok("load_file", R"({"path":")" + books_file().string() + R"("})").find("Bank"), std::string::npos);
+  EXPECT_NE(ok("load_file", R"({"path":")" + books_file().string() + R"("})").find("Bank"),
+            std::string::npos);
   EXPECT_TRUE(locked(books_file()));
   EXPECT_FALSE(locked(second));
   // Opening the open books again reuses their lock.
@@ -178,10 +180,12 @@ TEST_F(BooksSharingTest, StartingWhileAnotherQuorvaleHoldsTheLastBooks) {
   EXPECT_EQ(repo().config.last_file, FileDetails{});
   EXPECT_EQ(repo().config.recent_files.size(), 1u) << "still offered for opening";
   EXPECT_EQ(ok("accounts"), "[]");
-  EXPECT_TRUE(fails("add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})")
+  EXPECT_TRUE(fails("add_account",
+                    R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})")
                   .ends_with("no books file is open; create new books or open a books file"));
   EXPECT_EQ(read_file(books_file()), books);
-  EXPECT_EQ(read_file(settings_file()), settings) << "the last books are still the ones to open next time";
+  EXPECT_EQ(read_file(settings_file()), settings)
+      << "the last books are still the ones to open next time";
 
   // Other books can be used meanwhile, and the notice is past once they are open.
   ok("new_file", R"({"name":"Other"})");
@@ -252,13 +256,13 @@ TEST_F(BooksSharingTest, StaleTemporariesOfTheBooksAreRemovedWhenOpened) {
   write_file(stale, "half a save");
   write_file(stale_too, "");
   const std::vector<fs::path> kept_files{
-      data_dir() / (name + "0123456789abcde"),           // 15 digits
-      data_dir() / (name + "0123456789abcdef0"),         // 17 digits
-      data_dir() / (name + "0123456789ABCDEF"),          // not the writer's digits
-      data_dir() / ".other.json.tmp-0123456789abcdef",   // another file's
+      data_dir() / (name + "0123456789abcde"),          // 15 digits
+      data_dir() / (name + "0123456789abcdef0"),        // 17 digits
+      data_dir() / (name + "0123456789ABCDEF"),         // not the writer's digits
+      data_dir() / ".other.json.tmp-0123456789abcdef",  // another file's
       data_dir() / "household.json.tmp-0123456789abcdef",
       data_dir() / ".settings.json.tmp-0123456789abcdef",
-      home() / (name + "0123456789abcdef"),              // another folder
+      home() / (name + "0123456789abcdef"),  // another folder
   };
   for (const auto& path : kept_files) write_file(path, "someone else's");
   const fs::path folder = data_dir() / (name + "00000000000000aa");
@@ -277,7 +281,8 @@ TEST_F(BooksSharingTest, StaleTemporariesOfTheBooksAreRemovedWhenOpened) {
   start();
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_FALSE(fs::exists(stale_too));
-  EXPECT_NE(console().find("Removed a temporary file left by an interrupted save: \"" + stale.string() + "\""),
+  EXPECT_NE(console().find("Removed a temporary file left by an interrupted save: \"" +
+                           stale.string() + "\""),
             std::string::npos)
       << console();
   for (const auto& path : kept_files) EXPECT_EQ(read_file(path), "someone else's") << path;

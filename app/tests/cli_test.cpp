@@ -24,42 +24,51 @@ TEST_F(CliTest, ASessionThroughTheDoor) {
   EXPECT_NE(run.err.find("new_file Household\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(data_dir() / "household.json"));
 
-  run = quorvale({"add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"100.00"}})"});
+  run = quorvale(
+      {"add_account",
+       R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"100.00"}})"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "null\n");
-  run = quorvale({"add_account", "-"},
-                 R"({"account":{"name":"Groceries","account_type":"Expense","starting_balance":"0"}})");
+  run = quorvale(
+      {"add_account", "-"},
+      R"({"account":{"name":"Groceries","account_type":"Expense","starting_balance":"0"}})");
   EXPECT_EQ(run.status, 0) << run.err;
 
   run = quorvale({"accounts"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto accounts = ledger::from_json<std::vector<ledger::Account>>(run.out.substr(0, run.out.size() - 1));
+  const auto accounts =
+      ledger::from_json<std::vector<ledger::Account>>(run.out.substr(0, run.out.size() - 1));
   ASSERT_TRUE(accounts.has_value()) << run.out;
   ASSERT_EQ(accounts->size(), 2u);
   const std::string bank = (*accounts)[0].id.to_string();
   const std::string groceries = (*accounts)[1].id.to_string();
 
   const std::string nil = "00000000-0000-0000-0000-000000000000";
-  const std::string entry_tail = R"(","transaction_id":")" + nil + R"(","date":"2024-03-01","description":"Market","account_id":")";
+  const std::string entry_tail = R"(","transaction_id":")" + nil +
+                                 R"(","date":"2024-03-01","description":"Market","account_id":")";
   run = quorvale({"add_transaction",
-                  R"({"transaction":{"id":")" + nil + R"(","entries":[{"id":")" + nil + entry_tail + groceries +
-                      R"(","entry_type":"Debit","amount":"12.50"},{"id":")" + nil + entry_tail + bank +
+                  R"({"transaction":{"id":")" + nil + R"(","entries":[{"id":")" + nil + entry_tail +
+                      groceries + R"(","entry_type":"Debit","amount":"12.50"},{"id":")" + nil +
+                      entry_tail + bank +
                       R"(","entry_type":"Credit","amount":"12.50"}],"status":"Recorded"}})"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("Adding transaction Transaction { id: "), std::string::npos);
 
   run = quorvale({"transactions", R"({"accountId":")" + bank + R"("})"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err.find("Fetching transactions for " + bank), run.err.rfind("Fetching transactions for "));
+  EXPECT_EQ(run.err.find("Fetching transactions for " + bank),
+            run.err.rfind("Fetching transactions for "));
   EXPECT_NE(run.out.find(R"("balance":"87.50")"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);  // the answer alone, on one line
 
   // The ledger's own lines (the generation listing) go to standard error too.
-  run = quorvale({"add_schedule",
-                  R"({"schedule":{"id":")" + nil + R"(","name":"Market","period":"Weeks","frequency":1,)"
-                  R"("start_date":"2024-03-08","end_date":"null","last_date":"null","entries":[{"schedule_id":")" +
-                      nil + R"(","description":"Market","account_id":")" + groceries +
-                      R"(","entry_type":"Debit","amount":"12.50"}]}})"});
+  run = quorvale(
+      {"add_schedule",
+       R"({"schedule":{"id":")" + nil +
+           R"(","name":"Market","period":"Weeks","frequency":1,)"
+           R"("start_date":"2024-03-08","end_date":"null","last_date":"null","entries":[{"schedule_id":")" +
+           nil + R"(","description":"Market","account_id":")" + groceries +
+           R"(","entry_type":"Debit","amount":"12.50"}]}})"});
   EXPECT_EQ(run.status, 0) << run.err;
   run = quorvale({"generate", "-"}, R"({"date":{"date":"2024-03-31"}})");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -70,10 +79,12 @@ TEST_F(CliTest, ASessionThroughTheDoor) {
 }
 
 TEST_F(CliTest, FailuresHelpAndStartUp) {
-  Finished run = quorvale({"transaction", R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"});
+  Finished run =
+      quorvale({"transaction", R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.ends_with("\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n")) << run.err;
+  EXPECT_TRUE(run.err.ends_with("\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n"))
+      << run.err;
 
   run = quorvale({"Accounts"});
   EXPECT_EQ(run.status, 1);

@@ -1,4 +1,6 @@
 // Start-up: directories, settings.json first run and reading, the recent-files list.
+#include "config.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "analytics.hpp"
-#include "config.hpp"
 #include "ledger/json.hpp"
 #include "test_home.hpp"
 
@@ -23,7 +24,8 @@ std::vector<fs::directory_entry> user_files(const fs::path& folder) {
   return files;
 }
 
-constexpr const char* kUuidPattern = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
+constexpr const char* kUuidPattern =
+    "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
 
 std::string settings_json(const std::string& id, const std::string& data_dir,
                           const std::string& config_dir, const std::string& last_path) {
@@ -59,8 +61,9 @@ TEST_F(StartupTest, FirstStartCreatesTheDirectoriesAndWritesDefaultSettings) {
   EXPECT_TRUE(repo().books.accounts.empty());
   const Analytics analytics = analytics_of(repo());
   EXPECT_EQ(analytics.id, repo().config.id);
-  EXPECT_EQ(to_json(analytics), R"({"id":")" + repo().config.id +
-                                    R"(","num_books":0,"num_accounts":0,"num_schedules":0,"num_transactions":0})");
+  EXPECT_EQ(to_json(analytics),
+            R"({"id":")" + repo().config.id +
+                R"(","num_books":0,"num_accounts":0,"num_schedules":0,"num_transactions":0})");
 }
 
 TEST_F(StartupTest, StoredSettingsAreUsedAsStored) {
@@ -71,9 +74,9 @@ TEST_F(StartupTest, StoredSettingsAreUsedAsStored) {
   fs::create_directories(other_config);
   fs::create_directories(other_data);
   fs::create_directories(config_dir());
-  const std::string stored = settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff",
-                                           other_data.string(), other_config.string(),
-                                           (home() / "gone.json").string());
+  const std::string stored =
+      settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", other_data.string(),
+                    other_config.string(), (home() / "gone.json").string());
   write_file(settings_file(), stored);
 
   start();
@@ -109,20 +112,22 @@ TEST_F(StartupTest, ALastBooksFileThatCannotBeLoadedIsNeverReplaced) {
     SCOPED_TRACE(c.path);
     fs::create_directories(config_dir());
     fs::create_directories(data_dir());
-    const std::string stored = settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
-                                             config_dir().string(), c.path.string());
+    const std::string stored =
+        settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
+                      config_dir().string(), c.path.string());
     write_file(settings_file(), stored);
     const auto before = user_files(home());
 
     start();
-    EXPECT_NE(console().find("Could not load the books file \"" + c.path.string() + "\": " + c.reason +
-                             ". Starting without books; the file is left as it is.\n"),
+    EXPECT_NE(console().find("Could not load the books file \"" + c.path.string() + "\": " +
+                             c.reason + ". Starting without books; the file is left as it is.\n"),
               std::string::npos)
         << console();
     EXPECT_EQ(repo().books.name, "My Books");
     EXPECT_NE(ok("start_notice").find(c.reason), std::string::npos) << "the page shows why";
     EXPECT_EQ(repo().config.last_file, FileDetails{});
-    EXPECT_EQ(fails("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})"),
+    EXPECT_EQ(fails("add_account",
+                    R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})"),
               "The change is kept but the books file could not be saved: no books file is open; "
               "create new books or open a books file");
 
@@ -143,13 +148,15 @@ TEST_F(StartupTest, RepeatedStartsWithAnUnparsableBooksFileKeepOneCopy) {
   text[text.find("Home")] ^= 0x80;  // 'H' becomes a lead byte with no continuation
   write_file(books, text);
   fs::create_directories(config_dir());
-  write_file(settings_file(), settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
-                                            config_dir().string(), books.string()));
+  write_file(settings_file(),
+             settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
+                           config_dir().string(), books.string()));
   for (int run = 0; run < 5; ++run) {
     SCOPED_TRACE(run);
     start();
     EXPECT_EQ(repo().books.name, "My Books");
-    EXPECT_NE(console().find("Parsing file json failed : stream did not contain valid UTF-8\n"), std::string::npos)
+    EXPECT_NE(console().find("Parsing file json failed : stream did not contain valid UTF-8\n"),
+              std::string::npos)
         << console();
     EXPECT_NE(console().find(run == 0 ? "The unreadable books file was kept as "
                                       : "The unreadable books file is already kept as "),
@@ -174,7 +181,8 @@ TEST_F(StartupTest, UnknownKeysAreReadAndDroppedAtTheNextWrite) {
   write_file(settings_file(), stored);
   start();
   EXPECT_EQ(repo().config.display_date_format, DateFormat::US);
-  ok("update_config", R"({"configSettings":{"display_date_format":"ISO","import_date_format":"%Y-%m-%d"}})");
+  ok("update_config",
+     R"({"configSettings":{"display_date_format":"ISO","import_date_format":"%Y-%m-%d"}})");
   const std::string rewritten = read_file(settings_file());
   EXPECT_EQ(rewritten.find("theme"), std::string::npos);
   EXPECT_NE(rewritten.find(R"("display_date_format":"ISO","import_date_format":"%Y-%m-%d"})"),
@@ -198,8 +206,9 @@ TEST_F(StartupTest, UnreadableSettingsAreKeptAsACopyAndReplacedByFirstRunValues)
     std::string content = good;
     const std::string quoted_key = std::string("\"") + key + "\":";
     content.replace(content.find(quoted_key), quoted_key.size(), std::string("\"x") + key + "\":");
-    cases.push_back({std::string("missing ") + key, content,
-                     std::string("Parsing settings file json failed : missing field `") + key + "`"});
+    cases.push_back(
+        {std::string("missing ") + key, content,
+         std::string("Parsing settings file json failed : missing field `") + key + "`"});
   }
   cases.push_back({"duplicate", R"({"version":"1",)" + good.substr(1),
                    "Parsing settings file json failed : duplicate field `version`"});
@@ -208,7 +217,8 @@ TEST_F(StartupTest, UnreadableSettingsAreKeptAsACopyAndReplacedByFirstRunValues)
   cases.push_back({"bad date format", bad_format,
                    "Parsing settings file json failed : unknown variant `us`, expected one of "
                    "`Locale`, `Regular`, `US`, `ISO`"});
-  cases.push_back({"interrupted write", good.substr(0, good.size() / 2), "Parsing settings file json failed : "});
+  cases.push_back({"interrupted write", good.substr(0, good.size() / 2),
+                   "Parsing settings file json failed : "});
   cases.push_back({"not text", "{\"id\":\"\xff\xfe\"}", ""});
 
   for (const Case& c : cases) {
@@ -231,11 +241,13 @@ TEST_F(StartupTest, UnreadableSettingsAreKeptAsACopyAndReplacedByFirstRunValues)
 
     std::vector<fs::path> copies;
     for (const auto& item : fs::directory_iterator(config_dir())) {
-      if (item.path().filename().string().starts_with("settings.json.unreadable-")) copies.push_back(item.path());
+      if (item.path().filename().string().starts_with("settings.json.unreadable-"))
+        copies.push_back(item.path());
     }
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(read_file(copies[0]), c.content);
-    EXPECT_NE(console().find("Kept a copy of the unreadable settings file at \"" + copies[0].string() + "\""),
+    EXPECT_NE(console().find("Kept a copy of the unreadable settings file at \"" +
+                             copies[0].string() + "\""),
               std::string::npos);
   }
 }
@@ -270,8 +282,9 @@ TEST_F(StartupTest, NeitherFolderUsableFailsTheStartUp) {
   EXPECT_TRUE(repo.error().error.starts_with("Error while trying to write config file: "))
       << repo.error().error;
   EXPECT_FALSE(fs::exists(home() / "com.quorvale.money"));
-  EXPECT_NE(console.find("config: Err(BooksError { error: \"Error while trying to write config file: "),
-            std::string::npos);
+  EXPECT_NE(
+      console.find("config: Err(BooksError { error: \"Error while trying to write config file: "),
+      std::string::npos);
 }
 
 TEST(ConfigTest, RecentFiles) {
@@ -279,9 +292,9 @@ TEST(ConfigTest, RecentFiles) {
   config.set_last_from_path("/b/one.json", "One");
   config.set_last_from_path("/b/two.json", "Two");
   config.set_last({"Three", "/b/three.json"});
-  EXPECT_EQ(config.recent_files, (std::vector<FileDetails>{{"Three", "/b/three.json"},
-                                                           {"Two", "/b/two.json"},
-                                                           {"One", "/b/one.json"}}));
+  EXPECT_EQ(config.recent_files,
+            (std::vector<FileDetails>{
+                {"Three", "/b/three.json"}, {"Two", "/b/two.json"}, {"One", "/b/one.json"}}));
   // Opened again under another name: moves to the front with its old name.
   config.set_last_from_path("/b/one.json", "Renamed");
   EXPECT_EQ(config.last_file, (FileDetails{"Renamed", "/b/one.json"}));
@@ -290,8 +303,8 @@ TEST(ConfigTest, RecentFiles) {
   // Created again: replaces the entry with the new details.
   config.set_last({"New two", "/b/two.json"});
   EXPECT_EQ(config.recent_files,
-            (std::vector<FileDetails>{{"New two", "/b/two.json"}, {"One", "/b/one.json"},
-                                      {"Three", "/b/three.json"}}));
+            (std::vector<FileDetails>{
+                {"New two", "/b/two.json"}, {"One", "/b/one.json"}, {"Three", "/b/three.json"}}));
   // The same file by another spelling is another entry.
   config.set_last_from_path("/b//two.json", "Two");
   EXPECT_EQ(config.recent_files.size(), 4u);

@@ -14,14 +14,20 @@ TEST_F(DispatchTest, TheCommandTable) {
   ASSERT_EQ(table.size(), 28u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "accounts", "add_account", "update_account", "delete_account",
-                       "transaction", "entries", "transactions", "add_transaction",
-                       "update_transaction", "delete_transaction", "schedules", "add_schedule",
-                       "update_schedule", "end_date", "generate", "settings", "update_settings",
-                       "config", "update_config", "load_file", "new_file", "about", "load_csv",
-                       "reload_file", "save_copy", "start_notice", "balances",
-                       "balance_series"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"accounts",           "add_account",
+                                             "update_account",     "delete_account",
+                                             "transaction",        "entries",
+                                             "transactions",       "add_transaction",
+                                             "update_transaction", "delete_transaction",
+                                             "schedules",          "add_schedule",
+                                             "update_schedule",    "end_date",
+                                             "generate",           "settings",
+                                             "update_settings",    "config",
+                                             "update_config",      "load_file",
+                                             "new_file",           "about",
+                                             "load_csv",           "reload_file",
+                                             "save_copy",          "start_notice",
+                                             "balances",           "balance_series"}));
   const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");
@@ -40,26 +46,32 @@ TEST_F(DispatchTest, NamesAndArgumentErrors) {
       {"Accounts", "{}", "command Accounts not found"},
       {"nothing", "{}", "command nothing not found"},
       {"entries", "{}",
-       "invalid args `accountId` for command `entries`: command entries missing required key accountId"},
+       "invalid args `accountId` for command `entries`: command entries missing required key "
+       "accountId"},
       {"load_csv", "{}",
        "invalid args `path` for command `load_csv`: command load_csv missing required key path"},
       {"load_csv", R"({"path":"/x.csv"})",
-       "invalid args `account` for command `load_csv`: command load_csv missing required key account"},
+       "invalid args `account` for command `load_csv`: command load_csv missing required key "
+       "account"},
       {"load_csv", R"({"path":5,"account":{}})",
        "invalid args `path` for command `load_csv`: invalid type: integer `5`, expected a string"},
       {"transaction", R"({"transactionId":"not-a-uuid"})",
        "invalid args `transactionId` for command `transaction`: "},
       {"add_account", R"({"account":{"name":"Bank","account_type":"Asset"}})",
        "invalid args `account` for command `add_account`: missing field `starting_balance`"},
-      {"add_account", R"({"account":{"name":"Bank","account_type":"asset","starting_balance":"1"}})",
+      {"add_account",
+       R"({"account":{"name":"Bank","account_type":"asset","starting_balance":"1"}})",
        "invalid args `account` for command `add_account`: unknown variant `asset`"},
-      {"generate", R"({"date":{"date":"31/12/2024"}})", "invalid args `date` for command `generate`: "},
+      {"generate", R"({"date":{"date":"31/12/2024"}})",
+       "invalid args `date` for command `generate`: "},
       {"generate", R"({"date":"2024-12-31"})", "invalid args `date` for command `generate`: "},
-      {"update_config", R"({"configSettings":{"display_date_format":"Weekday","import_date_format":"%d"}})",
+      {"update_config",
+       R"({"configSettings":{"display_date_format":"Weekday","import_date_format":"%d"}})",
        "invalid args `configSettings` for command `update_config`: unknown variant `Weekday`, "
        "expected one of `Locale`, `Regular`, `US`, `ISO`"},
       {"new_file", "[1,2]", "invalid args `name` for command `new_file`: invalid type: sequence"},
-      {"new_file", "{bad json", "invalid args `name` for command `new_file`: the arguments are not valid JSON"},
+      {"new_file", "{bad json",
+       "invalid args `name` for command `new_file`: the arguments are not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args);
@@ -84,10 +96,11 @@ TEST_F(DispatchTest, AFailedSaveIsAnsweredAndTheChangeKept) {
   const std::string saved = read_file(books_file);
   // The books file's folder disappears (an unplugged drive, a removed folder).
   fs::rename(data_dir(), home() / "moved");
-  const std::string answer = fails(
-      "add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
-  EXPECT_TRUE(answer.starts_with("The change is kept but the books file could not be saved: " +
-                                 books_file.string() + ": "))
+  const std::string answer =
+      fails("add_account",
+            R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
+  EXPECT_TRUE(answer.starts_with(
+      "The change is kept but the books file could not be saved: " + books_file.string() + ": "))
       << answer;
   EXPECT_NE(console().find(answer), std::string::npos);
   EXPECT_NE(ok("accounts").find(R"("name":"Bank")"), std::string::npos);
@@ -103,7 +116,8 @@ TEST_F(DispatchTest, AFailedSaveIsAnsweredAndTheChangeKept) {
 
 TEST_F(DispatchTest, AChangeWithNoBooksFileOpenIsNotReportedAsSaved) {
   start();  // first run: "My Books" exist only in memory
-  const std::string answer = fails("update_settings", R"({"settings":{"require_double_entry":true}})");
+  const std::string answer =
+      fails("update_settings", R"({"settings":{"require_double_entry":true}})");
   EXPECT_EQ(answer,
             "The change is kept but the books file could not be saved: no books file is open; "
             "create new books or open a books file");

@@ -16,21 +16,24 @@ class ForecastCommandsTest : public TempHome {
   void SetUp() override {
     TempHome::SetUp();
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"1000"}})");
-    ok("add_account", R"({"account":{"name":"Rent","account_type":"Expense","starting_balance":"0"}})");
+    ok("add_account",
+       R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"1000"}})");
+    ok("add_account",
+       R"({"account":{"name":"Rent","account_type":"Expense","starting_balance":"0"}})");
     const auto list = ledger::from_json<std::vector<ledger::Account>>(ok("accounts"));
     for (const auto& a : list.value_or(std::vector<ledger::Account>{})) {
       (a.name == "Bank" ? bank_ : rent_) = a.id.to_string();
     }
     // Rent of 900 on the last day of each month from January, generated to April.
     const std::string nil = "00000000-0000-0000-0000-000000000000";
-    ok("add_schedule", R"({"schedule":{"id":")" + nil +
-                           R"(","name":"Rent","period":"Months","frequency":1,"start_date":"2027-01-31",)"
-                           R"("end_date":"null","last_date":"null","entries":[{"schedule_id":")" + nil +
-                           R"(","description":"Rent","account_id":")" + rent_ +
-                           R"(","entry_type":"Debit","amount":"900.00"},{"schedule_id":")" + nil +
-                           R"(","description":"Rent","account_id":")" + bank_ +
-                           R"(","entry_type":"Credit","amount":"900.00"}]}})");
+    ok("add_schedule",
+       R"({"schedule":{"id":")" + nil +
+           R"(","name":"Rent","period":"Months","frequency":1,"start_date":"2027-01-31",)"
+           R"("end_date":"null","last_date":"null","entries":[{"schedule_id":")" +
+           nil + R"(","description":"Rent","account_id":")" + rent_ +
+           R"(","entry_type":"Debit","amount":"900.00"},{"schedule_id":")" + nil +
+           R"(","description":"Rent","account_id":")" + bank_ +
+           R"(","entry_type":"Credit","amount":"900.00"}]}})");
     ok("generate", R"({"date":{"date":"2027-04-30"}})");
   }
 };
@@ -38,22 +41,26 @@ class ForecastCommandsTest : public TempHome {
 TEST_F(ForecastCommandsTest, BalancesTodayAndTheLowPointAhead) {
   const std::string before = read_file(data_dir() / "household.json");
   const std::string answer = ok("balances", R"({"date":{"date":"2027-02-15"}})");
-  EXPECT_EQ(answer, R"([{"account_id":")" + bank_ +
-                        R"(","today":"100.00","projected":"-2600.00","lowest":{"date":"2027-04-30","balance":"-2600.00"},)"
-                        R"("highest":{"date":"2027-02-15","balance":"100.00"}},{"account_id":")" +
-                        rent_ +
-                        R"(","today":"900.00","projected":"3600.00","lowest":{"date":"2027-02-15","balance":"900.00"},)"
-                        R"("highest":{"date":"2027-04-30","balance":"3600.00"}}])");
+  EXPECT_EQ(
+      answer,
+      R"([{"account_id":")" + bank_ +
+          R"(","today":"100.00","projected":"-2600.00","lowest":{"date":"2027-04-30","balance":"-2600.00"},)"
+          R"("highest":{"date":"2027-02-15","balance":"100.00"}},{"account_id":")" +
+          rent_ +
+          R"(","today":"900.00","projected":"3600.00","lowest":{"date":"2027-02-15","balance":"900.00"},)"
+          R"("highest":{"date":"2027-04-30","balance":"3600.00"}}])");
   EXPECT_EQ(read_file(data_dir() / "household.json"), before) << "a forecast only reads";
 }
 
 TEST_F(ForecastCommandsTest, SeriesByMonthWithTheRentAsFlow) {
   const std::string answer =
       ok("balance_series", R"({"range":{"start":"2027-02-01","end":"2027-04-30","step":"Month"}})");
-  EXPECT_EQ(answer, R"({"ends":["2027-02-28","2027-03-31","2027-04-30"],"balances":[{"account_id":")" +
-                        bank_ + R"(","balances":["-800.00","-1700.00","-2600.00"]},{"account_id":")" + rent_ +
-                        R"(","balances":["1800.00","2700.00","3600.00"]}],"flows":[{"account_id":")" + rent_ +
-                        R"(","in":["900.00","900.00","900.00"],"out":["0","0","0"]}]})");
+  EXPECT_EQ(answer,
+            R"({"ends":["2027-02-28","2027-03-31","2027-04-30"],"balances":[{"account_id":")" +
+                bank_ + R"(","balances":["-800.00","-1700.00","-2600.00"]},{"account_id":")" +
+                rent_ +
+                R"(","balances":["1800.00","2700.00","3600.00"]}],"flows":[{"account_id":")" +
+                rent_ + R"(","in":["900.00","900.00","900.00"],"out":["0","0","0"]}]})");
 }
 
 TEST_F(ForecastCommandsTest, ArgumentsAndRangesRefused) {
@@ -63,9 +70,11 @@ TEST_F(ForecastCommandsTest, ArgumentsAndRangesRefused) {
     std::string answer;
   };
   const Case cases[] = {
-      {"balances", "{}", "invalid args `date` for command `balances`: command balances missing required key date"},
+      {"balances", "{}",
+       "invalid args `date` for command `balances`: command balances missing required key date"},
       {"balance_series", R"({"range":{"start":"2027-01-01","end":"2027-02-01","step":"Year"}})",
-       "invalid args `range` for command `balance_series`: unknown variant `Year`, expected one of `Day`, `Week`, "
+       "invalid args `range` for command `balance_series`: unknown variant `Year`, expected one of "
+       "`Day`, `Week`, "
        "`Month`"},
       {"balance_series", R"({"range":{"start":"2027-01-01","step":"Day"}})",
        "invalid args `range` for command `balance_series`: missing field `end`"},

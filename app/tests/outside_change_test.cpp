@@ -1,9 +1,8 @@
 // A books file changed outside Quorvale between loading (or the last save) and the next save
 // is never replaced: the change stays in memory, the answer says so, and reload_file or
 // save_copy settle it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +14,10 @@
 namespace quorvale::testing {
 namespace {
 
-constexpr const char* kCash = R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})";
-constexpr const char* kCard = R"({"account":{"name":"Card","account_type":"Liability","starting_balance":"0"}})";
+constexpr const char* kCash =
+    R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})";
+constexpr const char* kCard =
+    R"({"account":{"name":"Card","account_type":"Liability","starting_balance":"0"}})";
 
 class OutsideChangeTest : public TempHome {
  protected:
@@ -28,7 +29,8 @@ class OutsideChangeTest : public TempHome {
     std::error_code ignored;
     fs::remove(books_file(), ignored);  // from the case before
     new_books();
-    ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
+    ok("add_account",
+       R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
     stop();
     start();
   }
@@ -65,7 +67,9 @@ TEST_F(OutsideChangeTest, AChangedFileIsNeverReplaced) {
   };
   const Case cases[] = {
       {"another program saved other books (other size, new times)",
-       [](const fs::path& path) { rewrite_in_place(path, renamed(read_file(path), "\"Bank\"", "\"Savings\"")); }},
+       [](const fs::path& path) {
+         rewrite_in_place(path, renamed(read_file(path), "\"Bank\"", "\"Savings\""));
+       }},
       {"same size, modification time put back",
        [](const fs::path& path) {
          const timespec before = modified_of(path);
@@ -91,7 +95,8 @@ TEST_F(OutsideChangeTest, AChangedFileIsNeverReplaced) {
     EXPECT_NE(ok("accounts").find("Cash"), std::string::npos) << "the change is kept in memory";
     // Every later change is refused too, until the user settles it.
     EXPECT_EQ(fails("add_account", kCard), changed_message());
-    EXPECT_EQ(fails("update_settings", R"({"settings":{"require_double_entry":true}})"), changed_message());
+    EXPECT_EQ(fails("update_settings", R"({"settings":{"require_double_entry":true}})"),
+              changed_message());
     EXPECT_EQ(read_file(books_file()), theirs);
     stop();
   }
@@ -103,9 +108,16 @@ TEST_F(OutsideChangeTest, TheSameBytesOrNoFileAreNotAChange) {
     std::function<void(const fs::path&)> change;
   };
   const Case cases[] = {
-      {"touched", [](const fs::path& path) { set_modified(path, timespec{1'000'000'000, 5}); }},
-      {"mode changed", [](const fs::path& path) { fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write); }},
-      {"the same bytes written again in place", [](const fs::path& path) { rewrite_in_place(path, read_file(path)); }},
+      {"touched",
+       [](const fs::path& path) {
+         set_modified(path, timespec{1'000'000'000, 5});
+       }},
+      {"mode changed",
+       [](const fs::path& path) {
+         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+       }},
+      {"the same bytes written again in place",
+       [](const fs::path& path) { rewrite_in_place(path, read_file(path)); }},
       {"the same bytes renamed into place",
        [](const fs::path& path) {
          const fs::path other = path.parent_path() / "synced.tmp";
@@ -205,7 +217,8 @@ TEST_F(OutsideChangeTest, SaveMineAsACopyBesideTheOpenFile) {
   EXPECT_TRUE(fs::exists(copy));
 
   // The copy opens as books of their own.
-  EXPECT_NE(ok("load_file", R"({"path":")" + copy.string() + R"("})").find("Cash"), std::string::npos);
+  EXPECT_NE(ok("load_file", R"({"path":")" + copy.string() + R"("})").find("Cash"),
+            std::string::npos);
 }
 
 TEST_F(OutsideChangeTest, NoBooksFileOpen) {

@@ -1,10 +1,11 @@
 // CSV statement import: header recognition, row reading, amounts and sides, and the import
 // through `load_csv` into the open books.
+#include "reader.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "ledger/json.hpp"
-#include "reader.hpp"
 #include "test_home.hpp"
 
 namespace quorvale::testing {
@@ -15,14 +16,21 @@ TEST(ReaderTest, HeadingKinds) {
     const char* heading;
     ColumnKind kind;
   } cases[] = {
-      {"Date", ColumnKind::Date},           {"DESCRIPTION", ColumnKind::Description},
-      {"debit", ColumnKind::Debit},         {"Credit", ColumnKind::Credit},
-      {"AmOuNt", ColumnKind::Amount},       {"Balance", ColumnKind::Balance},
-      {" Date", ColumnKind::Unknown},       {"Date ", ColumnKind::Unknown},
-      {"\xEF\xBB\xBF" "Date", ColumnKind::Unknown},  // a byte-order mark inside a heading
-      {"Dat\xC3\xA9", ColumnKind::Unknown},          // Daté
-      {"Descr\xC4\xB0ption", ColumnKind::Unknown},   // İ lower-cases to i and a combining dot
-      {"", ColumnKind::Unknown},            {"Descriptions", ColumnKind::Unknown},
+      {"Date", ColumnKind::Date},
+      {"DESCRIPTION", ColumnKind::Description},
+      {"debit", ColumnKind::Debit},
+      {"Credit", ColumnKind::Credit},
+      {"AmOuNt", ColumnKind::Amount},
+      {"Balance", ColumnKind::Balance},
+      {" Date", ColumnKind::Unknown},
+      {"Date ", ColumnKind::Unknown},
+      {"\xEF\xBB\xBF"
+       "Date",
+       ColumnKind::Unknown},                        // a byte-order mark inside a heading
+      {"Dat\xC3\xA9", ColumnKind::Unknown},         // Daté
+      {"Descr\xC4\xB0ption", ColumnKind::Unknown},  // İ lower-cases to i and a combining dot
+      {"", ColumnKind::Unknown},
+      {"Descriptions", ColumnKind::Unknown},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_heading(c.heading), c.kind) << c.heading;
 }
@@ -32,8 +40,8 @@ TEST(ReaderTest, MoneyTexts) {
     const char* text;
     const char* amount;  // nullptr: refused
   } cases[] = {
-      {"$1,234.56", "1234.56"}, {"(12.00)", "-12.00"}, {"", "0"},        {"$", "0"},
-      {"-4.50", "-4.50"},       {"120", "120"},        {"12)", nullptr}, {"12,50 EUR", nullptr},
+      {"$1,234.56", "1234.56"}, {"(12.00)", "-12.00"}, {"", "0"},         {"$", "0"},
+      {"-4.50", "-4.50"},       {"120", "120"},        {"12)", nullptr},  {"12,50 EUR", nullptr},
       {"1e3", nullptr},         {" 5", nullptr},       {"CR 5", nullptr}, {"1.2.3", nullptr},
   };
   for (const auto& c : cases) {
@@ -53,7 +61,8 @@ TEST(ReaderTest, GetValueTakesTheLeftmostColumn) {
   const std::vector<std::string_view> row{"1", "2024-01-01", "2"};
   EXPECT_EQ(*get_value(row, kinds, ColumnKind::Amount), "1");
   const std::vector<std::string_view> short_row{"1"};
-  EXPECT_EQ(get_value(short_row, kinds, ColumnKind::Date).error(), "Unable to find value for column.");
+  EXPECT_EQ(get_value(short_row, kinds, ColumnKind::Date).error(),
+            "Unable to find value for column.");
   EXPECT_EQ(get_value(row, kinds, ColumnKind::Credit).error(), "Unable to find value for column.");
 }
 
@@ -67,8 +76,8 @@ struct Imported {
 struct ImportCase {
   std::string name;
   std::string csv;
-  std::string account = "Bank";         // Bank is an asset, Card a liability
-  std::string failure;                  // empty: the import succeeds
+  std::string account = "Bank";  // Bank is an asset, Card a liability
+  std::string failure;           // empty: the import succeeds
   std::vector<Imported> imported = {};
 };
 
@@ -84,7 +93,8 @@ class ImportTest : public TempHome {
   CommandResult import(const std::string& csv, const ledger::Account& into) {
     const fs::path file = home() / "statement.csv";
     write_file(file, csv);
-    return call("load_csv", R"({"path":")" + file.string() + R"(","account":)" + ledger::to_json(into) + "}");
+    return call("load_csv",
+                R"({"path":")" + file.string() + R"(","account":)" + ledger::to_json(into) + "}");
   }
 };
 
@@ -93,62 +103,89 @@ using ledger::Side;
 TEST_F(ImportTest, Statements) {
   const std::string header = "Date,Description,Amount\n";
   const std::vector<ImportCase> cases = {
-      {"negative amount into an asset", header + "05/01/2024,Coffee,-4.50\n", "Bank", "",
+      {"negative amount into an asset",
+       header + "05/01/2024,Coffee,-4.50\n",
+       "Bank",
+       "",
        {{"2024-01-05", "Coffee", Side::Credit, "4.50"}}},
-      {"positive amount into an asset", header + "05/01/2024,Pay,120.00\n", "Bank", "",
+      {"positive amount into an asset",
+       header + "05/01/2024,Pay,120.00\n",
+       "Bank",
+       "",
        {{"2024-01-05", "Pay", Side::Debit, "120.00"}}},
-      {"positive amount into a liability", header + "05/01/2024,Pay,120.00\n", "Card", "",
+      {"positive amount into a liability",
+       header + "05/01/2024,Pay,120.00\n",
+       "Card",
+       "",
        {{"2024-01-05", "Pay", Side::Credit, "120.00"}}},
       {"debit and credit columns, balance ignored",
        "Date,Description,Debit,Credit,Balance\n05/01/2024,Rent,1000.00,,3500.00\n"
        "06/01/2024,Both,10.00,5.00,x\n07/01/2024,Neither,,,\n08/01/2024,Refund,,7.5,\n",
-       "Bank", "",
+       "Bank",
+       "",
        {{"2024-01-05", "Rent", Side::Debit, "1000.00"},
         {"2024-01-06", "Both", Side::Debit, "10.00"},
         {"2024-01-07", "Neither", Side::Credit, "0"},
         {"2024-01-08", "Refund", Side::Credit, "7.5"}}},
       {"upper-case headings, other columns anywhere, money clean-up",
-       "REF,AMOUNT,DATE,DESCRIPTION\n1,\"$1,234.56\",05/01/2024,Salary\n2,(12.00),06/01/2024,Fee\n3,,07/01/2024,Nil\n",
-       "Bank", "",
+       "REF,AMOUNT,DATE,DESCRIPTION\n1,\"$1,234.56\",05/01/2024,Salary\n2,(12.00),06/01/"
+       "2024,Fee\n3,,07/01/2024,Nil\n",
+       "Bank",
+       "",
        {{"2024-01-05", "Salary", Side::Debit, "1234.56"},
         {"2024-01-06", "Fee", Side::Credit, "12.00"},
         {"2024-01-07", "Nil", Side::Debit, "0"}}},
       {"quoted fields with commas, doubled quotes and line breaks; CRLF and CR line ends",
-       "Date,Description,Amount\r\n05/01/2024,\"Shop, \"\"Main\"\" St\",-1\r06/01/2024,\"two\nlines\",2\r\n",
-       "Bank", "",
+       "Date,Description,Amount\r\n05/01/2024,\"Shop, \"\"Main\"\" "
+       "St\",-1\r06/01/2024,\"two\nlines\",2\r\n",
+       "Bank",
+       "",
        {{"2024-01-05", "Shop, \"Main\" St", Side::Credit, "1"},
         {"2024-01-06", "two\nlines", Side::Debit, "2"}}},
-      {"fields are not trimmed", header + "05/01/2024,  Coffee  ,-4.50\n", "Bank", "",
+      {"fields are not trimmed",
+       header + "05/01/2024,  Coffee  ,-4.50\n",
+       "Bank",
+       "",
        {{"2024-01-05", "  Coffee  ", Side::Credit, "4.50"}}},
-      {"a byte-order mark before the header", "\xEF\xBB\xBF" + header + "05/01/2024,Coffee,-4.50\n",
-       "Bank", "", {{"2024-01-05", "Coffee", Side::Credit, "4.50"}}},
+      {"a byte-order mark before the header",
+       "\xEF\xBB\xBF" + header + "05/01/2024,Coffee,-4.50\n",
+       "Bank",
+       "",
+       {{"2024-01-05", "Coffee", Side::Credit, "4.50"}}},
       // A row that cannot be read fails the whole import, naming its line; nothing is added.
       {"rows with a wrong field count or bad UTF-8 fail the import at the first of them",
-       header + "05/01/2024,One,1\n06/01/2024,Two,2,extra\n07/01/2024,Thr\xff" "ee,3\n08/01/2024,Four\n09/01/2024,Five,5",
+       header + "05/01/2024,One,1\n06/01/2024,Two,2,extra\n07/01/2024,Thr\xff"
+                "ee,3\n08/01/2024,Four\n09/01/2024,Five,5",
        "Bank", "Line 3 of the statement has 4 fields, expected 3"},
       {"a stray comma", header + "05/01/2024,One,1\n06/01/2024,Two,1,000.00\n", "Bank",
        "Line 3 of the statement has 4 fields, expected 3"},
       {"a missing field on the last line", header + "05/01/2024,One,1\n08/01/2024,Four", "Bank",
        "Line 3 of the statement has 2 fields, expected 3"},
-      {"a row not in UTF-8", header + "05/01/2024,One,1\n06/01/2024,Two,2\n\n07/01/2024,Thr\xff" "ee,3\n",
+      {"a row not in UTF-8",
+       header + "05/01/2024,One,1\n06/01/2024,Two,2\n\n07/01/2024,Thr\xff"
+                "ee,3\n",
        "Bank", "Line 5 of the statement is not valid UTF-8 text"},
-      {"a row not in UTF-8 inside a quoted field", header + "05/01/2024,\"Caf\xe9, Main St\",1\n", "Bank",
-       "Line 2 of the statement is not valid UTF-8 text"},
+      {"a row not in UTF-8 inside a quoted field", header + "05/01/2024,\"Caf\xe9, Main St\",1\n",
+       "Bank", "Line 2 of the statement is not valid UTF-8 text"},
       {"bad UTF-8 comes before a wrong field count in the same row",
-       header + "05/01/2024,One,\xff,4\n", "Bank", "Line 2 of the statement is not valid UTF-8 text"},
+       header + "05/01/2024,One,\xff,4\n", "Bank",
+       "Line 2 of the statement is not valid UTF-8 text"},
       {"lines are counted past quoted line breaks and CR line ends",
        header + "05/01/2024,\"two\nlines\",1\r06/01/2024,x\r\n", "Bank",
        "Line 4 of the statement has 2 fields, expected 3"},
       {"a quoted field that is never closed",
-       header + "05/01/2024,One,1\n06/01/2024,Two,2\n\n\n\n07/01/2024,\"Three,3\n08/01/2024,Four,4\n",
+       header +
+           "05/01/2024,One,1\n06/01/2024,Two,2\n\n\n\n07/01/2024,\"Three,3\n08/01/2024,Four,4\n",
        "Bank", "The statement has a quoted field that is not closed, starting on line 7"},
       {"an unclosed quote that starts on a later line of its row",
        header + "05/01/2024,\"two\nlines\",\"1\n", "Bank",
        "The statement has a quoted field that is not closed, starting on line 3"},
-      {"an unclosed quote in the header",
-       "Date,\"Description,Amount\n05/01/2024,One,1\n", "Bank",
+      {"an unclosed quote in the header", "Date,\"Description,Amount\n05/01/2024,One,1\n", "Bank",
        "The statement has a quoted field that is not closed, starting on line 1"},
-      {"blank lines are passed over", header + "\n05/01/2024,One,1\n\n\n06/01/2024,Two,2\n", "Bank", "",
+      {"blank lines are passed over",
+       header + "\n05/01/2024,One,1\n\n\n06/01/2024,Two,2\n",
+       "Bank",
+       "",
        {{"2024-01-05", "One", Side::Debit, "1"}, {"2024-01-06", "Two", Side::Debit, "2"}}},
       {"no data rows", header, "Bank", "", {}},
       {"a blank before the first heading", " Date,Description,Amount\n05/01/2024,x,1\n", "Bank",
@@ -161,8 +198,10 @@ TEST_F(ImportTest, Statements) {
        "[Debit, Credit | Amount]."},
       {"debit without credit", "Date,Description,Debit\n05/01/2024,x,1\n", "Bank",
        "Header row should include Date, Description, [Debit, Credit | Amount]."},
-      {"header not UTF-8", "Date,Descr\xff,Amount\n05/01/2024,x,1\n", "Bank", "Unable to read csv file. "},
-      {"date in another form", header + "05/01/2024,ok,1\n2024-01-05,x,1\n", "Bank", "Unable to parse date: "},
+      {"header not UTF-8", "Date,Descr\xff,Amount\n05/01/2024,x,1\n", "Bank",
+       "Unable to read csv file. "},
+      {"date in another form", header + "05/01/2024,ok,1\n2024-01-05,x,1\n", "Bank",
+       "Unable to parse date: "},
       {"amount not a number", header + "05/01/2024,ok,1\n06/01/2024,x,12.50 EUR\n", "Bank",
        "Unable to parse amount: 12.50 EUR"},
   };
@@ -218,7 +257,8 @@ TEST_F(ImportTest, StartLineSaveAndTheConfiguredDatePattern) {
   ASSERT_EQ(saved->transactions.size(), 1u);
   EXPECT_EQ(saved->transactions[0].entries[0].date.to_string(), "2024-02-01");
 
-  ok("update_config", R"({"configSettings":{"display_date_format":"US","import_date_format":"%m/%d/%Y"}})");
+  ok("update_config",
+     R"({"configSettings":{"display_date_format":"US","import_date_format":"%m/%d/%Y"}})");
   ASSERT_TRUE(import("Date,Description,Amount\n01/02/2024,x,1\n", bank).has_value());
   EXPECT_EQ(repo().books.transactions.back().entries[0].date.to_string(), "2024-01-02");
 
@@ -230,9 +270,11 @@ TEST_F(ImportTest, StartLineSaveAndTheConfiguredDatePattern) {
 TEST_F(ImportTest, RefusedByTheBooks) {
   ok("update_settings", R"({"settings":{"require_double_entry":true}})");
   const std::string saved = read_file(data_dir() / "household.json");
-  const CommandResult result = import("Date,Description,Amount\n05/01/2024,x,1\n06/01/2024,y,2\n", account("Bank"));
+  const CommandResult result =
+      import("Date,Description,Amount\n05/01/2024,x,1\n06/01/2024,y,2\n", account("Bank"));
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "A transaction needs at least two entries (double entry required is on).");
+  EXPECT_EQ(result.error(),
+            "A transaction needs at least two entries (double entry required is on).");
   EXPECT_EQ(console_lines().size(), 1u);  // not printed
   EXPECT_TRUE(repo().books.transactions.empty());
   EXPECT_EQ(read_file(data_dir() / "household.json"), saved);
@@ -262,9 +304,11 @@ TEST_F(ImportTest, AStatementThatIsNotARegularFileIsRefused) {
   const std::string bank = ledger::to_json(account("Bank"));
   for (const fs::path& path : cases) {
     SCOPED_TRACE(path);
-    const CommandResult result = call("load_csv", R"({"path":")" + path.string() + R"(","account":)" + bank + "}");
+    const CommandResult result =
+        call("load_csv", R"({"path":")" + path.string() + R"(","account":)" + bank + "}");
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "Unable to read csv file. " + path.string() + " is not a regular file");
+    EXPECT_EQ(result.error(),
+              "Unable to read csv file. " + path.string() + " is not a regular file");
     EXPECT_TRUE(repo().books.transactions.empty());
   }
 }

@@ -124,7 +124,8 @@ TEST_F(RepoCommandsTest, SettingsConfigAndAbout) {
   EXPECT_EQ(console(), "Updating config\n");
   EXPECT_EQ(read_file(books), books_before);
   const std::string settings = read_file(settings_file());
-  EXPECT_TRUE(settings.ends_with(R"("display_date_format":"Regular","import_date_format":"%m/%d/%Y"})"))
+  EXPECT_TRUE(
+      settings.ends_with(R"("display_date_format":"Regular","import_date_format":"%m/%d/%Y"})"))
       << settings;
   EXPECT_EQ(ok("config"), settings);
   EXPECT_EQ(console(), "Fetching config\n");
@@ -139,8 +140,9 @@ TEST_F(RepoCommandsTest, ConfigurationWriteFailures) {
   new_books();
   // The stored configuration folder has gone.
   fs::remove_all(config_dir());
-  const std::string update = fails(
-      "update_config", R"({"configSettings":{"display_date_format":"ISO","import_date_format":"%Y"}})");
+  const std::string update =
+      fails("update_config",
+            R"({"configSettings":{"display_date_format":"ISO","import_date_format":"%Y"}})");
   EXPECT_TRUE(update.starts_with("Error while saving config file: ")) << update;
   EXPECT_EQ(console_lines().back(), update);
   EXPECT_EQ(repo().config.display_date_format, DateFormat::ISO);  // kept in memory

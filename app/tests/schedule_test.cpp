@@ -25,9 +25,10 @@ class ScheduleTest : public TempHome {
                        const std::string& schedule_id = kNil) const {
     return R"({"schedule":{"id":")" + id + R"(","name":")" + name +
            R"(","period":"Months","frequency":1,"start_date":"2024-01-31","end_date":"null","last_date":"null","entries":[)" +
-           R"({"schedule_id":")" + schedule_id + R"(","description":"Rent","account_id":")" + account +
-           R"(","entry_type":"Debit","amount":"900.00"},)" + R"({"schedule_id":")" + schedule_id +
-           R"(","description":"Rent","account_id":")" + bank_ + R"(","entry_type":"Credit","amount":"900.00"}]}})";
+           R"({"schedule_id":")" + schedule_id + R"(","description":"Rent","account_id":")" +
+           account + R"(","entry_type":"Debit","amount":"900.00"},)" + R"({"schedule_id":")" +
+           schedule_id + R"(","description":"Rent","account_id":")" + bank_ +
+           R"(","entry_type":"Credit","amount":"900.00"}]}})";
   }
 
   std::vector<ledger::Schedule> schedules() {
@@ -37,7 +38,8 @@ class ScheduleTest : public TempHome {
   }
 
   ledger::Books saved_books() const {
-    return ledger::from_json<ledger::Books>(read_file(data_dir() / "household.json")).value_or(ledger::Books{});
+    return ledger::from_json<ledger::Books>(read_file(data_dir() / "household.json"))
+        .value_or(ledger::Books{});
   }
 };
 

@@ -1,5 +1,6 @@
 // strftime-style date parsing for imported statements ("%d/%m/%Y" and the rest of that family).
-// Failures carry one of a fixed set of reason texts, shown to the user after "Unable to parse date: ".
+// Failures carry one of a fixed set of reason texts, shown to the user after the words
+// "Unable to parse date: ".
 #pragma once
 
 #include <expected>

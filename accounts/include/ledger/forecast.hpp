@@ -7,8 +7,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 #include <expected>
+#include <string_view>
 #include <vector>
 
 #include "ledger/books.hpp"
@@ -24,10 +24,10 @@ struct DatedBalance {
 
 struct AccountBalances {
   Uuid account_id;
-  Decimal today;          // after the last register line placed on or before today
-  Decimal projected;      // after every line stored, projected ones included
-  DatedBalance lowest;    // from today onward: today's balance, then every later running
-  DatedBalance highest;   // balance; on a tie the earliest date
+  Decimal today;         // after the last register line placed on or before today
+  Decimal projected;     // after every line stored, projected ones included
+  DatedBalance lowest;   // from today onward: today's balance, then every later running
+  DatedBalance highest;  // balance; on a tie the earliest date
 };
 
 // One per account, in the account list's order (type, then name).
@@ -70,9 +70,9 @@ struct AccountFlows {
 };
 
 struct BalanceSeries {
-  std::vector<Date> ends;              // last day of each step
+  std::vector<Date> ends;               // last day of each step
   std::vector<AccountSeries> balances;  // every account, in the account list's order
-  std::vector<AccountFlows> flows;     // revenue and expense accounts, in that order
+  std::vector<AccountFlows> flows;      // revenue and expense accounts, in that order
 };
 
 std::expected<BalanceSeries, BooksError> balance_series(const Books& books,

@@ -22,7 +22,12 @@ namespace ledger {
 enum class AccountType : std::uint8_t { Asset, Liability, Revenue, Expense, Equity };
 enum class Side : std::uint8_t { Debit, Credit };
 enum class TransactionStatus : std::uint8_t { Projected, Recorded };
-enum class ScheduleEnum : std::uint8_t { Days, Weeks, Months, Years };  // unit of a schedule's period
+enum class ScheduleEnum : std::uint8_t {
+  Days,
+  Weeks,
+  Months,
+  Years
+};  // unit of a schedule's period
 
 // Each enumeration's type name and its values' names in ordinal order: the one spelling of
 // them in JSON (reading and writing), in reading errors and in console lines.
@@ -68,11 +73,11 @@ constexpr std::optional<E> from_name(std::string_view name) {
 Side opposite(Side side);
 
 struct Account {
-  Uuid id;                      // key of the books' account map
-  std::string name;             // display name; second sort key of the account list
-  AccountType account_type{};   // first sort key; decides the normal balance
-  Decimal balance;              // stored as given; never computed by the ledger
-  Decimal starting_balance;     // every running balance of the account starts here
+  Uuid id;                     // key of the books' account map
+  std::string name;            // display name; second sort key of the account list
+  AccountType account_type{};  // first sort key; decides the normal balance
+  Decimal balance;             // stored as given; never computed by the ledger
+  Decimal starting_balance;    // every running balance of the account starts here
 
   friend bool operator==(const Account&, const Account&) = default;
 };
@@ -82,10 +87,10 @@ Side normal_balance(const Account& account);
 
 struct Entry {
   Uuid id;
-  Uuid transaction_id;             // not checked against the enclosing transaction
-  Date date;                       // a transaction is dated by its first entry
+  Uuid transaction_id;  // not checked against the enclosing transaction
+  Date date;            // a transaction is dated by its first entry
   std::string description;
-  Uuid account_id;                 // the account it posts to
+  Uuid account_id;  // the account it posts to
   Side entry_type{};
   Decimal amount;                  // sign not checked
   std::optional<Decimal> balance;  // running balance; set only on register copies
@@ -103,9 +108,9 @@ std::expected<Decimal, BooksError> update_balance(Entry& entry, const Decimal& b
 
 struct Transaction {
   Uuid id;
-  std::vector<Entry> entries;          // order preserved; the first entry dates the transaction
+  std::vector<Entry> entries;  // order preserved; the first entry dates the transaction
   TransactionStatus status{};
-  std::optional<Uuid> schedule_id;     // the schedule that generated it; none when hand-entered
+  std::optional<Uuid> schedule_id;  // the schedule that generated it; none when hand-entered
 
   friend bool operator==(const Transaction&, const Transaction&) = default;
 };
@@ -124,11 +129,11 @@ struct Schedule {
   Uuid id;
   std::string name;
   ScheduleEnum period{};
-  std::int64_t frequency = 1;         // units between occurrences
-  Date start_date;                    // first occurrence; reference day of month
-  std::optional<Date> end_date;       // no occurrence after it; none = open-ended
-  std::optional<Date> last_date;      // latest generated occurrence; none = nothing yet
-  std::vector<ScheduleEntry> entries; // template of each occurrence
+  std::int64_t frequency = 1;          // units between occurrences
+  Date start_date;                     // first occurrence; reference day of month
+  std::optional<Date> end_date;        // no occurrence after it; none = open-ended
+  std::optional<Date> last_date;       // latest generated occurrence; none = nothing yet
+  std::vector<ScheduleEntry> entries;  // template of each occurrence
 
   friend bool operator==(const Schedule&, const Schedule&) = default;
 };

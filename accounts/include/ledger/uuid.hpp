@@ -22,7 +22,7 @@ class Uuid {
   // Hyphenated, 32 plain hex digits, braced, or "urn:uuid:" prefixed; either case.
   static std::expected<Uuid, std::string> parse(std::string_view text);
 
-  std::string to_string() const;        // 8-4-4-4-12 lower case
+  std::string to_string() const;  // 8-4-4-4-12 lower case
   void append_to(std::string& out) const;
 
   bool is_nil() const;

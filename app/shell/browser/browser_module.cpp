@@ -12,4 +12,6 @@ constexpr BrowserModule kBrowserModule{kModuleAbi, kAppVersion, &run_serve};
 }  // namespace
 }  // namespace quorvale::shell
 
-extern "C" const quorvale::shell::BrowserModule* quorvale_browser_module() { return &quorvale::shell::kBrowserModule; }
+extern "C" const quorvale::shell::BrowserModule* quorvale_browser_module() {
+  return &quorvale::shell::kBrowserModule;
+}

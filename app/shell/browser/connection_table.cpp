@@ -12,9 +12,10 @@ bool ConnectionTable::admit(int socket, std::uint64_t ticket) {
   std::lock_guard lock(mutex_);
   if (closing_) return false;
   if (entries_.size() >= capacity_) {
-    auto weakest = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-      return a.phase != b.phase ? a.phase < b.phase : a.ticket < b.ticket;
-    });
+    auto weakest =
+        std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+          return a.phase != b.phase ? a.phase < b.phase : a.ticket < b.ticket;
+        });
     if (weakest->phase == ConnectionPhase::RunningCommand) return false;
     // Shutting down wakes its thread, which then leaves and closes the socket itself.
     ::shutdown(weakest->socket, SHUT_RDWR);

@@ -23,7 +23,8 @@ thread_local std::uint64_t t_ticket = 0;
 // waits for one of them rather than turn a newcomer away unheard.
 class ConnectionThreads final : public httplib::TaskQueue {
  public:
-  ConnectionThreads(std::size_t max_threads, ConnectionTable& table) : max_threads_(max_threads), table_(table) {}
+  ConnectionThreads(std::size_t max_threads, ConnectionTable& table)
+      : max_threads_(max_threads), table_(table) {}
 
   void enqueue(std::function<void()> fn) override {
     const std::uint64_t ticket = table_.take_ticket();
@@ -58,21 +59,19 @@ constexpr std::size_t kChunkFraming = std::size_t{64} << 10;
 
 ConnectionPhase phase_of(Admission admission) {
   switch (admission) {
-    case Admission::PageFile:
-      return ConnectionPhase::ServingFile;
-    case Admission::Command:
-      return ConnectionPhase::RunningCommand;
-    case Admission::Refused:
-      break;
+    case Admission::PageFile: return ConnectionPhase::ServingFile;
+    case Admission::Command: return ConnectionPhase::RunningCommand;
+    case Admission::Refused: break;
   }
   return ConnectionPhase::Receiving;
 }
 
 // Answers a request cut short by a limit before httplib could answer it.
 void answer_cut_request(int sock, const LimitedStream& stream) {
-  const char* answer = stream.stopped() == LimitedStream::Stop::TooSlow
-                           ? "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"
-                           : "HTTP/1.1 414 URI Too Long\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  const char* answer =
+      stream.stopped() == LimitedStream::Stop::TooSlow
+          ? "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"
+          : "HTTP/1.1 414 URI Too Long\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
   const std::string_view text(answer);
   (void)::send(sock, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
@@ -85,7 +84,8 @@ void close_lingering(int sock) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   char sink[16384];
   for (std::size_t drained = 0; drained < kMostBytes;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
     pollfd fd{sock, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
     const ssize_t got = ::recv(sock, sink, sizeof sink, MSG_DONTWAIT);
@@ -98,7 +98,9 @@ void close_lingering(int sock) {
 
 GuardedServer::GuardedServer(ServeLimits limits, Screen screen)
     : limits_(limits), screen_(std::move(screen)), table_(limits.max_connections) {
-  new_task_queue = [this] { return new ConnectionThreads(2 * limits_.max_connections + 8, table_); };
+  new_task_queue = [this] {
+    return new ConnectionThreads(2 * limits_.max_connections + 8, table_);
+  };
 }
 
 int GuardedServer::bind_loopback(int port) {
@@ -126,7 +128,8 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     table_.set_phase(sock, ConnectionPhase::Idle);
     if (!stream.wait_for_request(limits_.idle_timeout)) break;
     table_.set_phase(sock, ConnectionPhase::Receiving);
-    stream.start_request(limits_.max_head_bytes, LimitedStream::Clock::now() + limits_.receive_timeout);
+    stream.start_request(limits_.max_head_bytes,
+                         LimitedStream::Clock::now() + limits_.receive_timeout);
 
     std::optional<Admission> admission;  // none while the head is unread or malformed
     bool client_closes = false;
@@ -138,7 +141,8 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       table_.set_phase(sock, phase_of(*admission));
       stream.allow(*admission == Admission::Refused ? 0 : limits_.max_body_bytes + kChunkFraming);
     });
-    if (!done && stream.stopped() != LimitedStream::Stop::None && !stream.answered()) answer_cut_request(sock, stream);
+    if (!done && stream.stopped() != LimitedStream::Stop::None && !stream.answered())
+      answer_cut_request(sock, stream);
     // Anything but a whole request let through may leave unread bytes behind: close then.
     const bool whole = done && admission && *admission != Admission::Refused &&
                        stream.stopped() == LimitedStream::Stop::None;

@@ -27,7 +27,8 @@ std::string json_string(std::string_view text) {
 }
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -39,7 +40,8 @@ bool host_allowed(const std::string& host, int port) {
 }
 
 bool token_matches(const std::string& given, const std::string& token) {
-  return !token.empty() && given.size() == token.size() && sodium_memcmp(given.data(), token.data(), token.size()) == 0;
+  return !token.empty() && given.size() == token.size() &&
+         sodium_memcmp(given.data(), token.data(), token.size()) == 0;
 }
 
 void refuse(httplib::Response& res) {
@@ -53,14 +55,17 @@ struct Refusal {
 };
 
 bool has_body(const httplib::Request& req) {
-  return req.has_header("Transfer-Encoding") || req.get_header_value<std::uint64_t>("Content-Length") > 0;
+  return req.has_header("Transfer-Encoding") ||
+         req.get_header_value<std::uint64_t>("Content-Length") > 0;
 }
 
 // The page's own files and nothing else: no inline script, no other site, no framing. The page
 // sets no style attributes, so inline style is refused too.
 constexpr const char* kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; font-src 'self'; "
-    "connect-src 'self'; object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; font-src "
+    "'self'; "
+    "connect-src 'self'; object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action "
+    "'none'";
 
 }  // namespace
 
@@ -73,7 +78,8 @@ struct BrowserBridge::Impl {
   GuardedServer server;
   int port = 0;
 
-  Impl(CommandHandler handler, FileLookup files, std::string token, std::string documents_dir, ServeLimits limits)
+  Impl(CommandHandler handler, FileLookup files, std::string token, std::string documents_dir,
+       ServeLimits limits)
       : handler(std::move(handler)),
         files(std::move(files)),
         token(std::move(token)),
@@ -140,7 +146,8 @@ void BrowserBridge::Impl::install_routes() {
                               {"X-Frame-Options", "DENY"}});
   server.set_payload_max_length(limits.max_body_bytes);
   // Only what the Keep-Alive header announces; GuardedServer keeps the time itself.
-  server.set_keep_alive_timeout(std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(limits.idle_timeout).count()));
+  server.set_keep_alive_timeout(
+      std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(limits.idle_timeout).count()));
 
   // Runs before httplib reads a body; what it refuses, GuardedServer closes without reading.
   server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -152,27 +159,30 @@ void BrowserBridge::Impl::install_routes() {
     return httplib::Server::HandlerResponse::Handled;
   });
   // "Expect: 100-continue" asks before sending the body: a refused request is answered then.
-  server.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
-    const auto refused = refusal(req);
-    if (!refused) return 100;
-    res.status = refused->status;
-    res.set_header("Connection", "close");
-    res.set_content(refused->text, "text/plain");
-    return refused->status;
-  });
+  server.set_expect_100_continue_handler(
+      [this](const httplib::Request& req, httplib::Response& res) {
+        const auto refused = refusal(req);
+        if (!refused) return 100;
+        res.status = refused->status;
+        res.set_header("Connection", "close");
+        res.set_content(refused->text, "text/plain");
+        return refused->status;
+      });
 
-  server.Post(R"(/invoke/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req)) return refuse(res);
-    const std::string_view args = req.body.empty() ? std::string_view("{}") : std::string_view(req.body);
-    auto answer = handler(req.matches[1].str(), args);
-    if (answer) {
-      res.status = 200;
-      res.set_content(*answer, kJson);
-    } else {
-      res.status = 422;
-      res.set_content(json_string(answer.error()), kJson);
-    }
-  });
+  server.Post(R"(/invoke/([A-Za-z0-9_]+))",
+              [this](const httplib::Request& req, httplib::Response& res) {
+                if (!authorised(req)) return refuse(res);
+                const std::string_view args =
+                    req.body.empty() ? std::string_view("{}") : std::string_view(req.body);
+                auto answer = handler(req.matches[1].str(), args);
+                if (answer) {
+                  res.status = 200;
+                  res.set_content(*answer, kJson);
+                } else {
+                  res.status = 422;
+                  res.set_content(json_string(answer.error()), kJson);
+                }
+              });
 
   server.Post("/documents-dir", [this](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req)) return refuse(res);
@@ -180,7 +190,8 @@ void BrowserBridge::Impl::install_routes() {
   });
 
   server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-    auto file = files(req.path == "/" ? std::string_view("/index.html") : std::string_view(req.path));
+    auto file =
+        files(req.path == "/" ? std::string_view("/index.html") : std::string_view(req.path));
     if (!file) {
       res.status = 404;
       res.set_content("Not Found", "text/plain");
@@ -193,8 +204,8 @@ void BrowserBridge::Impl::install_routes() {
 
 BrowserBridge::BrowserBridge(CommandHandler handler, FileLookup files, std::string token,
                              std::string documents_dir, ServeLimits limits)
-    : impl_(std::make_unique<Impl>(std::move(handler), std::move(files), std::move(token), std::move(documents_dir),
-                                   limits)) {
+    : impl_(std::make_unique<Impl>(std::move(handler), std::move(files), std::move(token),
+                                   std::move(documents_dir), limits)) {
   impl_->install_routes();
 }
 
@@ -203,7 +214,8 @@ BrowserBridge::~BrowserBridge() = default;
 std::expected<int, std::string> BrowserBridge::bind(int port) {
   const int bound = impl_->server.bind_loopback(port);
   if (bound < 0)
-    return std::unexpected(port == 0 ? "cannot listen on 127.0.0.1" : "cannot listen on 127.0.0.1:" + std::to_string(port));
+    return std::unexpected(port == 0 ? "cannot listen on 127.0.0.1"
+                                     : "cannot listen on 127.0.0.1:" + std::to_string(port));
   impl_->port = bound;
   return bound;
 }

@@ -1,9 +1,9 @@
 #include "bridge_protocol.hpp"
 
+#include <simdjson.h>
+
 #include <array>
 #include <charconv>
-
-#include <simdjson.h>
 
 #include "escaped_char.hpp"
 
@@ -71,9 +71,11 @@ std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view 
   simdjson::ondemand::parser parser;
   const simdjson::padded_string padded(json);
   simdjson::ondemand::document doc;
-  if (parser.iterate(padded).get(doc) != simdjson::SUCCESS) return std::unexpected("The message is not JSON");
+  if (parser.iterate(padded).get(doc) != simdjson::SUCCESS)
+    return std::unexpected("The message is not JSON");
   simdjson::ondemand::object object;
-  if (doc.get_object().get(object) != simdjson::SUCCESS) return std::unexpected("The message is not an object");
+  if (doc.get_object().get(object) != simdjson::SUCCESS)
+    return std::unexpected("The message is not an object");
 
   BridgeMessage message;
   std::string_view command;
@@ -96,12 +98,13 @@ std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view 
 }
 
 std::expected<std::optional<std::string>, std::string> text_argument(std::string_view args_json,
-                                                                      std::string_view key) {
+                                                                     std::string_view key) {
   simdjson::ondemand::parser parser;
   const simdjson::padded_string padded(args_json);
   simdjson::ondemand::document doc;
   simdjson::ondemand::object object;
-  if (parser.iterate(padded).get(doc) != simdjson::SUCCESS || doc.get_object().get(object) != simdjson::SUCCESS) {
+  if (parser.iterate(padded).get(doc) != simdjson::SUCCESS ||
+      doc.get_object().get(object) != simdjson::SUCCESS) {
     return std::unexpected("The arguments are not a JSON object");
   }
   auto field = object.find_field_unordered(key);
@@ -143,8 +146,8 @@ std::string settle_script(std::uint64_t id, const std::expected<std::string, std
 }
 
 std::string event_script(std::string_view event, std::string_view payload_json) {
-  return "window.__quorvale_shell__.deliver(" + js_string_literal(event) + ", " + js_string_literal(payload_json) +
-         ");";
+  return "window.__quorvale_shell__.deliver(" + js_string_literal(event) + ", " +
+         js_string_literal(payload_json) + ");";
 }
 
 }  // namespace quorvale::shell

@@ -23,7 +23,7 @@ std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view 
 // The text argument `key` of a shell facility's argument object; nothing when it is absent or
 // null, an error when it is there but not text.
 std::expected<std::optional<std::string>, std::string> text_argument(std::string_view args_json,
-                                                                      std::string_view key);
+                                                                     std::string_view key);
 
 // `text` as a JavaScript string literal in plain ASCII: quotes, backslashes, control characters
 // and every non-ASCII character escaped, and invalid UTF-8 turned into U+FFFD, so the script

@@ -19,7 +19,8 @@ std::string_view trim_front(std::string_view text) {
 }
 
 // One line `XDG_DOCUMENTS_DIR="…"`, read the way the desktop's own tools write it.
-std::optional<std::filesystem::path> documents_line(std::string_view line, const std::filesystem::path& home) {
+std::optional<std::filesystem::path> documents_line(std::string_view line,
+                                                    const std::filesystem::path& home) {
   line = trim_front(line);
   if (!line.starts_with(kKey)) return std::nullopt;
   line = trim_front(line.substr(kKey.size()));
@@ -44,13 +45,15 @@ std::optional<std::filesystem::path> documents_line(std::string_view line, const
 
 std::filesystem::path user_dirs_file(const std::filesystem::path& home) {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::filesystem::path folder = config != nullptr && config[0] == '/' ? config : home / ".config";
+  const std::filesystem::path folder =
+      config != nullptr && config[0] == '/' ? config : home / ".config";
   return folder / "user-dirs.dirs";
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> documents_dir_in(std::string_view user_dirs, const std::filesystem::path& home) {
+std::optional<std::filesystem::path> documents_dir_in(std::string_view user_dirs,
+                                                      const std::filesystem::path& home) {
   std::optional<std::filesystem::path> found;
   while (!user_dirs.empty()) {
     const auto end = user_dirs.find('\n');

@@ -14,6 +14,7 @@ std::filesystem::path documents_dir();
 
 // The XDG_DOCUMENTS_DIR of a user-dirs.dirs text: "$HOME/…" is taken under `home`, an absolute
 // path as it is, anything else ignored; the last usable line wins.
-std::optional<std::filesystem::path> documents_dir_in(std::string_view user_dirs, const std::filesystem::path& home);
+std::optional<std::filesystem::path> documents_dir_in(std::string_view user_dirs,
+                                                      const std::filesystem::path& home);
 
 }  // namespace quorvale::shell

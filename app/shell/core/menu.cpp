@@ -7,9 +7,11 @@ namespace quorvale::shell {
 namespace {
 
 Submenu application_submenu(std::string_view app_name) {
-  return Submenu{std::string(app_name), true,
-                 {CustomItem{"about", "About Quorvale"}, Separator{}, CustomItem{"preferences", "Preferences"},
-                  Separator{}, NativeItem{NativeAction::Quit}}};
+  return Submenu{
+      std::string(app_name),
+      true,
+      {CustomItem{"about", "About Quorvale"}, Separator{}, CustomItem{"preferences", "Preferences"},
+       Separator{}, NativeItem{NativeAction::Quit}}};
 }
 
 Submenu file_submenu() {
@@ -43,16 +45,21 @@ std::string_view native_label(NativeAction action) {
 StandardMenu standard_menu(std::string_view app_name) {
   using A = NativeAction;
   return {
-      Submenu{std::string(app_name), true,
-              {NativeItem{A::About}, Separator{}, NativeItem{A::Services}, Separator{}, NativeItem{A::Hide},
-               NativeItem{A::HideOthers}, NativeItem{A::ShowAll}, Separator{}, NativeItem{A::Quit}}},
+      Submenu{std::string(app_name),
+              true,
+              {NativeItem{A::About}, Separator{}, NativeItem{A::Services}, Separator{},
+               NativeItem{A::Hide}, NativeItem{A::HideOthers}, NativeItem{A::ShowAll}, Separator{},
+               NativeItem{A::Quit}}},
       Submenu{"File", true, {NativeItem{A::CloseWindow}}},
-      Submenu{"Edit", true,
-              {NativeItem{A::Undo}, NativeItem{A::Redo}, Separator{}, NativeItem{A::Cut}, NativeItem{A::Copy},
-               NativeItem{A::Paste}, NativeItem{A::SelectAll}}},
+      Submenu{"Edit",
+              true,
+              {NativeItem{A::Undo}, NativeItem{A::Redo}, Separator{}, NativeItem{A::Cut},
+               NativeItem{A::Copy}, NativeItem{A::Paste}, NativeItem{A::SelectAll}}},
       Submenu{"View", true, {NativeItem{A::EnterFullScreen}}},
-      Submenu{"Window", true,
-              {NativeItem{A::Minimize}, NativeItem{A::Zoom}, Separator{}, NativeItem{A::CloseWindow}}},
+      Submenu{
+          "Window",
+          true,
+          {NativeItem{A::Minimize}, NativeItem{A::Zoom}, Separator{}, NativeItem{A::CloseWindow}}},
   };
 }
 
@@ -73,7 +80,9 @@ MenuBar customise_menu(const StandardMenu& standard, std::string_view app_name) 
   return bar;
 }
 
-MenuBar build_menu(std::string_view app_name) { return customise_menu(standard_menu(app_name), app_name); }
+MenuBar build_menu(std::string_view app_name) {
+  return customise_menu(standard_menu(app_name), app_name);
+}
 
 std::optional<std::string_view> interface_event_for(std::string_view menu_id) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kRoutes{{

@@ -23,8 +23,10 @@ bool is_web_address(std::string_view uri) {
 }
 
 NavigationVerdict judge_navigation(std::string_view uri, bool new_window) {
-  if (new_window) return is_web_address(uri) ? NavigationVerdict::OpenInBrowser : NavigationVerdict::Refuse;
-  if (uri.starts_with(kPageOrigin) && (uri.size() == kPageOrigin.size() || uri[kPageOrigin.size()] == '/')) {
+  if (new_window)
+    return is_web_address(uri) ? NavigationVerdict::OpenInBrowser : NavigationVerdict::Refuse;
+  if (uri.starts_with(kPageOrigin) &&
+      (uri.size() == kPageOrigin.size() || uri[kPageOrigin.size()] == '/')) {
     return NavigationVerdict::Allow;
   }
   return NavigationVerdict::Refuse;

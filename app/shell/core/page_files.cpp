@@ -1,9 +1,9 @@
 #include "page_files.hpp"
 
+#include <zlib.h>
+
 #include <array>
 #include <utility>
-
-#include <zlib.h>
 
 namespace quorvale::shell {
 
@@ -29,13 +29,15 @@ std::string_view content_type_for(std::string_view path) {
 
 std::expected<PageFile, std::string> load_page_file(std::span<const EmbeddedFile> files,
                                                     std::string_view request_path) {
-  const std::string_view path = request_path.empty() || request_path == "/" ? "/index.html" : request_path;
+  const std::string_view path =
+      request_path.empty() || request_path == "/" ? "/index.html" : request_path;
   for (const EmbeddedFile& file : files) {
     if (file.path != path) continue;
     std::string bytes(file.size, '\0');
     uLongf length = static_cast<uLongf>(bytes.size());
-    const int status = uncompress(reinterpret_cast<Bytef*>(bytes.data()), &length, file.compressed.data(),
-                                  static_cast<uLong>(file.compressed.size()));
+    const int status =
+        uncompress(reinterpret_cast<Bytef*>(bytes.data()), &length, file.compressed.data(),
+                   static_cast<uLong>(file.compressed.size()));
     if (status != Z_OK || length != bytes.size()) {
       return std::unexpected("The embedded file " + std::string(path) + " is damaged");
     }

@@ -12,9 +12,9 @@ namespace quorvale::shell {
 
 // One file as the build embedded it (zlib stream of the original bytes).
 struct EmbeddedFile {
-  std::string_view path;                     // from the page's root, with a leading slash: "/build/bundle.js"
+  std::string_view path;  // from the page's root, with a leading slash: "/build/bundle.js"
   std::span<const unsigned char> compressed;
-  std::size_t size;                          // length of the original bytes
+  std::size_t size;  // length of the original bytes
 };
 
 // The page the build embedded (generated from the page directory at build time).

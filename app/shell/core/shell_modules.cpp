@@ -12,7 +12,7 @@
 namespace quorvale::shell {
 namespace {
 
-constexpr const char* kWindowFile = QUORVALE_WINDOW_MODULE;  // libquorvale-window.so
+constexpr const char* kWindowFile = QUORVALE_WINDOW_MODULE;    // libquorvale-window.so
 constexpr const char* kBrowserFile = QUORVALE_BROWSER_MODULE;  // libquorvale-browser.so
 
 // Opens `file` from the executable's own folder and returns its entry table. The module stays
@@ -32,7 +32,8 @@ std::expected<const Module*, std::string> load_module(const char* file, const ch
     return std::unexpected(reason);
   }
   const Module* module = reinterpret_cast<const Module* (*)()>(entry)();
-  if (module == nullptr || module->abi != kModuleAbi || std::string_view(module->app_version) != kAppVersion) {
+  if (module == nullptr || module->abi != kModuleAbi ||
+      std::string_view(module->app_version) != kAppVersion) {
     ::dlclose(handle);
     return std::unexpected(path + " was built for another version of Quorvale");
   }

@@ -43,7 +43,8 @@ TEST(UsageEvent, PostsTheEventWithKeyAndPropertiesAsJson) {
   EXPECT_EQ(received[0].path, "/events");
   EXPECT_EQ(received[0].content_type, "application/json");
   EXPECT_EQ(received[0].body,
-            R"({"app_key":"qv-key-01234567","event":"app_started","properties":)" + std::string(kProperties) + "}");
+            R"({"app_key":"qv-key-01234567","event":"app_started","properties":)" +
+                std::string(kProperties) + "}");
 }
 
 TEST(UsageEvent, KeyIsEscapedIntoTheJsonBody) {
@@ -79,8 +80,8 @@ TEST(UsageEvent, BackgroundSendArrivesOnce) {
   EnvVar tracking("DO_NOT_TRACK", nullptr);
   LoopbackServer server;
   server.serve("/events", "");
-  send_usage_event_in_background({.endpoint = server.url("/events"), .app_key = "qv-key-01234567"}, "app_started",
-                                 std::string(kProperties));
+  send_usage_event_in_background({.endpoint = server.url("/events"), .app_key = "qv-key-01234567"},
+                                 "app_started", std::string(kProperties));
   const auto received = server.wait_for(1);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_NE(received[0].body.find(R"("event":"app_started")"), std::string::npos);

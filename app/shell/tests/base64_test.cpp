@@ -52,11 +52,11 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubsequence) {
   } cases[] = {
       {"plain key 12345", "plain key 12345"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
-      {"a\x80z", "a\xef\xbf\xbdz"},                   // lone continuation byte
-      {"a\xe2\x82z", "a\xef\xbf\xbdz"},               // truncated three-byte sequence: one U+FFFD
-      {"a\xe2\x82", "a\xef\xbf\xbd"},                 // truncated at the end
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},       // overlong '/'
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate half
+      {"a\x80z", "a\xef\xbf\xbdz"},              // lone continuation byte
+      {"a\xe2\x82z", "a\xef\xbf\xbdz"},          // truncated three-byte sequence: one U+FFFD
+      {"a\xe2\x82", "a\xef\xbf\xbd"},            // truncated at the end
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},  // overlong '/'
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},                  // surrogate half
       {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // above U+10FFFF
       {"\xff", "\xef\xbf\xbd"},
   };

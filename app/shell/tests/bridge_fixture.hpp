@@ -36,7 +36,8 @@ class BridgeFixture : public ::testing::Test {
         },
         [](std::string_view path) -> std::expected<PageFile, std::string> {
           if (path == "/index.html") return PageFile{"text/html", std::string(kIndexPage)};
-          if (path == "/build/bundle.js") return PageFile{"application/javascript", "console.log(1)"};
+          if (path == "/build/bundle.js")
+            return PageFile{"application/javascript", "console.log(1)"};
           return std::unexpected("No page file");
         },
         std::string(kToken), "/home/someone/Documents", limits());
@@ -54,7 +55,8 @@ class BridgeFixture : public ::testing::Test {
 
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
 
-  httplib::Result post(const std::string& path, httplib::Headers headers, const std::string& body = "{}") {
+  httplib::Result post(const std::string& path, httplib::Headers headers,
+                       const std::string& body = "{}") {
     httplib::Client client("127.0.0.1", port_);
     // Generous: only a server that makes the request wait behind others comes near it.
     client.set_read_timeout(std::chrono::seconds(60));

@@ -1,8 +1,8 @@
+#include "bridge_protocol.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "bridge_protocol.hpp"
 
 namespace quorvale::shell {
 namespace {
@@ -25,14 +25,15 @@ TEST(JsStringLiteral, EscapesEverythingThatCouldBreakTheScript) {
       {"\xf0\x9f\x92\xb0", R"("\ud83d\udcb0")"},          // outside the basic plane
       {"bad\xff", R"("bad\ufffd")"},
       {"cut\xe2\x80", R"("cut\ufffd\ufffd")"},
-      {"\xc0\xaf", R"("\ufffd\ufffd")"},           // overlong form of '/'
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},            // overlong form of '/'
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // a lone surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(js_string_literal(c.text), c.literal) << c.literal;
 }
 
 TEST(BridgeMessage, ReadsTheCallAndItsArgumentText) {
-  const auto message = parse_bridge_message(R"({"id":7,"command":"load_file","args":"{\"path\":\"/tmp/a b.json\"}"})");
+  const auto message = parse_bridge_message(
+      R"({"id":7,"command":"load_file","args":"{\"path\":\"/tmp/a b.json\"}"})");
   ASSERT_TRUE(message.has_value()) << message.error();
   EXPECT_EQ(message->id, 7u);
   EXPECT_EQ(message->command, "load_file");
@@ -62,7 +63,8 @@ TEST(BridgeMessage, RefusesMalformedCalls) {
 
 TEST(TextArgument, ReadsTextTreatsNullAsAbsentAndRefusesOtherValues) {
   const char* args = R"({"defaultPath":"/home/me/Documents","extension":null,"count":3})";
-  EXPECT_EQ(text_argument(args, "defaultPath").value(), std::optional<std::string>("/home/me/Documents"));
+  EXPECT_EQ(text_argument(args, "defaultPath").value(),
+            std::optional<std::string>("/home/me/Documents"));
   EXPECT_EQ(text_argument(args, "extension").value(), std::nullopt);
   EXPECT_EQ(text_argument(args, "missing").value(), std::nullopt);
   EXPECT_FALSE(text_argument(args, "count").has_value());
@@ -75,7 +77,8 @@ TEST(BridgeScripts, CarryTheAnswerOrErrorAsText) {
             R"(window.__quorvale_shell__.settle(3, true, "{\"a\":\"x\"}");)");
   EXPECT_EQ(settle_script(12, std::unexpected(std::string("Account \"Cash\" exists"))),
             R"(window.__quorvale_shell__.settle(12, false, "Account \"Cash\" exists");)");
-  EXPECT_EQ(event_script("file-new", "{}"), R"(window.__quorvale_shell__.deliver("file-new", "{}");)");
+  EXPECT_EQ(event_script("file-new", "{}"),
+            R"(window.__quorvale_shell__.deliver("file-new", "{}");)");
 }
 
 }  // namespace

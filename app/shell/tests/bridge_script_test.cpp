@@ -1,7 +1,6 @@
 // Runs the injected bridge script in a JavaScriptCore context with stand-ins for WebKit's
 // message channels, and drives it with the same scripts the shell evaluates.
 #include <gtest/gtest.h>
-
 #include <jsc/jsc.h>
 
 #include <string>
@@ -39,7 +38,8 @@ class BridgeScript : public ::testing::Test {
 
   // Evaluates `code` and returns its value as JSON text; a thrown exception fails the test.
   std::string run(const std::string& code) {
-    JSCValue* value = jsc_context_evaluate(context_, code.c_str(), static_cast<gssize>(code.size()));
+    JSCValue* value =
+        jsc_context_evaluate(context_, code.c_str(), static_cast<gssize>(code.size()));
     if (JSCException* exception = jsc_context_get_exception(context_)) {
       ADD_FAILURE() << "script threw: " << jsc_exception_get_message(exception) << "\n" << code;
       jsc_context_clear_exception(context_);
@@ -67,7 +67,8 @@ TEST_F(BridgeScript, AnInvokeIsPostedAndSettledExactlyOnce) {
   run(settle_script(1, std::string("null")));
   run(settle_script(99, std::string("null")));  // an id nobody waits for is ignored
 
-  EXPECT_EQ(run("seen"), R"([["b","ok",[{"name":"Cash"}]],["a","error","File \"b.json\" not found"]])");
+  EXPECT_EQ(run("seen"),
+            R"([["b","ok",[{"name":"Cash"}]],["a","error","File \"b.json\" not found"]])");
 }
 
 TEST_F(BridgeScript, EmptyAnswersAreNullAndMalformedAnswersReject) {
@@ -75,7 +76,8 @@ TEST_F(BridgeScript, EmptyAnswersAreNullAndMalformedAnswersReject) {
       "window.__QUORVALE__.invoke('accounts').then(...record('broken'));");
   run(settle_script(1, std::string()));
   run(settle_script(2, std::string("{not json")));
-  EXPECT_EQ(run("seen.map((s) => s[0] + ':' + s[1] + ':' + (s[1] === 'ok' ? JSON.stringify(s[2]) : typeof s[2]))"),
+  EXPECT_EQ(run("seen.map((s) => s[0] + ':' + s[1] + ':' + (s[1] === 'ok' ? JSON.stringify(s[2]) : "
+                "typeof s[2]))"),
             R"(["empty:ok:null","broken:error:string"])");
 }
 
@@ -89,9 +91,10 @@ TEST_F(BridgeScript, EventsReachOnlyTheirOwnListenersUntilTheyStopListening) {
   run("stopOpen();");
   run(event_script("file-open", "{}"));
   run(event_script("about", "{}"));
-  EXPECT_EQ(run("seen"),
-            R"([["open",{"event":"file-open","payload":{}}],["open2","file-open"],["open2","file-open"],)"
-            R"(["about",{}]])");
+  EXPECT_EQ(
+      run("seen"),
+      R"([["open",{"event":"file-open","payload":{}}],["open2","file-open"],["open2","file-open"],)"
+      R"(["about",{}]])");
 }
 
 TEST_F(BridgeScript, EmitStaysInThePageAndArrivesOnALaterTurn) {
@@ -119,12 +122,14 @@ TEST_F(BridgeScript, FacilitiesGoToTheShellChannel) {
 TEST_F(BridgeScript, AutomationMembersExistOnlyInAutomationMode) {
   EXPECT_EQ(run("typeof window.__QUORVALE__.automation"), R"("undefined")");
   load(true);
-  run("window.__QUORVALE__.automation.menu('open'); window.__QUORVALE__.automation.setNextOpenFile(null);");
+  run("window.__QUORVALE__.automation.menu('open'); "
+      "window.__QUORVALE__.automation.setNextOpenFile(null);");
   EXPECT_EQ(run("posted.map((p) => p[1].command + ' ' + p[1].args)"),
             R"(["menu {\"id\":\"open\"}","setNextOpenFile {\"path\":null}"])");
   // The page's console is kept for a failed test's report, the page's own output unchanged.
   run("console.log('saved', {n: 1}); console.error(new Error('late'));");
-  EXPECT_EQ(run("window.__QUORVALE__.automation.consoleMessages().map((m) => m.split('\\n')[0].replace(/^\\S+ /, ''))"),
+  EXPECT_EQ(run("window.__QUORVALE__.automation.consoleMessages().map((m) => "
+                "m.split('\\n')[0].replace(/^\\S+ /, ''))"),
             R"(["LOG saved {\"n\":1}","ERROR Error: late"])");
 }
 

@@ -1,10 +1,10 @@
+#include "command_worker.hpp"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "command_worker.hpp"
 
 namespace quorvale::shell {
 namespace {

@@ -52,7 +52,8 @@ TEST(ConnectionTable, ANewcomerCutsTheConnectionThatGivesWayMostEasily) {
       table.set_phase(pairs[i].held, c.phases[i]);
     }
     EXPECT_EQ(table.admit(pairs.back().held, table.take_ticket()), c.cut >= 0);
-    for (std::size_t i = 0; i < c.phases.size(); ++i) EXPECT_EQ(pairs[i].cut(), static_cast<int>(i) == c.cut) << i;
+    for (std::size_t i = 0; i < c.phases.size(); ++i)
+      EXPECT_EQ(pairs[i].cut(), static_cast<int>(i) == c.cut) << i;
     EXPECT_EQ(table.size(), c.phases.size());
   }
 }

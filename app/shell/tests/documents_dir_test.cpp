@@ -20,14 +20,17 @@ TEST(DocumentsDir, TakesTheDocumentsLineOfUserDirsAsTheDesktopWritesIt) {
   } cases[] = {
       {"the usual line", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", home / "Documents"},
       {"among the others, after a comment",
-       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"
+       "# written by "
+       "xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/"
+       "Papers\"\n"
        "XDG_MUSIC_DIR=\"$HOME/Music\"\n",
        home / "Papers"},
       {"an absolute folder", "XDG_DOCUMENTS_DIR=\"/srv/papers\"", "/srv/papers"},
       {"the home folder itself", "XDG_DOCUMENTS_DIR=\"$HOME/\"", home},
       {"trailing slashes", "XDG_DOCUMENTS_DIR=\"$HOME/Papers//\"", home / "Papers"},
       {"blanks around the sign", "  XDG_DOCUMENTS_DIR = \"$HOME/Papers\"", home / "Papers"},
-      {"the last line wins", "XDG_DOCUMENTS_DIR=\"$HOME/Old\"\nXDG_DOCUMENTS_DIR=\"$HOME/New\"", home / "New"},
+      {"the last line wins", "XDG_DOCUMENTS_DIR=\"$HOME/Old\"\nXDG_DOCUMENTS_DIR=\"$HOME/New\"",
+       home / "New"},
       {"a relative folder is no folder", "XDG_DOCUMENTS_DIR=\"Papers\"", std::nullopt},
       {"unquoted", "XDG_DOCUMENTS_DIR=$HOME/Papers", std::nullopt},
       {"unclosed quote", "XDG_DOCUMENTS_DIR=\"$HOME/Papers", std::nullopt},
@@ -48,7 +51,8 @@ TEST(UsersDocumentsDir, IsTheFolderUserDirsNamesElseTheHomeFolder) {
   const test_support::EnvVar config_var("XDG_CONFIG_HOME", (home / "config").c_str());
   EXPECT_EQ(documents_dir(), home.path()) << "no user-dirs.dirs";
   fs::create_directories(home / "config");
-  ASSERT_TRUE(test_support::write_file(home / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"));
+  ASSERT_TRUE(test_support::write_file(home / "config" / "user-dirs.dirs",
+                                       "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"));
   EXPECT_EQ(documents_dir(), home / "Papers");
 }
 

@@ -57,7 +57,9 @@ class LoopbackServer {
     routes_[path] = std::move(body);
   }
 
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
   std::vector<ReceivedRequest> received() const {
     std::lock_guard lock(mutex_);

@@ -6,7 +6,8 @@ namespace quorvale::shell {
 namespace {
 
 TEST(UpdateManifest, ReadsThePackageGivenDirectly) {
-  auto manifest = parse_manifest(R"({"version":"0.2.0","notes":"Faster","pub_date":"2024-03-01T10:00:00Z",
+  auto manifest =
+      parse_manifest(R"({"version":"0.2.0","notes":"Faster","pub_date":"2024-03-01T10:00:00Z",
                                      "url":"https://host/q","signature":"c2ln","extra":1})");
   ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(manifest->version, "0.2.0");
@@ -27,7 +28,8 @@ TEST(UpdateManifest, ReadsThePackageOfThisPlatform) {
 }
 
 TEST(UpdateManifest, PrefersTheDirectPackageWhenBothShapesAreThere) {
-  auto manifest = parse_manifest(R"({"version":"1.0.0","url":"https://host/direct","signature":"ZA==",
+  auto manifest =
+      parse_manifest(R"({"version":"1.0.0","url":"https://host/direct","signature":"ZA==",
       "platforms":{"linux-x86_64":{"url":"https://host/platform","signature":"cA=="}}})");
   ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(manifest->url, "https://host/direct");
@@ -54,7 +56,8 @@ TEST(UpdateManifest, RefusesManifestsWithoutWhatTheUpdateNeeds) {
   for (const auto& c : cases) {
     auto manifest = parse_manifest(c.json);
     ASSERT_FALSE(manifest) << c.json;
-    EXPECT_NE(manifest.error().find(c.error_mentions), std::string::npos) << c.json << " -> " << manifest.error();
+    EXPECT_NE(manifest.error().find(c.error_mentions), std::string::npos)
+        << c.json << " -> " << manifest.error();
   }
 }
 

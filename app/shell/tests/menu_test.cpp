@@ -1,10 +1,10 @@
+#include "menu.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "menu.hpp"
 
 namespace quorvale::shell {
 namespace {
@@ -33,11 +33,11 @@ std::vector<std::string> titles(const MenuBar& bar) {
 TEST(FinishedMenu, HasFiveSubmenusWithTheirItemsInOrder) {
   const MenuBar bar = build_menu("Quorvale");
   ASSERT_EQ(titles(bar), (std::vector<std::string>{"Quorvale", "File", "Edit", "View", "Window"}));
-  EXPECT_EQ(lines(bar[0]),
-            (std::vector<std::string>{"about=About Quorvale", "---", "preferences=Preferences", "---", "Quit"}));
+  EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"about=About Quorvale", "---",
+                                                     "preferences=Preferences", "---", "Quit"}));
   EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open"}));
-  EXPECT_EQ(lines(bar[2]),
-            (std::vector<std::string>{"Undo", "Redo", "---", "Cut", "Copy", "Paste", "Select All"}));
+  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Undo", "Redo", "---", "Cut", "Copy", "Paste",
+                                                     "Select All"}));
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Enter Full Screen"}));
   EXPECT_EQ(lines(bar[4]), (std::vector<std::string>{"Minimize", "Zoom", "---", "Close Window"}));
   for (const Submenu& submenu : bar) EXPECT_TRUE(submenu.enabled) << submenu.title;
@@ -71,8 +71,8 @@ TEST(MenuWalk, ReplacesOnlyExactTitlesAndDropsStrayItems) {
 
   const MenuBar bar = customise_menu(standard, "Quorvale");
 
-  ASSERT_EQ(titles(bar),
-            (std::vector<std::string>{"file", "File", "File ", "quorvale", "Quorvale Pro", "Quorvale"}));
+  ASSERT_EQ(titles(bar), (std::vector<std::string>{"file", "File", "File ", "quorvale",
+                                                   "Quorvale Pro", "Quorvale"}));
   EXPECT_EQ(bar[0], lower_file);
   EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open"}));
   EXPECT_TRUE(bar[1].enabled);  // the replacement is a new, enabled submenu
@@ -89,9 +89,11 @@ TEST(MenuEvents, OnlyTheFourApplicationItemsBecomeInterfaceEvents) {
     const char* menu_id;
     const char* event;  // nullptr: no event
   } cases[] = {
-      {"new", "file-new"},    {"open", "file-open"}, {"about", "about"}, {"preferences", "preferences"},
-      {"New", nullptr},       {"quit", nullptr},     {"close", nullptr}, {"file-new", nullptr},
-      {"", nullptr},          {"about ", nullptr},
+      {"new", "file-new"}, {"open", "file-open"},
+      {"about", "about"},  {"preferences", "preferences"},
+      {"New", nullptr},    {"quit", nullptr},
+      {"close", nullptr},  {"file-new", nullptr},
+      {"", nullptr},       {"about ", nullptr},
   };
   for (const auto& c : cases) {
     const auto event = interface_event_for(c.menu_id);

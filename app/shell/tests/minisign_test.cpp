@@ -8,9 +8,9 @@
 namespace quorvale::shell {
 namespace {
 
+using test_support::base64_encode;
 using testing::MinisignKeys;
 using testing::TempDir;
-using test_support::base64_encode;
 
 // Replaces one line of a .minisig text.
 std::string with_line(const std::string& signature, std::size_t index, const std::string& line) {
@@ -54,7 +54,8 @@ TEST_F(Minisign, PublicKeySettingIs152Base64Characters) {
   EXPECT_EQ(keys_.public_key_setting().size(), 152u);
   EXPECT_FALSE(parse_minisign_public_key("not base64"));
   EXPECT_FALSE(parse_minisign_public_key(base64_encode("untrusted comment: x\n")));  // no key line
-  EXPECT_FALSE(parse_minisign_public_key(base64_encode("untrusted comment: x\nRWQ=\n")));  // short key
+  EXPECT_FALSE(
+      parse_minisign_public_key(base64_encode("untrusted comment: x\nRWQ=\n")));  // short key
 }
 
 TEST_F(Minisign, GoodLegacyAndPrehashedSignaturesVerify) {
@@ -64,7 +65,8 @@ TEST_F(Minisign, GoodLegacyAndPrehashedSignaturesVerify) {
     // "Ed" (legacy) and "ED" (prehashed) open the signature line as "RW" and "RU" in Base64.
     EXPECT_TRUE(line_of(signature, 1).starts_with(legacy ? "RW" : "RU")) << signature;
     auto verified = verify_minisign(key, package_, signature);
-    EXPECT_TRUE(verified) << (legacy ? "legacy: " : "prehashed: ") << (verified ? "" : verified.error());
+    EXPECT_TRUE(verified) << (legacy ? "legacy: " : "prehashed: ")
+                          << (verified ? "" : verified.error());
   }
 }
 
@@ -104,13 +106,15 @@ TEST_F(Minisign, ForgedKeyIdOrAlteredPartsFail) {
   const std::string cases[] = {
       with_line(good, 1, base64_encode(forged)),
       with_line(good, 1, base64_encode(unknown_algorithm)),
-      with_line(good, 2, "trusted comment: a different comment"),  // global signature no longer matches
+      with_line(good, 2,
+                "trusted comment: a different comment"),  // global signature no longer matches
       with_line(good, 3, line_of(keys_.sign(package_file(), false, "other comment"), 3)),
       with_line(good, 0, "a comment without its prefix"),
       good.substr(0, good.find("trusted comment:")),  // global part missing
       "",
   };
-  for (const std::string& signature : cases) EXPECT_FALSE(verify_minisign(key, package_, signature)) << signature;
+  for (const std::string& signature : cases)
+    EXPECT_FALSE(verify_minisign(key, package_, signature)) << signature;
 }
 
 TEST_F(Minisign, ManifestSignatureIsBase64OfTheSignatureFile) {

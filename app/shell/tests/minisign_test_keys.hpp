@@ -26,8 +26,8 @@ class MinisignKeys {
  public:
   MinisignKeys(const std::filesystem::path& dir, const std::string& name)
       : public_file_(dir / (name + ".pub")), secret_file_(dir / (name + ".key")) {
-    const std::string command = "minisign -G -W -p " + quoted(public_file_) + " -s " + quoted(secret_file_) +
-                                " >/dev/null 2>&1 </dev/null";
+    const std::string command = "minisign -G -W -p " + quoted(public_file_) + " -s " +
+                                quoted(secret_file_) + " >/dev/null 2>&1 </dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
   }
 
@@ -38,8 +38,9 @@ class MinisignKeys {
   std::string sign(const std::filesystem::path& file, bool legacy,
                    const std::string& trusted_comment = "release build") const {
     const std::filesystem::path signature = file.string() + ".minisig";
-    const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quoted(secret_file_) +
-                                " -t '" + trusted_comment + "' -x " + quoted(signature) + " -m " + quoted(file) +
+    const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
+                                quoted(secret_file_) + " -t '" + trusted_comment + "' -x " +
+                                quoted(signature) + " -m " + quoted(file) +
                                 " >/dev/null 2>&1 </dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return read_file(signature);

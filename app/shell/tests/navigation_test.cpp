@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "navigation.hpp"
+
+#include <gtest/gtest.h>
 
 namespace quorvale::shell {
 namespace {
@@ -17,7 +17,7 @@ TEST(Navigation, TheWindowKeepsToThePageAndSendsWebLinksToTheBrowser) {
       {"quorvale://app", false, V::Allow},
       {"quorvale://app/index.html#settings", false, V::Allow},
       {"quorvale://application/index.html", false, V::Refuse},  // another host, however alike
-      {"quorvale://app/index.html", true, V::Refuse},            // no second window of the page
+      {"quorvale://app/index.html", true, V::Refuse},           // no second window of the page
       {"https://example.org/invite", true, V::OpenInBrowser},
       {"http://example.org/", true, V::OpenInBrowser},
       {"HTTPS://example.org/", true, V::OpenInBrowser},
@@ -32,7 +32,8 @@ TEST(Navigation, TheWindowKeepsToThePageAndSendsWebLinksToTheBrowser) {
       {"", false, V::Refuse},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(judge_navigation(c.uri, c.new_window), c.verdict) << c.uri << " new window " << c.new_window;
+    EXPECT_EQ(judge_navigation(c.uri, c.new_window), c.verdict)
+        << c.uri << " new window " << c.new_window;
   }
 }
 

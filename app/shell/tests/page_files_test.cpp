@@ -1,3 +1,5 @@
+#include "page_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "page_files.hpp"
 #include "test_support/files.hpp"
 
 namespace quorvale::shell {
@@ -66,7 +67,8 @@ TEST(PageFiles, RequestsAreAnsweredWithTheFileAndItsContentType) {
 }
 
 TEST(PageFiles, UnknownOrDamagedFilesAreErrors) {
-  for (const char* request : {"/missing.js", "index.html", "/build", "/BUILD/bundle.js", "/../index.html"}) {
+  for (const char* request :
+       {"/missing.js", "index.html", "/build", "/BUILD/bundle.js", "/../index.html"}) {
     EXPECT_FALSE(load_page_file(fixture_page_files(), request).has_value()) << request;
   }
   static const unsigned char garbage[] = {0x78, 0x9c, 0x01, 0x02, 0x03};
@@ -81,10 +83,14 @@ TEST(PageFiles, ContentTypesFollowTheExtension) {
     const char* path;
     const char* type;
   } cases[] = {
-      {"/a.html", "text/html"},         {"/a.css", "text/css"},
-      {"/a.js", "application/javascript"}, {"/a.js.map", "application/json"},
-      {"/a.png", "image/png"},          {"/a.svg", "image/svg+xml"},
-      {"/a.woff2", "font/woff2"},       {"/a.bin", "application/octet-stream"},
+      {"/a.html", "text/html"},
+      {"/a.css", "text/css"},
+      {"/a.js", "application/javascript"},
+      {"/a.js.map", "application/json"},
+      {"/a.png", "image/png"},
+      {"/a.svg", "image/svg+xml"},
+      {"/a.woff2", "font/woff2"},
+      {"/a.bin", "application/octet-stream"},
       {"/html", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(content_type_for(c.path), c.type) << c.path;

@@ -86,7 +86,8 @@ class RawConnection {
     sent += head.size();
     std::size_t at = 0;  // within filler: each copy goes out whole, however the sends split it
     while (sent < most && !server_spoke(0)) {
-      const ssize_t n = ::send(fd_, filler.data() + at, filler.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+      const ssize_t n =
+          ::send(fd_, filler.data() + at, filler.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
         sent += static_cast<std::size_t>(n);
         at = (at + static_cast<std::size_t>(n)) % filler.size();
@@ -119,21 +120,32 @@ TEST_F(BridgeLimits, RefusesOnTheHeadAloneWithoutWaitingForTheBody) {
   const std::string token = "X-Quorvale-Token: " + std::string(kToken) + "\r\n";
   const std::string ours = "Host: " + host() + "\r\n";
   const HeadCase cases[] = {
-      {"60 MB without the token", "POST /invoke/about HTTP/1.1\r\n" + ours + "Content-Length: 60000000\r\n\r\n", "403"},
+      {"60 MB without the token",
+       "POST /invoke/about HTTP/1.1\r\n" + ours + "Content-Length: 60000000\r\n\r\n", "403"},
       {"60 MB from a foreign host",
-       "POST /invoke/about HTTP/1.1\r\nHost: attacker.example\r\n" + token + "Content-Length: 60000000\r\n\r\n", "403"},
+       "POST /invoke/about HTTP/1.1\r\nHost: attacker.example\r\n" + token +
+           "Content-Length: 60000000\r\n\r\n",
+       "403"},
       {"chunked without the token",
        "POST /invoke/about HTTP/1.1\r\n" + ours + "Transfer-Encoding: chunked\r\n\r\n", "403"},
       {"asking to continue without the token",
-       "POST /invoke/about HTTP/1.1\r\n" + ours + "Expect: 100-continue\r\nContent-Length: 60000000\r\n\r\n", "403"},
-      {"documents folder without the token", "POST /documents-dir HTTP/1.1\r\n" + ours + "Content-Length: 9000\r\n\r\n",
+       "POST /invoke/about HTTP/1.1\r\n" + ours +
+           "Expect: 100-continue\r\nContent-Length: 60000000\r\n\r\n",
        "403"},
-      {"over the body limit", "POST /invoke/about HTTP/1.1\r\n" + ours + token + "Content-Length: 9000000\r\n\r\n", "413"},
-      {"compressed", "POST /invoke/about HTTP/1.1\r\n" + ours + token + "Content-Encoding: gzip\r\nContent-Length: 20\r\n\r\n",
+      {"documents folder without the token",
+       "POST /documents-dir HTTP/1.1\r\n" + ours + "Content-Length: 9000\r\n\r\n", "403"},
+      {"over the body limit",
+       "POST /invoke/about HTTP/1.1\r\n" + ours + token + "Content-Length: 9000000\r\n\r\n", "413"},
+      {"compressed",
+       "POST /invoke/about HTTP/1.1\r\n" + ours + token +
+           "Content-Encoding: gzip\r\nContent-Length: 20\r\n\r\n",
        "415"},
-      {"neither length nor chunks", "POST /invoke/about HTTP/1.1\r\n" + ours + token + "\r\n", "411"},
-      {"another method", "PUT /invoke/about HTTP/1.1\r\n" + ours + token + "Content-Length: 20\r\n\r\n", "405"},
-      {"a page file with a body", "GET / HTTP/1.1\r\n" + ours + "Content-Length: 20\r\n\r\n", "400"},
+      {"neither length nor chunks", "POST /invoke/about HTTP/1.1\r\n" + ours + token + "\r\n",
+       "411"},
+      {"another method",
+       "PUT /invoke/about HTTP/1.1\r\n" + ours + token + "Content-Length: 20\r\n\r\n", "405"},
+      {"a page file with a body", "GET / HTTP/1.1\r\n" + ours + "Content-Length: 20\r\n\r\n",
+       "400"},
   };
   for (const auto& c : cases) {
     RawConnection connection(port_);
@@ -141,7 +153,8 @@ TEST_F(BridgeLimits, RefusesOnTheHeadAloneWithoutWaitingForTheBody) {
     ASSERT_TRUE(connection.send(c.head)) << c.what;
     // The body never comes: the answer must not wait for it, and the connection then closes.
     const std::string answer = connection.read_to_end();
-    EXPECT_EQ(status_line(answer).substr(0, 12), std::string("HTTP/1.1 ") + c.status) << c.what << ": " << answer;
+    EXPECT_EQ(status_line(answer).substr(0, 12), std::string("HTTP/1.1 ") + c.status)
+        << c.what << ": " << answer;
     EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << c.what;
   }
   EXPECT_TRUE(calls().empty());
@@ -161,7 +174,8 @@ TEST_F(BridgeLimits, CutsARequestThatNeverEnds) {
       {"request line without an end", "GET /", std::string(0x10000, 'a'), "414"},
       {"header fields without an end", "GET / HTTP/1.1\r\n" + ours, header_line, "400"},
       {"chunked body without an end",
-       "POST /invoke/about HTTP/1.1\r\n" + ours + token + "Transfer-Encoding: chunked\r\n\r\n", chunk, "400"},
+       "POST /invoke/about HTTP/1.1\r\n" + ours + token + "Transfer-Encoding: chunked\r\n\r\n",
+       chunk, "400"},
   };
   for (const auto& c : cases) {
     RawConnection connection(port_);
@@ -181,8 +195,9 @@ TEST_F(BridgeLimits, CutsARequestThatNeverEnds) {
 TEST_F(BridgeLimits, TakesAChunkedCommandWithinTheLimit) {
   RawConnection connection(port_);
   ASSERT_TRUE(connection.connected());
-  ASSERT_TRUE(connection.send("POST /invoke/about HTTP/1.1\r\nHost: " + host() + "\r\nX-Quorvale-Token: " +
-                              std::string(kToken) + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+  ASSERT_TRUE(connection.send("POST /invoke/about HTTP/1.1\r\nHost: " + host() +
+                              "\r\nX-Quorvale-Token: " + std::string(kToken) +
+                              "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
                               "5\r\n{\"a\":\r\n2\r\n1}\r\n0\r\n\r\n"));
   EXPECT_EQ(status_line(connection.read_to_end()), "HTTP/1.1 200 OK");
   ASSERT_EQ(calls().size(), 1u);
@@ -230,7 +245,8 @@ TEST_F(BridgeTimeouts, ClosesAnIdleConnection) {
   RawConnection connection(port_);
   ASSERT_TRUE(connection.connected());
   EXPECT_EQ(connection.read_to_end(), "");  // closed by the server, not by the guard
-  EXPECT_FALSE(connection.send("GET / HTTP/1.1\r\n\r\n") && connection.read_to_end().starts_with("HTTP"));
+  EXPECT_FALSE(connection.send("GET / HTTP/1.1\r\n\r\n") &&
+               connection.read_to_end().starts_with("HTTP"));
 }
 
 TEST_F(BridgeTimeouts, CutsASlowSender) {
@@ -238,8 +254,9 @@ TEST_F(BridgeTimeouts, CutsASlowSender) {
   const HeadCase cases[] = {
       {"request line", "GET /", "408"},
       {"header fields", "GET / HTTP/1.1\r\n" + ours + "X-Slow: ", "400"},
-      {"body", "POST /invoke/about HTTP/1.1\r\n" + ours + "X-Quorvale-Token: " + std::string(kToken) +
-                   "\r\nContent-Length: 100000\r\n\r\n",
+      {"body",
+       "POST /invoke/about HTTP/1.1\r\n" + ours + "X-Quorvale-Token: " + std::string(kToken) +
+           "\r\nContent-Length: 100000\r\n\r\n",
        "400"},
   };
   for (const auto& c : cases) {
@@ -270,10 +287,12 @@ class BridgeCrowded : public BridgeFixture {
   }
 
   // Waits until the server has closed `count` of the connections (bounded only as a guard).
-  static void wait_until_cut(const std::vector<std::unique_ptr<RawConnection>>& connections, std::size_t count) {
+  static void wait_until_cut(const std::vector<std::unique_ptr<RawConnection>>& connections,
+                             std::size_t count) {
     std::size_t cut = 0;
     for (int tries = 0; tries < 6000; ++tries) {
-      cut = static_cast<std::size_t>(std::ranges::count_if(connections, [](const auto& c) { return c->server_spoke(0); }));
+      cut = static_cast<std::size_t>(
+          std::ranges::count_if(connections, [](const auto& c) { return c->server_spoke(0); }));
       if (cut >= count) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -307,7 +326,8 @@ TEST_F(BridgeCrowded, TheUserGetsThroughWhile16SlowSendersHoldTheirRequests) {
   for (int i = 0; i < 16; ++i) {
     slow.push_back(std::make_unique<RawConnection>(port_));
     ASSERT_TRUE(slow.back()->connected());
-    ASSERT_TRUE(slow.back()->send("POST /invoke/about HTTP/1.1\r\nHost: " + host() + "\r\nContent-Le"));
+    ASSERT_TRUE(
+        slow.back()->send("POST /invoke/about HTTP/1.1\r\nHost: " + host() + "\r\nContent-Le"));
   }
   // Every slow sender is taken in first, eight of them cut to make room: otherwise one accepted
   // after the user's request could cut it while its head is still unread.
@@ -320,9 +340,12 @@ TEST_F(BridgeCrowded, TheUserGetsThroughWhile16SlowSendersHoldTheirRequests) {
 class ServeProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<test_support::Process>(test_support::Launch{
-        {QUORVALE_EXE, "serve", "--port", "0"}, test_support::private_home_environment(home_.path()), ""});
-    const bool told = server_->wait_for_output([](std::string_view said) { return !address_line(said).empty(); });
+    server_ = std::make_unique<test_support::Process>(
+        test_support::Launch{{QUORVALE_EXE, "serve", "--port", "0"},
+                             test_support::private_home_environment(home_.path()),
+                             ""});
+    const bool told =
+        server_->wait_for_output([](std::string_view said) { return !address_line(said).empty(); });
     ASSERT_TRUE(told) << server_->out() << server_->err();
     const std::string line = address_line(server_->out());
     port_ = std::atoi(line.c_str() + 17);
@@ -367,8 +390,9 @@ TEST_F(ServeProcess, RefusedAndEndlessRequestsLeaveItsMemoryAlone) {
   for (int i = 0; i < 8; ++i) {
     RawConnection connection(port_);
     ASSERT_TRUE(connection.connected());
-    connection.send_endlessly("POST /invoke/about HTTP/1.1\r\n" + ours + "Content-Length: 60000000\r\n\r\n", body_block,
-                              60 * kMiB);
+    connection.send_endlessly(
+        "POST /invoke/about HTTP/1.1\r\n" + ours + "Content-Length: 60000000\r\n\r\n", body_block,
+        60 * kMiB);
   }
   {
     RawConnection connection(port_);
@@ -376,8 +400,8 @@ TEST_F(ServeProcess, RefusedAndEndlessRequestsLeaveItsMemoryAlone) {
   }
   {
     RawConnection connection(port_);
-    connection.send_endlessly("POST /invoke/about HTTP/1.1\r\n" + ours + "X-Quorvale-Token: " + token_ +
-                                  "\r\nTransfer-Encoding: chunked\r\n\r\n",
+    connection.send_endlessly("POST /invoke/about HTTP/1.1\r\n" + ours + "X-Quorvale-Token: " +
+                                  token_ + "\r\nTransfer-Encoding: chunked\r\n\r\n",
                               "100000\r\n" + body_block + "\r\n", 256 * kMiB);
   }
 

@@ -17,7 +17,8 @@ using testing::kToken;
 class Bridge : public BridgeFixture {};
 
 TEST_F(Bridge, PrintsTheLoopbackAddressWithTheToken) {
-  EXPECT_EQ(bridge_->address(), "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + std::string(kToken));
+  EXPECT_EQ(bridge_->address(),
+            "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + std::string(kToken));
 }
 
 TEST_F(Bridge, RefusesCommandsWithoutTheTokenOrFromAForeignHost) {
@@ -36,7 +37,8 @@ TEST_F(Bridge, RefusesCommandsWithoutTheTokenOrFromAForeignHost) {
       {"foreign host, no port", {{"X-Quorvale-Token", token}, {"Host", "attacker.example"}}},
       {"loopback without port", {{"X-Quorvale-Token", token}, {"Host", "127.0.0.1"}}},
       {"loopback, other port", {{"X-Quorvale-Token", token}, {"Host", "127.0.0.1:1"}}},
-      {"lookalike host", {{"X-Quorvale-Token", token}, {"Host", "localhost.attacker.example:" + port}}},
+      {"lookalike host",
+       {{"X-Quorvale-Token", token}, {"Host", "localhost.attacker.example:" + port}}},
   };
   for (const auto& c : cases) {
     for (const char* path : {"/invoke/about", "/invoke/delete_account", "/documents-dir"}) {
@@ -51,8 +53,9 @@ TEST_F(Bridge, RefusesCommandsWithoutTheTokenOrFromAForeignHost) {
 
 TEST_F(Bridge, AnswersACommandWithTheTokenThroughTheHandler) {
   for (const std::string& host_header : {host(), "localhost:" + std::to_string(port_)}) {
-    auto res = post("/invoke/about", {{"X-Quorvale-Token", std::string(kToken)}, {"Host", host_header}},
-                    R"({"path":"/tmp/books.json"})");
+    auto res =
+        post("/invoke/about", {{"X-Quorvale-Token", std::string(kToken)}, {"Host", host_header}},
+             R"({"path":"/tmp/books.json"})");
     ASSERT_TRUE(res) << host_header;
     EXPECT_EQ(res->status, 200) << host_header;
     EXPECT_EQ(res->body, R"({"version":"0.1.0-alpha"})");
@@ -103,11 +106,13 @@ TEST_F(Bridge, ServesPageFilesToALoopbackHostOnly) {
   EXPECT_EQ(index->status, 200);
   EXPECT_EQ(index->body, "<!doctype html><title>Quorvale</title>");
   EXPECT_EQ(index->get_header_value("Content-Type"), "text/html");
-  EXPECT_EQ(index->get_header_value("Referrer-Policy"), "no-referrer");  // the token stays in this page
+  EXPECT_EQ(index->get_header_value("Referrer-Policy"),
+            "no-referrer");  // the token stays in this page
   // Only the page's own files may run, load or be framed.
   const std::string policy = index->get_header_value("Content-Security-Policy");
-  for (const char* directive : {"default-src 'self'", "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'",
-                                "base-uri 'none'", "form-action 'none'", "object-src 'none'"}) {
+  for (const char* directive :
+       {"default-src 'self'", "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'",
+        "base-uri 'none'", "form-action 'none'", "object-src 'none'"}) {
     EXPECT_NE(policy.find(directive), std::string::npos) << directive << " in " << policy;
   }
   EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;

@@ -1,7 +1,6 @@
 // The executable's start-up, run as a process on a temporary HOME: what happens before any
 // window, and what happens when there is no display to open one on.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,7 +29,8 @@ using test_support::Finished;
 // Runs the executable with exactly `env`. With `stop_at`, the process is ended with SIGTERM once
 // its standard output contains that text (a server that would otherwise run on).
 Finished run_quorvale(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& stop_at = {}, const std::string& executable = QUORVALE_EXE) {
+                      const std::string& stop_at = {},
+                      const std::string& executable = QUORVALE_EXE) {
   std::vector<std::string> argv{executable};
   argv.insert(argv.end(), args.begin(), args.end());
   test_support::Process process({std::move(argv), env, ""});
@@ -65,15 +65,17 @@ class Startup : public ::testing::Test {
 };
 
 TEST_F(Startup, AStateThatCannotLoadStopsBeforeAnythingElseWithTheReason) {
-  // Every folder the state could live in sits under a plain file, so settings.json cannot be written.
+  // Every folder the state could live in sits under a plain file, so settings.json cannot be
+  // written.
   const fs::path blocker = home_ / "blocker";
   test_support::write_file(blocker, "not a folder");
-  const auto run = run_quorvale({}, {"PATH=/usr/bin:/bin", "HOME=" + blocker.string(),
-                                     "XDG_CONFIG_HOME=" + blocker.string(), "XDG_DATA_HOME=" + blocker.string(),
-                                     "DISPLAY=:9999", "DO_NOT_TRACK=1"});
+  const auto run = run_quorvale(
+      {}, {"PATH=/usr/bin:/bin", "HOME=" + blocker.string(), "XDG_CONFIG_HOME=" + blocker.string(),
+           "XDG_DATA_HOME=" + blocker.string(), "DISPLAY=:9999", "DO_NOT_TRACK=1"});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.starts_with("Unable to initialise app: ")) << run.err;
-  EXPECT_NE(run.err.find("settings.json"), std::string::npos) << "the reason is missing: " << run.err;
+  EXPECT_NE(run.err.find("settings.json"), std::string::npos)
+      << "the reason is missing: " << run.err;
   // No later step ran: no usage-event line, no attempt at a window.
   EXPECT_EQ(run.out.find("Usage event"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("Running the application failed"), std::string::npos) << run.err;
@@ -96,7 +98,8 @@ TEST_F(Startup, AnEmptyDisplayVariableIsNoDisplay) {
 TEST_F(Startup, AnUnreachableDisplayFailsWithTheShellsError) {
   const auto run = run_quorvale({}, environment({"DISPLAY=:9999"}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("Running the application failed: cannot open the display :9999"), std::string::npos)
+  EXPECT_NE(run.err.find("Running the application failed: cannot open the display :9999"),
+            std::string::npos)
       << run.err;
 }
 
@@ -109,8 +112,7 @@ TEST_F(Startup, AWindowModuleThatCannotBeLoadedIsOneLineAndBrowserModeInstead) {
     const char* reason;
   } cases[] = {
       {"missing", [] {}, "No such file or directory"},
-      {"not a shared object",
-       [&] { std::ofstream(window) << std::string(200, 'x'); },
+      {"not a shared object", [&] { std::ofstream(window) << std::string(200, 'x'); },
        "invalid ELF header"},
       {"a shared object without the window's entry",
        [&] { fs::create_symlink(kBrowserModule, window); },
@@ -120,8 +122,10 @@ TEST_F(Startup, AWindowModuleThatCannotBeLoadedIsOneLineAndBrowserModeInstead) {
     SCOPED_TRACE(c.what);
     fs::remove(window);
     c.put();
-    const auto run = run_quorvale({}, environment({"DISPLAY=:9999"}), "?token=", executable.string());
-    EXPECT_TRUE(run.err.starts_with("The window could not be loaded (" + window.string())) << run.err;
+    const auto run =
+        run_quorvale({}, environment({"DISPLAY=:9999"}), "?token=", executable.string());
+    EXPECT_TRUE(run.err.starts_with("The window could not be loaded (" + window.string()))
+        << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.ends_with("): starting browser mode instead.\n")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
@@ -140,9 +144,9 @@ TEST_F(Startup, ServeWithoutItsModuleSaysSoAndStops) {
 }
 
 TEST_F(Startup, UnknownWordsAreRefusedBeforeTheStateIsTouched) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
-                                               std::vector<std::string>{"--automation", "extra"},
-                                               std::vector<std::string>{"window"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--automation", "extra"},
+        std::vector<std::string>{"window"}}) {
     const auto run = run_quorvale(args, environment());
     EXPECT_EQ(run.status, 2) << args.front();
     EXPECT_NE(run.err.find("usage: quorvale"), std::string::npos) << run.err;

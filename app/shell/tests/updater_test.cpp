@@ -13,10 +13,10 @@
 namespace quorvale::shell {
 namespace {
 
+using test_support::base64_encode;
 using testing::LoopbackServer;
 using testing::MinisignKeys;
 using testing::TempDir;
-using test_support::base64_encode;
 
 constexpr std::string_view kManifestPath = "/releases/money/version.json";
 
@@ -43,9 +43,11 @@ class ScriptedDialogs final : public UpdateDialogs {
 
 TEST(UpdateDialogTexts, AreTheFixedWording) {
   EXPECT_EQ(update_available_title("Quorvale"), "A new version of Quorvale is available! ");
-  EXPECT_EQ(update_available_text("Quorvale", "0.2.0", "0.1.0-alpha", "Faster imports.\nNew icons."),
-            "Quorvale 0.2.0 is now available -- you have 0.1.0-alpha.\n\nWould you like to install it now?"
-            "\n\nRelease Notes:\nFaster imports.\nNew icons.");
+  EXPECT_EQ(
+      update_available_text("Quorvale", "0.2.0", "0.1.0-alpha", "Faster imports.\nNew icons."),
+      "Quorvale 0.2.0 is now available -- you have 0.1.0-alpha.\n\nWould you like to install it "
+      "now?"
+      "\n\nRelease Notes:\nFaster imports.\nNew icons.");
 }
 
 // A release server on 127.0.0.1 with a signed package, and an installed executable to replace.
@@ -70,11 +72,13 @@ class Updater : public ::testing::Test {
 
   std::filesystem::path executable() const { return dir_.path() / "bin" / "quorvale"; }
 
-  void publish(const std::string& version, const std::string& signature, const std::string& url_path = "/package") {
+  void publish(const std::string& version, const std::string& signature,
+               const std::string& url_path = "/package") {
     server_.serve(std::string(kManifestPath),
-                  R"({"version":")" + version + R"(","notes":"Faster imports.","pub_date":"2024-05-01T00:00:00Z",)"
-                  R"("platforms":{"linux-x86_64":{"url":")" + server_.url(url_path) + R"(","signature":")" +
-                      signature + R"("}}})");
+                  R"({"version":")" + version +
+                      R"(","notes":"Faster imports.","pub_date":"2024-05-01T00:00:00Z",)"
+                      R"("platforms":{"linux-x86_64":{"url":")" +
+                      server_.url(url_path) + R"(","signature":")" + signature + R"("}}})");
   }
 
   std::expected<UpdateOutcome, std::string> run(ScriptedDialogs& dialogs) {
@@ -107,7 +111,8 @@ TEST_F(Updater, InstallsANewerSignedPackageAndRestartsOnYes) {
 
   ASSERT_EQ(dialogs.asked.size(), 2u);
   EXPECT_EQ(dialogs.asked[0].title, "A new version of Quorvale is available! ");
-  EXPECT_EQ(dialogs.asked[0].text, update_available_text("Quorvale", "0.2.0", "0.1.0-alpha", "Faster imports."));
+  EXPECT_EQ(dialogs.asked[0].text,
+            update_available_text("Quorvale", "0.2.0", "0.1.0-alpha", "Faster imports."));
   EXPECT_EQ(dialogs.asked[1].title, "Ready to Restart");
   EXPECT_EQ(dialogs.asked[1].text,
             "The installation was successful, do you want to restart the application now?");
@@ -138,8 +143,9 @@ TEST_F(Updater, AsksOnlyWhenThePublishedVersionIsNewer) {
     const char* published;
     bool newer;
   } cases[] = {
-      {"0.1.0-alpha", false}, {"0.0.9", false},     {"0.1.0-alpha+rebuild", false}, {"0.1.0-1", false},
-      {"0.1.0-alpha.1", true}, {"0.1.0-beta", true}, {"0.1.0", true},                {"v1.0.0", true},
+      {"0.1.0-alpha", false}, {"0.0.9", false},        {"0.1.0-alpha+rebuild", false},
+      {"0.1.0-1", false},     {"0.1.0-alpha.1", true}, {"0.1.0-beta", true},
+      {"0.1.0", true},        {"v1.0.0", true},
   };
   for (const auto& c : cases) {
     publish(c.published, base64_encode(signature_));
@@ -168,7 +174,8 @@ TEST_F(Updater, RefusesPackagesThatDoNotVerify) {
   } cases[] = {
       {"tampered package", base64_encode(signature_), "/tampered"},
       {"signed by another key", base64_encode(other.sign(dir_.path() / "evil", false)), "/evil"},
-      {"signature of another file", base64_encode(keys_.sign(dir_.path() / "evil", true)), "/package"},
+      {"signature of another file", base64_encode(keys_.sign(dir_.path() / "evil", true)),
+       "/package"},
       {"no signature at all", "bm90aGluZw==", "/package"},
   };
   for (const auto& c : cases) {
@@ -184,8 +191,9 @@ TEST_F(Updater, RefusesPackagesThatDoNotVerify) {
 
 TEST_F(Updater, FetchesOnlyOverHttpsOrFromThisMachine) {
   // A package address in the manifest that is plain http elsewhere is refused before download.
-  server_.serve(std::string(kManifestPath), R"({"version":"0.2.0","url":"http://example.com/quorvale","signature":")" +
-                                                base64_encode(signature_) + R"("})");
+  server_.serve(std::string(kManifestPath),
+                R"({"version":"0.2.0","url":"http://example.com/quorvale","signature":")" +
+                    base64_encode(signature_) + R"("})");
   ScriptedDialogs dialogs({true, true});
   auto outcome = run(dialogs);
   ASSERT_FALSE(outcome);

@@ -1,6 +1,8 @@
 // Build tool: compresses the page's files with zlib into a C++ source that defines one function
 // returning the table of embedded files.
 //   quorvale_embed_files <output.cpp> <function> <root-dir> <relative-path>...
+#include <zlib.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -8,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 namespace {
 
@@ -43,7 +43,8 @@ std::string quoted(const std::string& text) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::cerr << "usage: quorvale_embed_files <output.cpp> <function> <root-dir> <relative-path>...\n";
+    std::cerr
+        << "usage: quorvale_embed_files <output.cpp> <function> <root-dir> <relative-path>...\n";
     return 2;
   }
   const std::string output = argv[1];
@@ -74,9 +75,12 @@ int main(int argc, char** argv) {
     table << "    {" << quoted("/" + relative) << ", kFile" << i << ", " << bytes.size() << "u},\n";
   }
   src << "}  // namespace\n\nstd::span<const EmbeddedFile> " << function << "() {\n"
-      << "  static const EmbeddedFile kFiles[] = {\n" << table.str();
-  if (argc == 4) src << "    {\"\", {}, 0u},\n";  // keeps the array well-formed; never matches a request
-  src << "  };\n  return {kFiles, " << (argc == 4 ? 0 : argc - 4) << "u};\n}\n\n}  // namespace quorvale::shell\n";
+      << "  static const EmbeddedFile kFiles[] = {\n"
+      << table.str();
+  if (argc == 4)
+    src << "    {\"\", {}, 0u},\n";  // keeps the array well-formed; never matches a request
+  src << "  };\n  return {kFiles, " << (argc == 4 ? 0 : argc - 4)
+      << "u};\n}\n\n}  // namespace quorvale::shell\n";
 
   // Write to a temporary name and rename, so an interrupted build never leaves half a source.
   const std::string temporary = output + ".tmp";

@@ -31,9 +31,11 @@ std::expected<Address, std::string> parse_address(const std::string& url) {
   if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return std::unexpected("not an address: " + url);
   Address address;
-  for (auto [part, out] : {std::pair{CURLUPART_SCHEME, &address.scheme}, {CURLUPART_HOST, &address.host}}) {
+  for (auto [part, out] :
+       {std::pair{CURLUPART_SCHEME, &address.scheme}, {CURLUPART_HOST, &address.host}}) {
     char* text = nullptr;
-    if (curl_url_get(parsed.get(), part, &text, 0) != CURLUE_OK) return std::unexpected("not an address: " + url);
+    if (curl_url_get(parsed.get(), part, &text, 0) != CURLUE_OK)
+      return std::unexpected("not an address: " + url);
     *out = lower(text);
     curl_free(text);
   }
@@ -118,7 +120,8 @@ std::expected<void, std::string> perform(CURL* h, const std::string& url) {
 std::expected<void, std::string> check_fetch_url(std::string_view url) {
   auto address = parse_address(std::string(url));
   if (!address) return std::unexpected(address.error());
-  if (address->has_user || address->host.empty()) return std::unexpected("refused address " + std::string(url));
+  if (address->has_user || address->host.empty())
+    return std::unexpected("refused address " + std::string(url));
   if (address->scheme == "https" || is_loopback_http(*address)) return {};
   return std::unexpected("only https addresses are allowed: " + std::string(url));
 }

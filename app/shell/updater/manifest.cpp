@@ -22,7 +22,8 @@ std::expected<std::string, std::string> required(const object& obj, std::string_
                                                  std::string_view where) {
   auto value = string_member(obj, key);
   if (!value) return std::unexpected(value.error());
-  if (!*value) return std::unexpected("missing `" + std::string(key) + "` in " + std::string(where));
+  if (!*value)
+    return std::unexpected("missing `" + std::string(key) + "` in " + std::string(where));
   return std::move(**value);
 }
 
@@ -43,7 +44,8 @@ std::expected<UpdateManifest, std::string> parse_manifest(std::string_view json,
   auto version = required(top, "version", "the update manifest");
   if (!version) return std::unexpected(version.error());
   manifest.version = std::move(*version);
-  for (auto [key, field] : {std::pair{"notes", &manifest.notes}, {"pub_date", &manifest.pub_date}}) {
+  for (auto [key, field] :
+       {std::pair{"notes", &manifest.notes}, {"pub_date", &manifest.pub_date}}) {
     auto value = string_member(top, key);
     if (!value) return std::unexpected(value.error());
     if (*value) *field = std::move(**value);

@@ -13,10 +13,10 @@ inline constexpr std::string_view kUpdateTarget = "linux-x86_64";
 
 struct UpdateManifest {
   std::string version;
-  std::string notes;     // may be empty
-  std::string pub_date;  // may be empty; shown nowhere, kept for the record
-  std::string url;       // the package
-  std::string signature; // Base64 of the package's .minisig file (or that file's text)
+  std::string notes;      // may be empty
+  std::string pub_date;   // may be empty; shown nowhere, kept for the record
+  std::string url;        // the package
+  std::string signature;  // Base64 of the package's .minisig file (or that file's text)
 };
 
 // `version` is required; `url` and `signature` come from the top level when both are there,

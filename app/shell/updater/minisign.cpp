@@ -28,7 +28,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-const unsigned char* bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* bytes(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 bool ed25519_verifies(std::string_view signature, std::string_view message,
                       const MinisignPublicKey& public_key) {
@@ -38,7 +40,8 @@ bool ed25519_verifies(std::string_view signature, std::string_view message,
 
 }  // namespace
 
-std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::string_view base64_pub_file) {
+std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(
+    std::string_view base64_pub_file) {
   auto file = base64_decode(base64_pub_file);
   if (!file) return std::unexpected("the update public key is not Base64: " + file.error());
   const auto lines = lines_of(*file);
@@ -53,9 +56,11 @@ std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::str
   return key;
 }
 
-std::expected<std::string, std::string> minisign_signature_text(std::string_view manifest_signature) {
+std::expected<std::string, std::string> minisign_signature_text(
+    std::string_view manifest_signature) {
   if (manifest_signature.starts_with(kUntrusted)) return std::string(manifest_signature);
-  while (!manifest_signature.empty() && std::isspace(static_cast<unsigned char>(manifest_signature.back())))
+  while (!manifest_signature.empty() &&
+         std::isspace(static_cast<unsigned char>(manifest_signature.back())))
     manifest_signature.remove_suffix(1);
   auto text = base64_decode(manifest_signature);
   if (!text || !text->starts_with(kUntrusted))

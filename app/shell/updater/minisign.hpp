@@ -18,11 +18,13 @@ struct MinisignPublicKey {
 
 // The public key as the build carries it: Base64 of the .pub file's two lines (the untrusted
 // comment and the key line).
-std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::string_view base64_pub_file);
+std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(
+    std::string_view base64_pub_file);
 
 // The signature as an update manifest gives it: Base64 of the .minisig file's text; the plain
 // text itself is accepted too. Returns the .minisig text.
-std::expected<std::string, std::string> minisign_signature_text(std::string_view manifest_signature);
+std::expected<std::string, std::string> minisign_signature_text(
+    std::string_view manifest_signature);
 
 // Verifies `data` against the .minisig text: key id, file signature and global signature.
 std::expected<void, std::string> verify_minisign(const MinisignPublicKey& public_key,

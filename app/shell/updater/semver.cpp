@@ -32,7 +32,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   std::size_t start = 0;
   while (true) {
     const std::size_t at = s.find(sep, start);
-    parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    parts.push_back(
+        s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
     if (at == std::string_view::npos) return parts;
     start = at + 1;
   }
@@ -70,7 +71,8 @@ std::expected<SemVer, std::string> parse_semver(std::string_view text) {
 
   if (const std::size_t plus = text.find('+'); plus != std::string_view::npos) {
     for (std::string_view id : split(text.substr(plus + 1), '.'))
-      if (!is_identifier(id)) return std::unexpected("invalid build metadata in version `" + whole + "`");
+      if (!is_identifier(id))
+        return std::unexpected("invalid build metadata in version `" + whole + "`");
     text = text.substr(0, plus);
   }
   std::string_view pre;

@@ -63,8 +63,10 @@ std::expected<UpdateOutcome, std::string> check_for_update(const UpdaterSettings
   if (auto installed = replace_executable(settings.executable, *package); !installed)
     return std::unexpected(installed.error());
 
-  if (!dialogs.ask(std::string(kRestartTitle), std::string(kRestartText))) return UpdateOutcome::Installed;
-  if (auto restarted = restart(settings.executable); !restarted) return std::unexpected(restarted.error());
+  if (!dialogs.ask(std::string(kRestartTitle), std::string(kRestartText)))
+    return UpdateOutcome::Installed;
+  if (auto restarted = restart(settings.executable); !restarted)
+    return std::unexpected(restarted.error());
   return UpdateOutcome::Restarted;
 }
 

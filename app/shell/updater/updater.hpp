@@ -18,9 +18,9 @@
 namespace quorvale::shell {
 
 struct UpdaterSettings {
-  std::string endpoint;                // the manifest's address
-  MinisignPublicKey public_key;        // packages must verify against this key
-  std::filesystem::path executable;    // the file an installation replaces
+  std::string endpoint;              // the manifest's address
+  MinisignPublicKey public_key;      // packages must verify against this key
+  std::filesystem::path executable;  // the file an installation replaces
   std::string product_name = kAppName;
   std::string running_version = kAppVersion;
   std::string target = std::string(kUpdateTarget);
@@ -43,14 +43,15 @@ std::string update_available_text(std::string_view product_name, std::string_vie
                                   std::string_view running_version, std::string_view notes);
 
 enum class UpdateOutcome {
-  UpToDate,         // the published version is not newer
-  Declined,         // the user chose not to install
-  Installed,        // installed; the user chose not to restart now
-  Restarted,        // installed and the restart was handed over (returns only from test seams)
+  UpToDate,   // the published version is not newer
+  Declined,   // the user chose not to install
+  Installed,  // installed; the user chose not to restart now
+  Restarted,  // installed and the restart was handed over (returns only from test seams)
 };
 
 // Starts the given executable in place of this process; returns only on failure.
-using Restart = std::function<std::expected<void, std::string>(const std::filesystem::path& executable)>;
+using Restart =
+    std::function<std::expected<void, std::string>(const std::filesystem::path& executable)>;
 
 // One whole check, blocking. Any failure (network, manifest, signature, file system) is an
 // error and leaves the executable untouched.

@@ -12,7 +12,8 @@ namespace quorvale::shell {
 namespace {
 
 struct Question {
-  Question(GtkWindow* p, const std::string& t, const std::string& x) : parent(p), title(t), text(x) {}
+  Question(GtkWindow* p, const std::string& t, const std::string& x)
+      : parent(p), title(t), text(x) {}
   GtkWindow* parent;
   const std::string& title;
   const std::string& text;
@@ -23,8 +24,9 @@ struct Question {
 };
 
 bool ask_now(GtkWindow* parent, const std::string& title, const std::string& text) {
-  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s", text.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

@@ -7,10 +7,12 @@
 
 namespace quorvale::shell {
 
-std::optional<UpdaterSettings> updater_settings(std::string_view endpoint, std::string_view public_key,
+std::optional<UpdaterSettings> updater_settings(std::string_view endpoint,
+                                                std::string_view public_key,
                                                 std::ostream& console) {
   if (endpoint.empty() || public_key.empty()) {
-    console << "Update check off: no update endpoint and public key were set at build time" << std::endl;
+    console << "Update check off: no update endpoint and public key were set at build time"
+            << std::endl;
     return std::nullopt;
   }
   if (auto allowed = check_fetch_url(endpoint); !allowed) {
@@ -34,7 +36,8 @@ std::optional<UpdaterSettings> updater_settings_from_build(std::ostream& console
   std::error_code error;
   settings->executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) {
-    console << "Update check off: cannot find the running executable: " << error.message() << std::endl;
+    console << "Update check off: cannot find the running executable: " << error.message()
+            << std::endl;
     return std::nullopt;
   }
   return settings;

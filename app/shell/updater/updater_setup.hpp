@@ -10,8 +10,8 @@
 
 namespace quorvale::shell {
 
-std::optional<UpdaterSettings> updater_settings(std::string_view endpoint, std::string_view public_key,
-                                                std::ostream& console);
+std::optional<UpdaterSettings> updater_settings(std::string_view endpoint,
+                                                std::string_view public_key, std::ostream& console);
 
 // From the build's settings, replacing this process's own executable.
 std::optional<UpdaterSettings> updater_settings_from_build(std::ostream& console);

@@ -36,7 +36,8 @@ bool do_not_track(const char* value) {
   return v == "1" || v == "true" || v == "TRUE" || v == "True";
 }
 
-std::expected<UsageDelivery, std::string> deliver_usage_event(const UsageClient& client, std::string_view event,
+std::expected<UsageDelivery, std::string> deliver_usage_event(const UsageClient& client,
+                                                              std::string_view event,
                                                               std::string_view properties_json) {
   if (do_not_track(std::getenv("DO_NOT_TRACK"))) return UsageDelivery::OptedOut;
   auto posted = http_post_json(client.endpoint, usage_event_body(client, event, properties_json));
@@ -44,7 +45,8 @@ std::expected<UsageDelivery, std::string> deliver_usage_event(const UsageClient&
   return UsageDelivery::Sent;
 }
 
-void send_usage_event_in_background(const UsageClient& client, std::string event, std::string properties_json) {
+void send_usage_event_in_background(const UsageClient& client, std::string event,
+                                    std::string properties_json) {
   std::thread([client, event = std::move(event), properties = std::move(properties_json)] {
     (void)deliver_usage_event(client, event, properties);  // usage events are best effort
   }).detach();

@@ -29,11 +29,13 @@ bool do_not_track(const char* value);
 enum class UsageDelivery { Sent, OptedOut };
 
 // Blocking: honours DO_NOT_TRACK from the environment, then posts the event.
-std::expected<UsageDelivery, std::string> deliver_usage_event(const UsageClient& client, std::string_view event,
+std::expected<UsageDelivery, std::string> deliver_usage_event(const UsageClient& client,
+                                                              std::string_view event,
                                                               std::string_view properties_json);
 
 // Runs `deliver_usage_event` on a detached thread; its result is neither awaited nor reported.
-void send_usage_event_in_background(const UsageClient& client, std::string event, std::string properties_json);
+void send_usage_event_in_background(const UsageClient& client, std::string event,
+                                    std::string properties_json);
 
 // The client from the given settings: off, with one console line, when the key or the
 // endpoint is empty or unusable.

@@ -30,8 +30,9 @@ struct AnswerInFlight {
 void settle(const PendingCall& call, const CommandResult& answer) {
   if (call.link->view == nullptr || call.link->generation != call.generation) return;  // page gone
   const std::string script = settle_script(call.id, answer);
-  webkit_web_view_evaluate_javascript(call.link->view, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(call.link->view, script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 gboolean settle_on_main(gpointer data) {
@@ -62,17 +63,19 @@ void on_invoke(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoint
     std::cerr << "Ignored a call from the page: " << message.error() << '\n';
     return;
   }
-  desktop.worker.post([&state = desktop.state, call = pending(desktop, message->id), m = std::move(*message)] {
-    CommandResult answer;
-    try {
-      answer = dispatch(state, m.command, m.args_json);
-    } catch (const std::exception& error) {  // the page's call must be settled all the same
-      answer = std::unexpected(std::string("The command failed: ") + error.what());
-    }
-    // Always queued for the main loop, never run here: the page and its view belong to the
-    // main thread.
-    g_idle_add_full(G_PRIORITY_DEFAULT, settle_on_main, new AnswerInFlight{call, std::move(answer)}, free_flight);
-  });
+  desktop.worker.post(
+      [&state = desktop.state, call = pending(desktop, message->id), m = std::move(*message)] {
+        CommandResult answer;
+        try {
+          answer = dispatch(state, m.command, m.args_json);
+        } catch (const std::exception& error) {  // the page's call must be settled all the same
+          answer = std::unexpected(std::string("The command failed: ") + error.what());
+        }
+        // Always queued for the main loop, never run here: the page and its view belong to the
+        // main thread.
+        g_idle_add_full(G_PRIORITY_DEFAULT, settle_on_main,
+                        new AnswerInFlight{call, std::move(answer)}, free_flight);
+      });
 }
 
 // --- window facilities -------------------------------------------------------------------
@@ -110,8 +113,8 @@ void open_file(DesktopWindow& desktop, const PendingCall& call, std::string_view
     return;
   }
 
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new("Open", desktop.window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      "Open", desktop.window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   if (*extension && !(*extension)->empty()) {
@@ -129,7 +132,8 @@ void open_file(DesktopWindow& desktop, const PendingCall& call, std::string_view
 CommandResult open_url(DesktopWindow& desktop, std::string_view args_json) {
   auto url = text_argument(args_json, "url");
   if (!url) return std::unexpected(url.error());
-  if (!*url || !is_web_address(**url)) return std::unexpected("Only web addresses open in the browser");
+  if (!*url || !is_web_address(**url))
+    return std::unexpected("Only web addresses open in the browser");
   GError* error = nullptr;
   if (!gtk_show_uri_on_window(desktop.window, (*url)->c_str(), GDK_CURRENT_TIME, &error)) {
     std::string text = error != nullptr ? error->message : "the browser could not be started";
@@ -184,7 +188,8 @@ struct EventInFlight {
 void on_event_sent(GObject* view, GAsyncResult* result, gpointer data) {
   auto* sent = static_cast<EventInFlight*>(data);
   GError* error = nullptr;
-  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+  if (JSCValue* value =
+          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
     g_object_unref(value);
   }
   if (error != nullptr) {
@@ -220,8 +225,9 @@ void send_event(DesktopWindow& desktop, std::string_view event, std::string_view
     return;
   }
   const std::string script = event_script(event, payload_json);
-  webkit_web_view_evaluate_javascript(desktop.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, on_event_sent, new EventInFlight{std::string(event)});
+  webkit_web_view_evaluate_javascript(desktop.view, script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      on_event_sent, new EventInFlight{std::string(event)});
 }
 
 }  // namespace quorvale::shell::gtk

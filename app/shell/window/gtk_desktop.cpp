@@ -1,9 +1,9 @@
 // The GTK form of the desktop shell: builds the main window around the web view and runs the
 // event loop.
+#include <glib-unix.h>
+
 #include <cstdlib>
 #include <string>
-
-#include <glib-unix.h>
 
 #include "desktop.hpp"
 #include "gtk_shell.hpp"
@@ -21,19 +21,21 @@ constexpr int kMostPageRestarts = 3;
 void open_in_browser(DesktopWindow& desktop, const char* uri) {
   GError* error = nullptr;
   if (!gtk_show_uri_on_window(desktop.window, uri, GDK_CURRENT_TIME, &error)) {
-    g_printerr("Could not open %s in the browser: %s\n", uri, error != nullptr ? error->message : "");
+    g_printerr("Could not open %s in the browser: %s\n", uri,
+               error != nullptr ? error->message : "");
     g_clear_error(&error);
   }
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the default handling
   auto& desktop = *static_cast<DesktopWindow*>(data);
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  switch (judge_navigation(uri != nullptr ? uri : "", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)) {
+  switch (judge_navigation(uri != nullptr ? uri : "",
+                           type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)) {
     case NavigationVerdict::Allow: webkit_policy_decision_use(decision); break;
     case NavigationVerdict::OpenInBrowser:
       open_in_browser(desktop, uri);
@@ -53,7 +55,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 // A crashed page would leave the window blank: load it again, a few times at most, so a page
 // that crashes at once does not loop for ever.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
   auto& desktop = *static_cast<DesktopWindow*>(data);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   if (++desktop.page_restarts > kMostPageRestarts) {
@@ -84,7 +87,8 @@ void on_window_destroy(GtkWidget*, gpointer data) {
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-  static_cast<DesktopWindow*>(data)->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  static_cast<DesktopWindow*>(data)->fullscreen =
+      (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return FALSE;
 }
 
@@ -103,10 +107,11 @@ void set_window_icon(GtkWindow* window) {
   auto icon = load_page_file(page_files(), "/favicon.png");
   if (!icon) return;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes.data()), icon->bytes.size(),
-                              nullptr) &&
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes.data()),
+                              icon->bytes.size(), nullptr) &&
       gdk_pixbuf_loader_close(loader, nullptr)) {
-    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+      gtk_window_set_icon(window, pixbuf);
   } else {
     gdk_pixbuf_loader_close(loader, nullptr);
   }
@@ -122,8 +127,9 @@ WebKitWebView* make_view(DesktopWindow& desktop) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_bridge(desktop, content);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, "is-controlled-by-automation", desktop.automation, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                   "is-controlled-by-automation", desktop.automation, nullptr));
   g_object_unref(content);
   g_object_unref(context);  // the view holds the context from here on
 
@@ -185,7 +191,8 @@ std::expected<void, std::string> run_desktop(BooksState& state, DesktopOptions o
   g_set_application_name("Quorvale");
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
-    return std::unexpected("cannot open the display" + (display != nullptr ? " " + std::string(display) : ""));
+    return std::unexpected("cannot open the display" +
+                           (display != nullptr ? " " + std::string(display) : ""));
   }
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
@@ -195,7 +202,8 @@ std::expected<void, std::string> run_desktop(BooksState& state, DesktopOptions o
   const guint terminate = g_unix_signal_add(SIGTERM, gtk::on_stop_signal, &desktop);
 
   if (options.setup_hook) options.setup_hook();
-  if (options.start_update_check && desktop.window != nullptr) options.start_update_check(desktop.window);
+  if (options.start_update_check && desktop.window != nullptr)
+    options.start_update_check(desktop.window);
 
   gtk_main();
   g_source_remove(interrupt);

@@ -87,7 +87,8 @@ void free_binding(gpointer data, GClosure*) { delete static_cast<ItemBinding*>(d
 
 GtkWidget* make_item(const std::string& label, ItemBinding* binding) {
   GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
-  g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), binding, free_binding, GConnectFlags{});
+  g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), binding, free_binding,
+                        GConnectFlags{});
   return item;
 }
 
@@ -109,7 +110,8 @@ GtkWidget* make_entry(DesktopWindow& desktop, const MenuEntry& entry, GtkAccelGr
   }
   const NativeAction action = std::get<NativeItem>(entry).action;
   GtkWidget* item = make_item(std::string(native_label(action)), new ItemBinding{&desktop, action});
-  if (action == NativeAction::Services || action == NativeAction::HideOthers || action == NativeAction::ShowAll) {
+  if (action == NativeAction::Services || action == NativeAction::HideOthers ||
+      action == NativeAction::ShowAll) {
     gtk_widget_set_sensitive(item, FALSE);
   }
   if (const auto shortcut = shortcut_for(action)) add_shortcut(item, *shortcut, accelerators);

@@ -32,7 +32,8 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
 
 void register_page_scheme(WebKitWebContext* context) {
   const std::string scheme(kPageScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request, nullptr,
+                                         nullptr);
   // Secure and CORS-enabled, so the page's module scripts and fetches load as from any origin.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

@@ -2,14 +2,14 @@
 // the pieces gtk_desktop.cpp puts together. Main thread only, except where noted.
 #pragma once
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "command_worker.hpp"
 #include "dispatch.hpp"
@@ -38,7 +38,8 @@ struct DesktopWindow {
   std::optional<std::optional<std::string>> next_open_file;
   bool fullscreen = false;
   int page_restarts = 0;  // reloads after the page's process ended unexpectedly
-  CommandWorker worker;  // declared last, so it is destroyed first and finishes its jobs while the rest exists
+  CommandWorker worker;   // declared last, so it is destroyed first and finishes its jobs while the
+                          // rest exists
 };
 
 // The menu bar, its items wired to `desktop`; shortcuts of the standard items go to `accelerators`.

@@ -31,4 +31,6 @@ constexpr WindowModule kWindowModule{kModuleAbi, kAppVersion, &run_window};
 }  // namespace
 }  // namespace quorvale::shell
 
-extern "C" const quorvale::shell::WindowModule* quorvale_window_module() { return &quorvale::shell::kWindowModule; }
+extern "C" const quorvale::shell::WindowModule* quorvale_window_module() {
+  return &quorvale::shell::kWindowModule;
+}
