@@ -16,14 +16,8 @@ class ForecastCommandsTest : public TempHome {
   void SetUp() override {
     TempHome::SetUp();
     new_books();
-    ok("add_account",
-       R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"1000"}})");
-    ok("add_account",
-       R"({"account":{"name":"Rent","account_type":"Expense","starting_balance":"0"}})");
-    const auto list = ledger::from_json<std::vector<ledger::Account>>(ok("accounts"));
-    for (const auto& a : list.value_or(std::vector<ledger::Account>{})) {
-      (a.name == "Bank" ? bank_ : rent_) = a.id.to_string();
-    }
+    bank_ = add_account("Bank", "Asset", "1000").id.to_string();
+    rent_ = add_account("Rent", "Expense").id.to_string();
     // Rent of 900 on the last day of each month from January, generated to April.
     const std::string nil = "00000000-0000-0000-0000-000000000000";
     ok("add_schedule",
