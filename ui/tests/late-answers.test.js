@@ -123,7 +123,7 @@ describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browse
     await visible(driver, 'account-list');
     await hold('transactions');
     await driver.executeScript(`
-      const card = [...document.querySelectorAll('[data-testid="account-card"]')].find((c) => c.textContent.trim() === 'Spare');
+      const card = [...document.querySelectorAll('[data-testid="account-card"]')].find((c) => c.querySelector('.account-name').textContent.trim() === 'Spare');
       card.querySelector('[data-testid="edit-account"]').click();`);
     await waitForHeading(driver, 'Edit Account');
     await driver.wait(async () => (await heldCount()) === 1, WAIT, 'transactions not asked for');
