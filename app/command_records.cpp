@@ -15,6 +15,22 @@ std::string to_json(const DateParam& param) {
   return out;
 }
 
+std::string to_json(const std::vector<ScheduleDue>& dues) {
+  std::string out;
+  ledger::JsonWriter w(out);
+  w.begin_array();
+  for (const ScheduleDue& due : dues) {
+    w.begin_object();
+    w.key("schedule_id");
+    write_json(w, due.schedule_id);
+    w.key("date");
+    write_json_optional_date(w, due.date);
+    w.end_object();
+  }
+  w.end_array();
+  return out;
+}
+
 std::expected<NewAccount, std::string> new_account_from(std::string_view text) {
   auto fields =
       json::members<3>(text, {"name", "account_type", "starting_balance"}, "struct NewAccount");

@@ -2,7 +2,9 @@
 // `update_config` carry. Ledger records travel in their own shapes (ledger/json.hpp).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "config.hpp"
 #include "ledger/date.hpp"
@@ -36,6 +38,14 @@ struct ConfigSettings {
   std::string import_date_format;
 };
 
+// When a schedule is next due, as `next_dates` answers it:
+// {"schedule_id":"…","date":"2027-01-31"}, the date "null" once the schedule has ended.
+struct ScheduleDue {
+  ledger::Uuid schedule_id;
+  std::optional<ledger::Date> date;
+};
+
 std::string to_json(const DateParam& param);
+std::string to_json(const std::vector<ScheduleDue>& dues);
 
 }  // namespace quorvale

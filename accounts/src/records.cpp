@@ -77,13 +77,18 @@ std::expected<Date, std::string> get_next_date(const Schedule& schedule) {
   return shifted;
 }
 
-std::optional<Transaction> schedule_next(Schedule& schedule, Date end_date) {
+std::optional<Date> next_due(const Schedule& schedule) {
   // A frequency below 1 would never move past the end date.
   if (schedule.frequency < 1) return std::nullopt;
   const auto next = get_next_date(schedule);
   if (!next) return std::nullopt;
-  if (*next > end_date) return std::nullopt;
   if (schedule.end_date && *next > *schedule.end_date) return std::nullopt;
+  return *next;
+}
+
+std::optional<Transaction> schedule_next(Schedule& schedule, Date end_date) {
+  const auto next = next_due(schedule);
+  if (!next || *next > end_date) return std::nullopt;
 
   Transaction transaction;
   transaction.id = Uuid::new_v4();

@@ -207,6 +207,30 @@ TEST(RecordsTest, ScheduleNextEndsForFrequenciesItCannotStepBy) {
   }
 }
 
+TEST(RecordsTest, NextDueIsTheNextDateUntilTheScheduleEnds) {
+  static const struct {
+    const char* what;
+    const char* last;  // "" for none
+    const char* end;   // "" for none
+    std::int64_t frequency;
+    const char* due;  // "" for none
+  } cases[] = {
+      {"nothing generated yet: the start", "", "", 1, "2023-01-31"},
+      {"after the last, keeping to the month's end", "2023-01-31", "", 1, "2023-02-28"},
+      {"on its own end date", "2023-01-31", "2023-02-28", 1, "2023-02-28"},
+      {"past its end date", "2023-02-28", "2023-03-30", 1, ""},
+      {"a frequency it cannot step by", "2023-01-31", "", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Schedule s = schedule_from("2023-01-31", ScheduleEnum::Months, c.frequency);
+    if (*c.last) s.last_date = day(c.last);
+    if (*c.end) s.end_date = day(c.end);
+    const auto due = next_due(s);
+    EXPECT_EQ(due ? due->to_string() : "", c.due);
+  }
+}
+
 TEST(RecordsTest, ScheduleNextStopsAtTheEndOfTheCalendar) {
   Schedule s = schedule_from("+262142-12-30", ScheduleEnum::Days, 1);
   EXPECT_EQ(occurrences(s, "+262142-12-31"),

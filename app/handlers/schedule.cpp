@@ -30,6 +30,14 @@ CommandResult end_date(Repo& repo) {
   return to_json(DateParam{*date});
 }
 
+CommandResult next_dates(Repo& repo) {
+  std::vector<ScheduleDue> dues;
+  for (const ledger::Schedule& schedule : ledger::schedules(repo.books)) {
+    dues.push_back({schedule.id, ledger::next_due(schedule)});
+  }
+  return to_json(dues);
+}
+
 CommandResult generate(Repo& repo, DateParam date) {
   if (auto generated = ledger::generate(repo.books, date.date); !generated) {
     return std::unexpected(generated.error().error);

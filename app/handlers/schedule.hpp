@@ -13,6 +13,8 @@ CommandResult schedules(Repo& repo);
 CommandResult add_schedule(Repo& repo, ledger::Schedule schedule);
 CommandResult update_schedule(Repo& repo, ledger::Schedule schedule);
 CommandResult end_date(Repo& repo);
+// When each schedule is next due, in the list's order.
+CommandResult next_dates(Repo& repo);
 CommandResult generate(Repo& repo, DateParam date);
 
 }  // namespace quorvale::handlers::schedule

@@ -85,6 +85,21 @@ TEST_F(ScheduleTest, AddListUpdate) {
   EXPECT_EQ(read_file(data_dir() / "household.json"), before);
 }
 
+TEST_F(ScheduleTest, NextDatesFollowGenerationUntilTheScheduleEnds) {
+  EXPECT_EQ(ok("next_dates"), "[]");
+  ok("add_schedule", schedule(kNil, "Rent", rent_));
+  const std::string id = schedules()[0].id.to_string();
+  EXPECT_EQ(ok("next_dates"), R"([{"schedule_id":")" + id + R"(","date":"2024-01-31"}])");
+  ok("generate", R"({"date":{"date":"2024-2-15"}})");
+  EXPECT_EQ(ok("next_dates"), R"([{"schedule_id":")" + id + R"(","date":"2024-02-29"}])");
+
+  // Ended on its own end date: nothing more is due.
+  auto ended = schedules()[0];
+  ended.end_date = ledger::Date::parse_iso("2024-02-28").value();
+  ok("update_schedule", R"({"schedule":)" + ledger::to_json(ended) + "}");
+  EXPECT_EQ(ok("next_dates"), R"([{"schedule_id":")" + id + R"(","date":"null"}])");
+}
+
 TEST_F(ScheduleTest, GenerateAndEndDate) {
   EXPECT_EQ(ok("end_date"), "null");
   EXPECT_EQ(console(), "");

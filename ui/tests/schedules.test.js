@@ -73,6 +73,8 @@ describe('schedules', () => {
       name: card.querySelector('.name').textContent.trim(),
       lines: [...card.querySelectorAll('tr')].map((tr) => [...tr.children].map((td) => td.textContent.trim())),
       last: card.querySelector('[data-testid="schedule-last"]').textContent.trim(),
+      next: card.querySelector('[data-testid="schedule-next"]').textContent.trim(),
+      every: card.querySelector('[data-testid="schedule-frequency"]').textContent.trim(),
     }));`);
 
   it('starts a schedule from a transaction, with its rows and its description as name', async () => {
@@ -113,6 +115,8 @@ describe('schedules', () => {
           ['Bank', '', '950.00'],
         ],
         last: '-',
+        next: `${year}-01-15`,
+        every: 'every month',
       },
     ]);
   });
@@ -120,6 +124,7 @@ describe('schedules', () => {
   it('generates projected transactions up to the "Schedule until" date', async () => {
     await setNativeDate(driver, 'schedule-until', `${year}-03-20`);
     await driver.wait(async () => (await cards())[0]?.last === `${year}-03-15`, WAIT, 'Last not shown');
+    assert.equal((await cards())[0].next, `${year}-04-15`);
     assert.deepEqual(await invokeInPage(driver, 'end_date'), { date: `${year}-03-20` });
 
     await openRegister(driver, 'Bank');

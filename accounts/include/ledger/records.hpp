@@ -141,6 +141,10 @@ struct Schedule {
 // Date of the next occurrence; an error when it would leave the calendar range.
 std::expected<Date, std::string> get_next_date(const Schedule& schedule);
 
+// The date of the next occurrence still to come: none once the schedule has ended (the next
+// date is past its own end_date), leaves the calendar range, or the frequency is below 1.
+std::optional<Date> next_due(const Schedule& schedule);
+
 // The next occurrence if due by end_date (and by the schedule's own end_date), advancing
 // last_date; none otherwise (also when the next date leaves the calendar range or the
 // frequency is below 1, so generation always ends).

@@ -135,3 +135,13 @@ export function buildSchedule(form, { id = NIL_ID, lastDate = 'null' } = {}) {
     })),
   };
 }
+
+const UNITS = Object.freeze({ Days: 'day', Weeks: 'week', Months: 'month', Years: 'year' });
+
+// A stored schedule's frequency in words, as its card shows it: "every month", "every 2 weeks".
+export function frequencyWords(schedule) {
+  const unit = UNITS[schedule.period];
+  if (!unit) return '';
+  const n = Number(schedule.frequency);
+  return n === 1 ? `every ${unit}` : `every ${schedule.frequency} ${unit}s`;
+}

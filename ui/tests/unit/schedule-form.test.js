@@ -8,6 +8,7 @@ import {
   checkSchedule,
   buildSchedule,
   findPeriod,
+  frequencyWords,
 } from '../../src/lib/scheduleForm.js';
 import { NIL_ID } from '../../src/lib/transactionForm.js';
 
@@ -154,4 +155,15 @@ test('save checks in their order', () => {
   ];
   for (const [name, change, expected] of cases) assert.deepEqual(checkSchedule({ ...good, ...change }), expected, name);
   assert.equal(findPeriod('Days').name, 'Days');
+});
+
+test('a schedule card names its frequency in words', () => {
+  const cases = [
+    [{ period: 'Months', frequency: 1 }, 'every month'],
+    [{ period: 'Weeks', frequency: 2 }, 'every 2 weeks'],
+    [{ period: 'Days', frequency: 1 }, 'every day'],
+    [{ period: 'Years', frequency: 10 }, 'every 10 years'],
+    [{ period: 'Fortnights', frequency: 1 }, ''],
+  ];
+  for (const [schedule, words] of cases) assert.equal(frequencyWords(schedule), words, JSON.stringify(schedule));
 });
