@@ -8,10 +8,7 @@ namespace quorvale {
 std::string to_json(const DateParam& param) {
   std::string out;
   ledger::JsonWriter w(out);
-  w.begin_object();
-  w.key("date");
-  write_json(w, param.date);
-  w.end_object();
+  ledger::write_object(w, ledger::Member{"date", param.date});
   return out;
 }
 
@@ -20,12 +17,8 @@ std::string to_json(const std::vector<ScheduleDue>& dues) {
   ledger::JsonWriter w(out);
   w.begin_array();
   for (const ScheduleDue& due : dues) {
-    w.begin_object();
-    w.key("schedule_id");
-    write_json(w, due.schedule_id);
-    w.key("date");
-    write_json_optional_date(w, due.date);
-    w.end_object();
+    ledger::write_object(w, ledger::Member{"schedule_id", due.schedule_id},
+                         ledger::Member{"date", due.date});
   }
   w.end_array();
   return out;

@@ -74,7 +74,10 @@ void write_json(JsonWriter& w, const Scheduler& value);
 void write_json(JsonWriter& w, const Books& value);
 // Forecast answers (forecast_json.cpp): {"account_id","today","projected","lowest","highest"}
 // with {"date","balance"} points, and {"ends","balances","flows"}.
+void write_json(JsonWriter& w, const DatedBalance& value);
 void write_json(JsonWriter& w, const AccountBalances& value);
+void write_json(JsonWriter& w, const AccountSeries& value);
+void write_json(JsonWriter& w, const AccountFlows& value);
 void write_json(JsonWriter& w, const BalanceSeries& value);
 
 template <class T>
