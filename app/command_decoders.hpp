@@ -13,6 +13,7 @@
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
 #include "ledger/records.hpp"
+#include "statement_preview.hpp"
 
 namespace quorvale {
 
@@ -44,6 +45,8 @@ template <>
 inline constexpr std::string_view argument_type<SeriesRangeParam> = "SeriesRange";
 template <>
 inline constexpr std::string_view argument_type<ConfigSettings> = "ConfigSettings";
+template <>
+inline constexpr std::string_view argument_type<StatementChoice> = "StatementChoice";
 
 // Decoder<T>::name is the argument's type as shown; decode reads one argument.
 template <class T>
@@ -60,6 +63,8 @@ struct Decoder {
       return series_range_from(text);
     } else if constexpr (std::is_same_v<T, ConfigSettings>) {
       return config_settings_from(text);
+    } else if constexpr (std::is_same_v<T, StatementChoice>) {
+      return statement_choice_from(text);
     } else {
       return ledger::from_json<T>(text);  // ledger values and text
     }

@@ -221,7 +221,7 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The whole command set, in the order the page's documentation lists it; then the two that
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
 // schedules' next dates.
-const std::array<Command, 29> kCommands{
+const std::array<Command, 31> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -290,6 +290,15 @@ const std::array<Command, 29> kCommands{
     command<&forecast::balances>("balances", keys<"date">, Effect::Reads),
     command<&forecast::balance_series>("balance_series", keys<"range">, Effect::Reads),
     command<&schedule::next_dates>("next_dates", keys<>, Effect::Reads),
+    command<&repo::preview_csv,
+            [](const std::string& path, const Account& a) {
+              return "preview_csv: " + debug_quoted(path) + ", for account:" + a.id.to_string();
+            }>("preview_csv", keys<"path", "account">, Effect::Reads),
+    command<&repo::import_csv,
+            [](const std::string& path, const Account& a, const StatementChoice& c) {
+              return "import_csv: " + debug_quoted(path) + ", for account:" + a.id.to_string() +
+                     ", rows:" + std::to_string(c.rows.size());
+            }>("import_csv", keys<"path", "account", "choice">, Effect::ChangesBooks),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

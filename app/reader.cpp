@@ -142,10 +142,8 @@ std::expected<ledger::Decimal, std::string> parse_money_str(std::string_view tex
   return *amount;
 }
 
-std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
-    const std::filesystem::path& path, const ledger::Account& account,
-    std::string_view date_pattern) {
-  const auto content = read_whole_file(path);
+std::expected<std::string, std::string> read_statement_text(const std::filesystem::path& path) {
+  auto content = read_whole_file(path);
   if (!content) {
     if (content.error().not_regular) {
       return std::unexpected("Unable to read csv file. " + path.string() +
@@ -153,6 +151,14 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
     }
     return std::unexpected("Unable to read csv file. " + describe_os_error(content.error().code));
   }
+  return std::string(std::move(*content));
+}
+
+std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
+    const std::filesystem::path& path, const ledger::Account& account,
+    std::string_view date_pattern) {
+  const auto content = read_statement_text(path);
+  if (!content) return std::unexpected(content.error());
   return read_statement(*content, account, date_pattern);
 }
 

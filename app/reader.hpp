@@ -42,6 +42,9 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
     const std::filesystem::path& path, const ledger::Account& account,
     std::string_view date_pattern);
 
+// The statement file's bytes, or why it cannot be read: "Unable to read csv file. <reason>".
+std::expected<std::string, std::string> read_statement_text(const std::filesystem::path& path);
+
 // The same from the statement's text already in memory.
 std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
     std::string_view text, const ledger::Account& account, std::string_view date_pattern);
