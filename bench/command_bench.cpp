@@ -92,6 +92,21 @@ void read_transations(benchmark::State& s, Fixture& f) {
   s.SetLabel(std::to_string(read) + " read");
 }
 
+// A statement's preview against the whole books: reading it and matching every row against
+// the account's recorded entries. The page waits for it before it shows the rows.
+// Floor: reading the statement file into memory.
+void preview_csv(benchmark::State& s, Fixture& f) {
+  std::size_t size = 0;
+  bench::run_beside_floor(
+      s, bench::nothing, [&] { read_whole(f.statement_path); }, bench::nothing,
+      [&] {
+        auto r = quorvale::dispatch(f.state, "preview_csv", f.csv_args);
+        if (!r) s.SkipWithError(r.error().c_str());
+        size = r ? r->size() : 0;
+      });
+  s.SetLabel(std::to_string(size / 1000) + " kB answer");
+}
+
 // Every account's balances, or a year of monthly balances and flows, in one walk over the books.
 // Floor: the register of the busiest account, the query the page makes most.
 void forecast(benchmark::State& s, Fixture& f, const char* command, const std::string& args) {
@@ -146,6 +161,8 @@ int main(int argc, char** argv) {
       "load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
   bench::add_case(
       "read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); }, 8);
+  bench::add_case(
+      "preview_csv/100000", [&](benchmark::State& s) { preview_csv(s, f); }, 8);
   bench::add_case(
       "balances/100000", [&](benchmark::State& s) { forecast(s, f, "balances", today); }, 8);
   bench::add_case(

@@ -4,6 +4,7 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { By, until } from 'selenium-webdriver';
 import { click, WAIT } from './journey-helpers.js';
 import { startLedger, openRegister, registerRows, waitForRowCount, storedRegister } from './ledger-fixtures.js';
 
@@ -25,12 +26,34 @@ describe('CSV import', () => {
 
   after(() => target?.stop());
 
-  async function importFile(name, text) {
+  // Chooses the statement in the file dialog; its preview opens unless it is refused.
+  async function chooseFile(name, text) {
     const path = join(target.home, name);
     writeFileSync(path, text);
     await target.setNextOpenFile(path);
     await click(driver, 'import-transactions');
     await target.answerOpenFile();
+  }
+
+  // The preview's rows: [ticked, date, description, debit, credit, note].
+  async function previewRows() {
+    await driver.wait(until.elementLocated(By.css('[data-testid="import-preview"][open]')), WAIT);
+    return driver.executeScript(
+      'return [...document.querySelectorAll(\'[data-testid="import-preview-row"]\')].map((tr) => [tr.querySelector("input").checked, ...[...tr.cells].slice(1).map((td) => td.textContent.trim())])',
+    );
+  }
+
+  async function importButton() {
+    return driver.findElement(By.css('[data-testid="import-preview-import"]'));
+  }
+
+  // Chooses the statement and imports the rows the preview ticks.
+  async function importFile(name, text) {
+    await chooseFile(name, text);
+    await previewRows();
+    const dialog = await driver.findElement(By.css('[data-testid="import-preview"]'));
+    await (await importButton()).click();
+    await driver.wait(until.stalenessOf(dialog), WAIT);
   }
 
   const registerMessages = () =>
@@ -62,7 +85,7 @@ describe('CSV import', () => {
   });
 
   it('shows a refused statement in red above the register and leaves the list as it was', async () => {
-    await importFile('other.csv', 'Posted,Memo,Value\n05/01/2024,Tea,3\n');
+    await chooseFile('other.csv', 'Posted,Memo,Value\n05/01/2024,Tea,3\n');
     let shown;
     await driver.wait(async () => (shown = await registerMessages()).length > 0, WAIT);
     assert.deepEqual(shown, [
@@ -73,17 +96,54 @@ describe('CSV import', () => {
     ]);
     await waitForRowCount(driver, 2);
 
-    // The next import clears the message.
+    // The next import clears the message and says what it imported.
     await importFile('more.csv', 'Date,Description,Debit,Credit\n07/01/2024,Rent,,900\n');
     await waitForRowCount(driver, 3);
-    assert.deepEqual(await registerMessages(), []);
+    assert.deepEqual(await registerMessages(), [['Imported 1 transaction, 0 duplicates skipped', 'rgb(0, 128, 0)']]);
+  });
+
+  it('leaves out rows already imported unless ticked, and imports only the ticked rows', async () => {
+    const statement =
+      'Date,Description,Amount\n05/01/2024,Coffee,-4.50\n06/01/2024,"Refund, shoes","$1,120.00"\n08/01/2024,Bread,-2.10\n';
+    await chooseFile('again.csv', statement);
+    assert.deepEqual(await previewRows(), [
+      [false, '2024-01-05', 'Coffee', '', '4.50', 'Likely duplicate'],
+      [false, '2024-01-06', 'Refund, shoes', '1,120.00', '', 'Likely duplicate'],
+      [true, '2024-01-08', 'Bread', '', '2.10', ''],
+    ]);
+    assert.equal(
+      await driver.findElement(By.css('[data-testid="import-preview-summary"]')).getText(),
+      '3 rows, 2 likely duplicates left out unless ticked',
+    );
+    assert.equal(await (await importButton()).getText(), 'Import 1 row');
+    // Ticking a duplicate takes it too.
+    await (await driver.findElements(By.css('[data-testid="import-preview-choose"]')))[0].click();
+    assert.equal(await (await importButton()).getText(), 'Import 2 rows');
+    await (await importButton()).click();
+    await waitForRowCount(driver, 5);
+    const stored = await storedRegister(driver, ids, 'Everyday');
+    assert.deepEqual(
+      stored.map((t) => t.entries[0].description),
+      ['Coffee', 'Coffee', 'Refund, shoes', 'Rent', 'Bread'],
+    );
+    assert.deepEqual(await registerMessages(), [['Imported 2 transactions, 1 duplicate skipped', 'rgb(0, 128, 0)']]);
+  });
+
+  it('imports nothing when the preview is cancelled', async () => {
+    await chooseFile('cancelled.csv', 'Date,Description,Amount\n09/01/2024,Milk,-1\n');
+    assert.equal((await previewRows()).length, 1);
+    const dialog = await driver.findElement(By.css('[data-testid="import-preview"]'));
+    await click(driver, 'import-preview-cancel');
+    await driver.wait(until.stalenessOf(dialog), WAIT);
+    await waitForRowCount(driver, 5);
+    assert.equal((await storedRegister(driver, ids, 'Everyday')).length, 5);
   });
 
   it('leaves everything as it was when the dialog is cancelled', async () => {
     await target.setNextOpenFile(null);
     await click(driver, 'import-transactions');
     await target.answerOpenFile();
-    await waitForRowCount(driver, 3);
-    assert.equal((await storedRegister(driver, ids, 'Everyday')).length, 3);
+    await waitForRowCount(driver, 5);
+    assert.equal((await storedRegister(driver, ids, 'Everyday')).length, 5);
   });
 });
