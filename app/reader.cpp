@@ -262,7 +262,7 @@ std::expected<void, std::string> add_row(std::span<const std::string_view> field
 
 }  // namespace
 
-std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
+std::expected<std::vector<ledger::Transaction>, StatementError> read_statement_rows(
     std::string_view text, const ledger::Account& account, std::string_view date_pattern) {
   // Spreadsheet programs begin their CSV files with a byte-order mark; it is not part of the
   // first heading.
@@ -272,7 +272,7 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
   CsvRows rows(text);
   std::vector<std::string_view> fields;
   const auto header = read_header(rows, all_utf8, fields);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return std::unexpected(StatementError{header.error(), 0});
 
   std::vector<ledger::Transaction> transactions;
   // About one transaction a line; growing the list row by row would move it many times over.
@@ -280,13 +280,25 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
   RandomUuids ids;
   while (rows.next(fields)) {
     if (auto checked = check_row(rows, fields, all_utf8, header->kinds.size()); !checked) {
-      return std::unexpected(checked.error());
+      return std::unexpected(StatementError{checked.error(), 0});
     }
     if (auto added = add_row(fields, *header, account, date_pattern, ids, transactions); !added) {
-      return std::unexpected(added.error());
+      return std::unexpected(StatementError{added.error(), rows.line()});
     }
   }
   return transactions;
+}
+
+std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
+    std::string_view text, const ledger::Account& account, std::string_view date_pattern) {
+  auto transactions = read_statement_rows(text, account, date_pattern);
+  if (!transactions) return std::unexpected(std::move(transactions.error().message));
+  return std::move(*transactions);
+}
+
+std::string describe(const StatementError& error) {
+  if (error.line == 0) return error.message;
+  return "Line " + std::to_string(error.line) + " of the statement: " + error.message;
 }
 
 }  // namespace quorvale

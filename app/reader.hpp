@@ -45,7 +45,18 @@ std::expected<std::vector<ledger::Transaction>, std::string> read_transations(
 // The statement file's bytes, or why it cannot be read: "Unable to read csv file. <reason>".
 std::expected<std::string, std::string> read_statement_text(const std::filesystem::path& path);
 
-// The same from the statement's text already in memory.
+// Why a statement was refused, and the line of the row whose field could not be read (0 when
+// the message names its line itself or concerns no one row).
+struct StatementError {
+  std::string message;
+  std::size_t line = 0;
+};
+std::expected<std::vector<ledger::Transaction>, StatementError> read_statement_rows(
+    std::string_view text, const ledger::Account& account, std::string_view date_pattern);
+// The message with its line: "Line 4 of the statement: Unable to parse amount: x".
+std::string describe(const StatementError& error);
+
+// The same from the statement's text already in memory, the message without the line.
 std::expected<std::vector<ledger::Transaction>, std::string> read_statement(
     std::string_view text, const ledger::Account& account, std::string_view date_pattern);
 

@@ -94,11 +94,10 @@ void write_json(ledger::JsonWriter& w, const StatementPreview& preview) {
   w.begin_array();
   for (std::size_t i = 0; i < preview.rows.size(); ++i) {
     const ledger::Entry& entry = preview.rows[i].entries.front();
-    ledger::write_object(w, ledger::Member{"date", entry.date},
-                         ledger::Member{"description", entry.description},
-                         ledger::Member{"entry_type", entry.entry_type},
-                         ledger::Member{"amount", entry.amount},
-                         ledger::Member{"duplicate", static_cast<bool>(preview.duplicate[i])});
+    ledger::write_object(
+        w, ledger::Member{"date", entry.date}, ledger::Member{"description", entry.description},
+        ledger::Member{"entry_type", entry.entry_type}, ledger::Member{"amount", entry.amount},
+        ledger::Member{"duplicate", static_cast<bool>(preview.duplicate[i])});
   }
   w.end_array();
   w.end_object();

@@ -18,9 +18,9 @@
 namespace quorvale {
 
 struct StatementPreview {
-  std::string fingerprint;                     // of the statement's bytes, 32 hex digits
-  std::vector<ledger::Transaction> rows;       // one recorded entry each, in statement order
-  std::vector<bool> duplicate;                 // one per row
+  std::string fingerprint;                // of the statement's bytes, 32 hex digits
+  std::vector<ledger::Transaction> rows;  // one recorded entry each, in statement order
+  std::vector<bool> duplicate;            // one per row
 };
 
 // The rows chosen for import: {"fingerprint":"…","rows":[0,2,3]}, indices into the preview's

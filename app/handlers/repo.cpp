@@ -165,8 +165,8 @@ std::expected<Statement, std::string> read_statement_file(const Repo& repo, cons
                                                           const ledger::Account& account) {
   const auto content = read_statement_text(path);
   if (!content) return std::unexpected(content.error());
-  auto rows = read_statement(*content, account, repo.config.import_date_format);
-  if (!rows) return std::unexpected(rows.error());
+  auto rows = read_statement_rows(*content, account, repo.config.import_date_format);
+  if (!rows) return std::unexpected(describe(rows.error()));
   return Statement{statement_fingerprint(*content), std::move(*rows)};
 }
 

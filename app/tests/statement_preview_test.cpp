@@ -31,8 +31,8 @@ TEST(LikelyDuplicates, MatchesRecordedEntriesOfTheAccountOnce) {
   ledger::Books books = ledger::Books::build_empty("B");
   books.transactions = {
       one_entry(bank, "2024-01-05", "Coffee", Credit, "4.5", Recorded),
-      one_entry(bank, "2024-01-06", "Rent", Credit, "900", Projected),   // projected: no match
-      one_entry(card, "2024-01-07", "Books", Credit, "12", Recorded),    // another account
+      one_entry(bank, "2024-01-06", "Rent", Credit, "900", Projected),  // projected: no match
+      one_entry(card, "2024-01-07", "Books", Credit, "12", Recorded),   // another account
       one_entry(bank, "2024-01-08", "Salary", Debit, "2000.00", Recorded),
   };
   struct Case {
@@ -43,20 +43,23 @@ TEST(LikelyDuplicates, MatchesRecordedEntriesOfTheAccountOnce) {
   const Case cases[] = {
       {"same value, other scale", one_entry(bank, "2024-01-05", "Coffee", Credit, "4.50", Recorded),
        true},
-      {"the second of two equal rows", one_entry(bank, "2024-01-05", "Coffee", Credit, "4.50", Recorded),
-       false},
+      {"the second of two equal rows",
+       one_entry(bank, "2024-01-05", "Coffee", Credit, "4.50", Recorded), false},
       {"projected entry", one_entry(bank, "2024-01-06", "Rent", Credit, "900", Recorded), false},
-      {"other account's entry", one_entry(bank, "2024-01-07", "Books", Credit, "12", Recorded), false},
+      {"other account's entry", one_entry(bank, "2024-01-07", "Books", Credit, "12", Recorded),
+       false},
       {"other side", one_entry(bank, "2024-01-08", "Salary", Credit, "2000", Recorded), false},
       {"other date", one_entry(bank, "2024-01-09", "Salary", Debit, "2000", Recorded), false},
-      {"other description", one_entry(bank, "2024-01-08", "salary", Debit, "2000", Recorded), false},
+      {"other description", one_entry(bank, "2024-01-08", "salary", Debit, "2000", Recorded),
+       false},
       {"same salary", one_entry(bank, "2024-01-08", "Salary", Debit, "2000", Recorded), true},
   };
   std::vector<ledger::Transaction> rows;
   for (const Case& c : cases) rows.push_back(c.row);
   const auto flags = likely_duplicates(books, bank, rows);
   ASSERT_EQ(flags.size(), std::size(cases));
-  for (std::size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(flags[i], cases[i].duplicate) << cases[i].name;
+  for (std::size_t i = 0; i < flags.size(); ++i)
+    EXPECT_EQ(flags[i], cases[i].duplicate) << cases[i].name;
 }
 
 class StatementImportTest : public TempHome {
@@ -109,19 +112,24 @@ TEST_F(StatementImportTest, PreviewShowsRowsAndImportTakesTheChosenOnes) {
 
   EXPECT_EQ(ok("import_csv", args(path, choice(fingerprint_of(first), "[2,0]"))),
             R"({"imported":2})");
-  const auto register_after = ok("transactions", R"({"accountId":")" + bank_.id.to_string() + R"("})");
+  const auto register_after =
+      ok("transactions", R"({"accountId":")" + bank_.id.to_string() + R"("})");
   EXPECT_NE(register_after.find("Coffee"), std::string::npos);
   EXPECT_NE(register_after.find("Tea"), std::string::npos);
   EXPECT_EQ(register_after.find("Refund"), std::string::npos);
 
   // The same statement again: the imported rows now look imported, the other does not.
   const std::string second = preview(path);
-  EXPECT_NE(second.find(R"("description":"Coffee","entry_type":"Credit","amount":"4.50","duplicate":true)"),
+  EXPECT_NE(second.find(
+                R"("description":"Coffee","entry_type":"Credit","amount":"4.50","duplicate":true)"),
             std::string::npos);
-  EXPECT_NE(second.find(R"("description":"Refund","entry_type":"Debit","amount":"1120.00","duplicate":false)"),
-            std::string::npos);
-  EXPECT_NE(second.find(R"("description":"Tea","entry_type":"Credit","amount":"3","duplicate":true)"),
-            std::string::npos);
+  EXPECT_NE(
+      second.find(
+          R"("description":"Refund","entry_type":"Debit","amount":"1120.00","duplicate":false)"),
+      std::string::npos);
+  EXPECT_NE(
+      second.find(R"("description":"Tea","entry_type":"Credit","amount":"3","duplicate":true)"),
+      std::string::npos);
   EXPECT_EQ(fingerprint_of(second), fingerprint_of(first));
 }
 
@@ -160,8 +168,26 @@ TEST_F(StatementImportTest, RefusedChoicesChangeNothing) {
 }
 
 TEST_F(StatementImportTest, ARefusedStatementNamesItsLine) {
-  const auto path = write_statement("Date,Description,Amount\n05/01/2024,Coffee\n");
-  EXPECT_EQ(fails("preview_csv", args(path)), "Line 2 of the statement has 2 fields, expected 3");
+  struct Case {
+    const char* statement;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"Date,Description,Amount\n05/01/2024,Coffee\n",
+       "Line 2 of the statement has 2 fields, expected 3"},
+      {"Date,Description,Amount\n05/01/2024,Coffee,1\n\"06/01/2024\",Tea,x\n",
+       "Line 3 of the statement: Unable to parse amount: x"},
+      {"Date,Description,Amount\n5 Jan,Coffee,1\n",
+       "Line 2 of the statement: Unable to parse date: "},
+      {"Posted,Memo\n", "Header row not detected."},
+  };
+  for (const Case& c : cases) {
+    const auto answer = fails("preview_csv", args(write_statement(c.statement)));
+    EXPECT_TRUE(answer.starts_with(c.answer)) << answer;
+  }
+  // load_csv keeps its message without the line.
+  EXPECT_EQ(fails("load_csv", args(write_statement(cases[1].statement))),
+            "Unable to parse amount: x");
 }
 
 }  // namespace
