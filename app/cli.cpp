@@ -45,6 +45,16 @@ void write_all(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
+// The answer on standard output, or the error on standard error; the exit status.
+int answer(const CommandResult& result) {
+  if (!result) {
+    write_all(stderr, result.error() + "\n");
+    return 1;
+  }
+  write_all(stdout, *result + "\n");
+  return 0;
+}
+
 }  // namespace
 
 int run_call(int argc, char** argv) {
@@ -68,9 +78,16 @@ int run_call(int argc, char** argv) {
     if (args == "-") args.assign(std::istreambuf_iterator<char>(std::cin), {});
   }
 
+  const auto command = std::ranges::find(commands(), name, &CommandInfo::name);
+  BooksState state;
+  if (!command->needs_state) {
+    // Nothing to read or set up: the answer does not depend on the configuration or the books,
+    // so the command line answers at once and touches no file.
+    return answer(dispatch(state, name, args));
+  }
+
   // A change waits a few seconds for another Quorvale to finish with the books file; a read
   // takes no lock.
-  const auto command = std::ranges::find(commands(), name, &CommandInfo::name);
   const LockPolicy policy{.lock_at_start = command->changes_books, .wait = kLockWait};
 
   // Console lines (the ledger's included) go to standard error, leaving standard output to
@@ -84,15 +101,8 @@ int run_call(int argc, char** argv) {
     write_all(stderr, repo->start_notice + "\n");
     return 1;
   }
-  BooksState state;
   state.repo = std::move(*repo);
-  const CommandResult result = dispatch(state, name, args);
-  if (!result) {
-    write_all(stderr, result.error() + "\n");
-    return 1;
-  }
-  write_all(stdout, *result + "\n");
-  return 0;
+  return answer(dispatch(state, name, args));
 }
 
 }  // namespace quorvale

@@ -203,7 +203,8 @@ constexpr Command command(std::string_view name,
                           Failure failure = Failure::Answered) {
   using Sig = Signature<decltype(Handler)>;
   static_assert(N == Sig::types.size(), "one key per handler argument");
-  return Command{{name, argument_keys, Sig::types, effect == Effect::ChangesBooks},
+  return Command{{name, argument_keys, Sig::types, effect == Effect::ChangesBooks,
+                  effect != Effect::Stateless},
                  effect,
                  failure,
                  &run<Handler, StartLine>};

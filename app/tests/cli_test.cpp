@@ -107,6 +107,13 @@ TEST_F(CliTest, FailuresHelpAndStartUp) {
   EXPECT_NE(run.err.find("Unable to initialise app: Error while trying to write config file: "),
             std::string::npos)
       << run.err;
+
+  // `about` needs neither the configuration nor the books: it answers without starting up, so
+  // it neither fails here nor reads or writes a file.
+  run = quorvale({"about"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with(R"({"version":")")) << run.out;
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace
