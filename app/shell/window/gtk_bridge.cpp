@@ -216,7 +216,8 @@ void install_bridge(DesktopWindow& desktop, WebKitUserContentManager* content) {
 }
 
 void handle_menu_event(DesktopWindow& desktop, std::string_view menu_id) {
-  if (const auto event = interface_event_for(menu_id)) send_event(desktop, *event, "{}");
+  if (const auto event = menu_event_for(menu_id))
+    send_event(desktop, event->event, event->payload_json);
 }
 
 void send_event(DesktopWindow& desktop, std::string_view event, std::string_view payload_json) {
