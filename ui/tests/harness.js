@@ -305,6 +305,8 @@ async function startDesktop() {
     menu: (id) => automation('menu', id),
     /** The next file dialog answers `path` (null: cancelled) without being shown. */
     setNextOpenFile: (path) => automation('setNextOpenFile', path),
+    /** Presses a key combination ("<Control>o") on the window itself, where the menu's shortcuts are. */
+    shortcut: (accelerator) => automation('shortcut', accelerator),
     /** Nothing to do on the desktop: the dialog answered from setNextOpenFile. */
     answerOpenFile: async () => {},
     async stop() {

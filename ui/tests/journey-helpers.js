@@ -244,5 +244,8 @@ export async function focusedId(driver) {
 
 /** Presses keys on whatever has the focus, as a person at the keyboard does. */
 export async function press(driver, ...keys) {
-  await driver.actions().sendKeys(...keys).perform();
+  await driver
+    .actions()
+    .sendKeys(...keys)
+    .perform();
 }
