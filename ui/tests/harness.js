@@ -162,9 +162,9 @@ function drain(child, label, log) {
 }
 
 /** An Xvfb display of our own, big enough for the 1025x1200 window; Xvfb picks a free number. */
-async function startXvfb(env) {
+async function startXvfb(env, screen = '1400x1300') {
   const xvfb = track(
-    spawn(DRIVERS.xvfb, ['-displayfd', '3', '-screen', '0', '1400x1300x24', '-nolisten', 'tcp'], {
+    spawn(DRIVERS.xvfb, ['-displayfd', '3', '-screen', '0', `${screen}x24`, '-nolisten', 'tcp'], {
       env,
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     }),
@@ -244,7 +244,7 @@ async function inPage(driver, script, ...args) {
   return result?.ok ?? null;
 }
 
-async function startDesktop() {
+async function startDesktop({ screen } = {}) {
   const { home, env } = temporaryHome();
   const log = new OutputLog();
   const exe = executable();
@@ -252,7 +252,8 @@ async function startDesktop() {
 
   let xvfb = null;
   let display = process.env.QUORVALE_E2E_DISPLAY;
-  if (!display) ({ xvfb, display } = await startXvfb(env));
+  // A screen size of its own needs a display of its own.
+  if (!display || screen) ({ xvfb, display } = await startXvfb(env, screen));
   // Software rendering: Xvfb has no GPU, and the DMA-BUF renderer needs one.
   const appEnv = {
     ...env,
@@ -305,6 +306,8 @@ async function startDesktop() {
     menu: (id) => automation('menu', id),
     /** The next file dialog answers `path` (null: cancelled) without being shown. */
     setNextOpenFile: (path) => automation('setNextOpenFile', path),
+    /** Presses a key combination ("<Control>o") on the window itself, where the menu's shortcuts are. */
+    shortcut: (accelerator) => automation('shortcut', accelerator),
     /** Nothing to do on the desktop: the dialog answered from setNextOpenFile. */
     answerOpenFile: async () => {},
     async stop() {
@@ -496,9 +499,12 @@ export async function saveFailureReport(testName, error) {
   return written;
 }
 
-/** Starts the application in the named target ('desktop' or 'browser') on a fresh HOME. */
-export async function startTarget(name = targetName()) {
-  if (name === 'desktop') return startDesktop();
+/**
+ * Starts the application in the named target ('desktop' or 'browser') on a fresh HOME; `screen`
+ * ("1366x768") gives the desktop target a display of that size.
+ */
+export async function startTarget(name = targetName(), options = {}) {
+  if (name === 'desktop') return startDesktop(options);
   if (name === 'browser') return startBrowser();
   throw new Error(`unknown target ${name}; expected one of ${TARGETS.join(', ')}`);
 }

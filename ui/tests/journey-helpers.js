@@ -1,5 +1,6 @@
 // Small helpers shared by the journeys: finding elements by data-testid, typing, choosing from
 // pickers, reading form messages, and calling a backend command through the page's own bridge.
+import { readFileSync } from 'node:fs';
 import { By, Key, until } from 'selenium-webdriver';
 
 export const WAIT = 15000;
@@ -178,4 +179,73 @@ export async function seedBooks(driver, name, accounts = []) {
     });
   }
   await reloadPage(driver);
+}
+
+const AXE_SOURCE = readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+/**
+ * Runs axe-core on the screen shown (dialogs included) and fails on its critical and serious
+ * findings. Colour contrast counts only with `contrast` (the Higher contrast setting on): the
+ * page's usual palette is fixed as it is.
+ */
+export async function checkAccessibility(driver, { contrast = false } = {}) {
+  if (!(await driver.executeScript('return Boolean(window.axe)'))) await driver.executeScript(AXE_SOURCE);
+  const findings = await driver.executeAsyncScript(
+    `const [contrast, done] = arguments;
+     window.axe
+       .run(document, { resultTypes: ['violations'] })
+       .then((result) => done(result.violations
+         .filter((v) => v.impact === 'critical' || v.impact === 'serious')
+         .filter((v) => contrast || v.id !== 'color-contrast')
+         .map((v) => v.id + ' (' + v.impact + '): ' + v.help + ' at ' +
+           v.nodes.slice(0, 40).map((n) => n.target.join(' ') + (n.failureSummary ? ' [' + n.failureSummary.replace(/\\s+/g, ' ') + ']' : '')).join('; '))))
+       .catch((error) => done(['axe failed: ' + error]));`,
+    contrast,
+  );
+  if (findings.length > 0) throw new Error(`accessibility findings:\n${findings.join('\n')}`);
+}
+
+/**
+ * Scrolls the element into view and answers whether it can then be seen and clicked: inside
+ * the window and not covered or clipped away by what holds it.
+ */
+export async function reachable(driver, id) {
+  const element = await find(driver, id);
+  return driver.executeScript(
+    `const element = arguments[0];
+     element.scrollIntoView({ block: 'center', inline: 'center' });
+     const box = element.getBoundingClientRect();
+     if (box.width === 0 || box.height === 0) return false;
+     if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) return false;
+     const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+     return hit !== null && (hit === element || element.contains(hit));`,
+    element,
+  );
+}
+
+/** Sets the window to width x height and waits until the page has the new width. */
+export async function windowSize(driver, width, height) {
+  await driver.manage().window().setRect({ width, height });
+  await driver.wait(
+    async () => (await driver.executeScript('return window.outerWidth')) <= width,
+    WAIT,
+    `the window did not become ${width}x${height}`,
+  );
+}
+
+/** The data-testid of the element with the keyboard focus, or of the control holding it (a date field's input). */
+export async function focusedId(driver) {
+  return driver.executeScript(
+    `const element = document.activeElement;
+     if (!element || element === document.body) return null;
+     return element.closest('[data-testid]')?.dataset.testid ?? element.tagName.toLowerCase();`,
+  );
+}
+
+/** Presses keys on whatever has the focus, as a person at the keyboard does. */
+export async function press(driver, ...keys) {
+  await driver
+    .actions()
+    .sendKeys(...keys)
+    .perform();
 }

@@ -104,6 +104,7 @@ constexpr std::string_view kAutomation = R"JS(const consoleKept = [];
   bridge.automation = Object.freeze({
     menu: (id) => call('shell', 'menu', { id: String(id) }),
     setNextOpenFile: (path) => call('shell', 'setNextOpenFile', { path: path == null ? null : String(path) }),
+    shortcut: (accelerator) => call('shell', 'shortcut', { accelerator: String(accelerator) }),
     consoleMessages: () => consoleKept.slice(),
   });)JS";
 

@@ -3,8 +3,13 @@
 #include <array>
 #include <utility>
 
+#include "bridge_protocol.hpp"
+
 namespace quorvale::shell {
 namespace {
+
+// The prefix of an Open Recent item's id; the rest of the id is the file's path.
+constexpr std::string_view kRecentPrefix = "recent:";
 
 Submenu application_submenu(std::string_view app_name) {
   return Submenu{
@@ -15,7 +20,8 @@ Submenu application_submenu(std::string_view app_name) {
 }
 
 Submenu file_submenu() {
-  return Submenu{"File", true, {CustomItem{"new", "New"}, CustomItem{"open", "Open"}}};
+  return Submenu{
+      "File", true, {CustomItem{"new", "New"}, CustomItem{"open", "Open"}, RecentFilesMenu{}}};
 }
 
 }  // namespace
@@ -94,6 +100,39 @@ std::optional<std::string_view> interface_event_for(std::string_view menu_id) {
   for (const auto& [id, event] : kRoutes) {
     if (id == menu_id) return event;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> shortcut_for_item(std::string_view menu_id) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kShortcuts{{
+      {"new", "<Control>n"},
+      {"open", "<Control>o"},
+      {"preferences", "<Control>comma"},
+  }};
+  for (const auto& [id, accelerator] : kShortcuts) {
+    if (id == menu_id) return accelerator;
+  }
+  return std::nullopt;
+}
+
+std::vector<CustomItem> open_recent_items(const std::vector<RecentBooks>& recent) {
+  std::vector<CustomItem> items;
+  items.reserve(recent.size());
+  for (const RecentBooks& books : recent) {
+    // The name alone may be shared by two files; the path tells them apart.
+    items.push_back(
+        CustomItem{std::string(kRecentPrefix) + books.path,
+                   books.name.empty() ? books.path : books.name + " (" + books.path + ")"});
+  }
+  return items;
+}
+
+std::optional<MenuEvent> menu_event_for(std::string_view menu_id) {
+  if (menu_id.starts_with(kRecentPrefix) && menu_id.size() > kRecentPrefix.size()) {
+    const std::string_view path = menu_id.substr(kRecentPrefix.size());
+    return MenuEvent{"file-open-recent", "{\"path\":" + js_string_literal(path) + "}"};
+  }
+  if (const auto event = interface_event_for(menu_id)) return MenuEvent{std::string(*event), "{}"};
   return std::nullopt;
 }
 

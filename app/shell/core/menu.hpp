@@ -48,7 +48,13 @@ struct Separator {
   friend bool operator==(const Separator&, const Separator&) = default;
 };
 
-using MenuEntry = std::variant<CustomItem, NativeItem, Separator>;
+// The place of File › Open Recent: a submenu whose items are made from the configuration's
+// recent files each time it is shown (open_recent_items), as the list changes while running.
+struct RecentFilesMenu {
+  friend bool operator==(const RecentFilesMenu&, const RecentFilesMenu&) = default;
+};
+
+using MenuEntry = std::variant<CustomItem, NativeItem, Separator, RecentFilesMenu>;
 
 struct Submenu {
   std::string title;
@@ -58,7 +64,7 @@ struct Submenu {
 };
 
 // A menu as the platform hands it over: top-level entries may be stray items as well as submenus.
-using TopLevelEntry = std::variant<Submenu, CustomItem, NativeItem, Separator>;
+using TopLevelEntry = std::variant<Submenu, CustomItem, NativeItem, Separator, RecentFilesMenu>;
 using StandardMenu = std::vector<TopLevelEntry>;
 
 // The finished menu bar: submenus only, in display order.
@@ -79,5 +85,29 @@ MenuBar build_menu(std::string_view app_name);
 
 // The interface event a menu choice sends to the page, if the item is routed at all.
 std::optional<std::string_view> interface_event_for(std::string_view menu_id);
+
+// The keyboard shortcut of an application item, in GTK's accelerator notation ("<Control>n").
+std::optional<std::string_view> shortcut_for_item(std::string_view menu_id);
+
+// A books file of the configuration's recent list, as File › Open Recent shows it.
+struct RecentBooks {
+  std::string name;
+  std::string path;
+};
+
+// The items of File › Open Recent, in the list's order (most recent first). Each item's id
+// carries the file's path, so a choice still opens the file it showed if the list changes.
+std::vector<CustomItem> open_recent_items(const std::vector<RecentBooks>& recent);
+
+// An interface event with its payload, as a menu choice sends it.
+struct MenuEvent {
+  std::string event;
+  std::string payload_json;
+  friend bool operator==(const MenuEvent&, const MenuEvent&) = default;
+};
+
+// What a menu choice sends to the page: the routed items' events with an empty payload, and
+// for an Open Recent item "file-open-recent" with {"path": ...}.
+std::optional<MenuEvent> menu_event_for(std::string_view menu_id);
 
 }  // namespace quorvale::shell

@@ -17,6 +17,8 @@ std::vector<std::string> lines(const Submenu& submenu) {
       out.push_back(custom->id + "=" + custom->label);
     } else if (const auto* native = std::get_if<NativeItem>(&entry)) {
       out.emplace_back(native_label(native->action));
+    } else if (std::holds_alternative<RecentFilesMenu>(entry)) {
+      out.emplace_back("Open Recent >");
     } else {
       out.emplace_back("---");
     }
@@ -35,7 +37,7 @@ TEST(FinishedMenu, HasFiveSubmenusWithTheirItemsInOrder) {
   ASSERT_EQ(titles(bar), (std::vector<std::string>{"Quorvale", "File", "Edit", "View", "Window"}));
   EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"about=About Quorvale", "---",
                                                      "preferences=Preferences", "---", "Quit"}));
-  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open"}));
+  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open", "Open Recent >"}));
   EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Undo", "Redo", "---", "Cut", "Copy", "Paste",
                                                      "Select All"}));
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Enter Full Screen"}));
@@ -74,7 +76,7 @@ TEST(MenuWalk, ReplacesOnlyExactTitlesAndDropsStrayItems) {
   ASSERT_EQ(titles(bar), (std::vector<std::string>{"file", "File", "File ", "quorvale",
                                                    "Quorvale Pro", "Quorvale"}));
   EXPECT_EQ(bar[0], lower_file);
-  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open"}));
+  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open", "Open Recent >"}));
   EXPECT_TRUE(bar[1].enabled);  // the replacement is a new, enabled submenu
   EXPECT_EQ(bar[2], padded_file);
   EXPECT_EQ(bar[3], lower_app);
@@ -114,6 +116,57 @@ TEST(MenuEvents, EveryApplicationItemOfTheFinishedMenuIsRouted) {
       }
     }
   }
+}
+
+// The usual keys: Ctrl+N, Ctrl+O and Ctrl+, for the application's items (Quit's Ctrl+Q is the
+// platform's own); only those three items have one.
+TEST(MenuShortcuts, NewOpenAndPreferencesHaveTheUsualKeys) {
+  static const struct {
+    const char* menu_id;
+    const char* accelerator;  // nullptr: no shortcut
+  } cases[] = {
+      {"new", "<Control>n"}, {"open", "<Control>o"},      {"preferences", "<Control>comma"},
+      {"about", nullptr},    {"recent:/a.json", nullptr}, {"Open", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto accelerator = shortcut_for_item(c.menu_id);
+    if (c.accelerator == nullptr) {
+      EXPECT_FALSE(accelerator.has_value()) << c.menu_id;
+    } else {
+      ASSERT_TRUE(accelerator.has_value()) << c.menu_id;
+      EXPECT_EQ(*accelerator, c.accelerator);
+    }
+  }
+}
+
+// Open Recent lists the configuration's files in their order; each choice sends the page the
+// path it showed, escaped so that any path arrives whole.
+TEST(OpenRecent, ListsTheRecentFilesAndAChoiceSendsItsPath) {
+  const std::vector<RecentBooks> recent{
+      {"Household", "/home/ann/Documents/Household.json"},
+      {"", "/tmp/unnamed.json"},
+      {"Odd \"one\"", "/tmp/odd \"quoted\"\\dir/é.json"},
+  };
+  const std::vector<CustomItem> items = open_recent_items(recent);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], (CustomItem{"recent:/home/ann/Documents/Household.json",
+                                  "Household (/home/ann/Documents/Household.json)"}));
+  EXPECT_EQ(items[1], (CustomItem{"recent:/tmp/unnamed.json", "/tmp/unnamed.json"}));
+
+  EXPECT_EQ(menu_event_for(items[0].id),
+            (MenuEvent{"file-open-recent", R"({"path":"/home/ann/Documents/Household.json"})"}));
+  EXPECT_EQ(menu_event_for(items[2].id),
+            (MenuEvent{"file-open-recent", R"({"path":"/tmp/odd \"quoted\"\\dir/\u00e9.json"})"}));
+  EXPECT_TRUE(open_recent_items({}).empty());
+}
+
+TEST(OpenRecent, OtherChoicesKeepTheirEventsAndAnEmptyPathIsNoChoice) {
+  EXPECT_EQ(menu_event_for("open"), (MenuEvent{"file-open", "{}"}));
+  EXPECT_EQ(menu_event_for("preferences"), (MenuEvent{"preferences", "{}"}));
+  EXPECT_FALSE(menu_event_for("recent:").has_value());
+  EXPECT_FALSE(menu_event_for("Recent:/a.json").has_value());
+  EXPECT_FALSE(menu_event_for("quit").has_value());
 }
 
 }  // namespace

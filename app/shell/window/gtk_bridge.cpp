@@ -150,6 +150,19 @@ CommandResult automation_menu(DesktopWindow& desktop, std::string_view args_json
   return "null";
 }
 
+// A key combination pressed on the window, as far as its menu's shortcuts go: WebKitWebDriver
+// types into the page only, never through the window's accelerators. Answers whether one acted.
+CommandResult automation_shortcut(DesktopWindow& desktop, std::string_view args_json) {
+  auto accelerator = text_argument(args_json, "accelerator");
+  if (!accelerator) return std::unexpected(accelerator.error());
+  if (!*accelerator || desktop.window == nullptr) return "false";
+  guint key = 0;
+  GdkModifierType modifiers{};
+  gtk_accelerator_parse((*accelerator)->c_str(), &key, &modifiers);
+  if (key == 0) return std::unexpected("Not a key combination: " + **accelerator);
+  return gtk_accel_groups_activate(G_OBJECT(desktop.window), key, modifiers) ? "true" : "false";
+}
+
 CommandResult set_next_open_file(DesktopWindow& desktop, std::string_view args_json) {
   auto path = text_argument(args_json, "path");
   if (!path) return std::unexpected(path.error());
@@ -174,6 +187,8 @@ void on_shell(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointe
     settle(call, open_url(desktop, message->args_json));
   } else if (desktop.automation && facility == "menu") {
     settle(call, automation_menu(desktop, message->args_json));
+  } else if (desktop.automation && facility == "shortcut") {
+    settle(call, automation_shortcut(desktop, message->args_json));
   } else if (desktop.automation && facility == "setNextOpenFile") {
     settle(call, set_next_open_file(desktop, message->args_json));
   } else {
@@ -216,7 +231,8 @@ void install_bridge(DesktopWindow& desktop, WebKitUserContentManager* content) {
 }
 
 void handle_menu_event(DesktopWindow& desktop, std::string_view menu_id) {
-  if (const auto event = interface_event_for(menu_id)) send_event(desktop, *event, "{}");
+  if (const auto event = menu_event_for(menu_id))
+    send_event(desktop, event->event, event->payload_json);
 }
 
 void send_event(DesktopWindow& desktop, std::string_view event, std::string_view payload_json) {

@@ -9,6 +9,7 @@
 #include "gtk_shell.hpp"
 #include "navigation.hpp"
 #include "page_files.hpp"
+#include "window_size.hpp"
 
 namespace quorvale::shell {
 namespace gtk {
@@ -149,13 +150,27 @@ WebKitWebView* make_view(DesktopWindow& desktop) {
   return view;
 }
 
+// The work area of the monitor the window manager will most likely place the window on.
+WindowSize work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return {};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return WindowSize{area.width, area.height};
+}
+
 void build_window(DesktopWindow& desktop, const MenuBar& menu) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   desktop.window = GTK_WINDOW(window);
   gtk_widget_set_name(window, "main");
   gtk_window_set_role(desktop.window, "main");
   gtk_window_set_title(desktop.window, "Quorvale");
-  gtk_window_set_default_size(desktop.window, kWidth, kHeight);
+  const WindowSize size = fit_window(WindowSize{kWidth, kHeight}, work_area());
+  gtk_window_set_default_size(desktop.window, size.width, size.height);
   gtk_window_set_resizable(desktop.window, TRUE);
   gtk_window_set_decorated(desktop.window, TRUE);
   gtk_window_set_position(desktop.window, GTK_WIN_POS_NONE);  // the window manager places it

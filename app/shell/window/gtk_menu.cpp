@@ -1,7 +1,10 @@
 // Renders the menu bar as a GtkMenuBar. The application's own items raise menu events; the
 // standard items act on the window or the page directly.
+#include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "gtk_shell.hpp"
 
@@ -103,10 +106,64 @@ void add_shortcut(GtkWidget* item, const Shortcut& shortcut, GtkAccelGroup* acce
   }
 }
 
-GtkWidget* make_entry(DesktopWindow& desktop, const MenuEntry& entry, GtkAccelGroup* accelerators) {
+// File › Open Recent: its submenu is filled again from the configuration each time the menu
+// holding it opens, so it lists the files opened since the window was built.
+struct RecentMenu {
+  DesktopWindow* desktop;
+  GtkWidget* item;     // "Open Recent"
+  GtkWidget* entries;  // its submenu
+};
+
+// Nothing while a command running on the worker holds the books: the menu keeps the list it had.
+std::optional<std::vector<RecentBooks>> recent_books(DesktopWindow& desktop) {
+  std::unique_lock lock(desktop.state.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
+  std::vector<RecentBooks> recent;
+  for (const FileDetails& details : desktop.state.repo.config.recent_files) {
+    recent.push_back(RecentBooks{details.name, details.path});
+  }
+  return recent;
+}
+
+void refill_recent(GtkWidget*, gpointer data) {
+  auto* recent = static_cast<RecentMenu*>(data);
+  const auto books = recent_books(*recent->desktop);
+  if (!books) return;
+  GList* old = gtk_container_get_children(GTK_CONTAINER(recent->entries));
+  for (GList* child = old; child != nullptr; child = child->next)
+    gtk_widget_destroy(GTK_WIDGET(child->data));
+  g_list_free(old);
+  const auto items = open_recent_items(*books);
+  for (const CustomItem& custom : items) {
+    gtk_menu_shell_append(GTK_MENU_SHELL(recent->entries),
+                          make_item(custom.label, new ItemBinding{recent->desktop, custom.id}));
+  }
+  gtk_widget_show_all(recent->entries);
+  gtk_widget_set_sensitive(recent->item, items.empty() ? FALSE : TRUE);
+}
+
+void free_recent(gpointer data, GClosure*) { delete static_cast<RecentMenu*>(data); }
+
+GtkWidget* make_recent_menu(DesktopWindow& desktop, GtkWidget* parent) {
+  GtkWidget* item = gtk_menu_item_new_with_label("Open Recent");
+  GtkWidget* entries = gtk_menu_new();
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), entries);
+  auto* recent = new RecentMenu{&desktop, item, entries};
+  g_signal_connect_data(parent, "show", G_CALLBACK(refill_recent), recent, free_recent,
+                        GConnectFlags{});
+  return item;
+}
+
+GtkWidget* make_entry(DesktopWindow& desktop, const MenuEntry& entry, GtkWidget* parent,
+                      GtkAccelGroup* accelerators) {
   if (std::holds_alternative<Separator>(entry)) return gtk_separator_menu_item_new();
+  if (std::holds_alternative<RecentFilesMenu>(entry)) return make_recent_menu(desktop, parent);
   if (const auto* custom = std::get_if<CustomItem>(&entry)) {
-    return make_item(custom->label, new ItemBinding{&desktop, custom->id});
+    GtkWidget* item = make_item(custom->label, new ItemBinding{&desktop, custom->id});
+    if (const auto accelerator = shortcut_for_item(custom->id)) {
+      add_shortcut(item, Shortcut{accelerator->data(), true}, accelerators);
+    }
+    return item;
   }
   const NativeAction action = std::get<NativeItem>(entry).action;
   GtkWidget* item = make_item(std::string(native_label(action)), new ItemBinding{&desktop, action});
@@ -127,7 +184,7 @@ GtkWidget* make_menu_bar(DesktopWindow& desktop, const MenuBar& menu, GtkAccelGr
     GtkWidget* items = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(items), accelerators);
     for (const MenuEntry& entry : submenu.items) {
-      gtk_menu_shell_append(GTK_MENU_SHELL(items), make_entry(desktop, entry, accelerators));
+      gtk_menu_shell_append(GTK_MENU_SHELL(items), make_entry(desktop, entry, items, accelerators));
     }
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), items);
     gtk_widget_set_sensitive(top, submenu.enabled ? TRUE : FALSE);

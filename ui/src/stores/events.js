@@ -1,10 +1,12 @@
-// Interface events: the four that the native menu (or the browser-mode bar) raises, and
+// Interface events: the four that the native menu (or the browser-mode bar) raises, File ›
+// Open Recent's (desktop only, {path}), and
 // "file-loaded", which the page sends itself after a books file was loaded or created.
 import { listen, emit } from '../lib/backend.js';
 
 export const events = Object.freeze({
   FILE_NEW: 'file-new',
   FILE_OPEN: 'file-open',
+  FILE_OPEN_RECENT: 'file-open-recent',
   PREFERENCES: 'preferences',
   ABOUT: 'about',
   FILE_LOADED: 'file-loaded',

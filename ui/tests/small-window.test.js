@@ -1,0 +1,108 @@
+// At 800x600 every editor and the register can still be used: what lies beyond the window
+// (the Credit column, the totals, the Save button, the register's Credit and Balance columns)
+// is reached by scrolling, and the register shows that it scrolls.
+import { describe, it, before, after } from './journey-test.js';
+import assert from 'node:assert/strict';
+import { find, visible, click, waitForHeading, reachable, windowSize, reloadPage } from './journey-helpers.js';
+import { startLedger, dayText, openRegister, openRow, waitForRowCount } from './ledger-fixtures.js';
+
+async function assertReachable(driver, ids) {
+  for (const id of ids) assert.equal(await reachable(driver, id), true, `${id} cannot be reached`);
+}
+
+describe('small window', () => {
+  let target;
+  let driver;
+
+  before(async () => {
+    ({ target, driver } = await startLedger({
+      books: 'Small',
+      accounts: [
+        ['Bank', 'Asset', '100'],
+        ['Groceries and household supplies', 'Expense'],
+      ],
+      transactions: Array.from({ length: 40 }, (_, n) => ({
+        entries: [
+          ['Groceries and household supplies', 'Debit', `${1000 + n}.25`, dayText(n - 30), `Weekly shop ${n}`],
+          ['Bank', 'Credit', `${1000 + n}.25`, dayText(n - 30), `Weekly shop ${n}`],
+        ],
+      })),
+    }));
+    await windowSize(driver, 800, 600);
+    await reloadPage(driver);
+    const inner = await driver.executeScript('return [innerWidth, innerHeight]');
+    assert.ok(inner[0] <= 800 && inner[1] <= 600, `the page has ${inner}`);
+  });
+
+  after(async () => {
+    await target?.stop();
+  });
+
+  it("reaches the register's Credit and Balance columns, with a scroll bar drawn", async () => {
+    await openRegister(driver, 'Bank');
+    await waitForRowCount(
+      driver,
+      await driver.executeScript('return document.querySelectorAll(\'[data-testid="register-row"]\').length'),
+    );
+    const list = await find(driver, 'register-list');
+    const bars = await driver.executeScript(
+      `const list = arguments[0];
+       return { wide: list.scrollWidth > list.clientWidth, drawn: list.offsetHeight - list.clientHeight };`,
+      list,
+    );
+    assert.ok(bars.wide, 'at 800 pixels the register is wider than its area');
+    assert.ok(bars.drawn > 0, 'the sideways scroll bar takes room, so it is seen');
+    const cells = await driver.executeScript(
+      `const row = document.querySelector('[data-testid="register-row"]');
+       row.querySelector('[data-testid="credit"]').dataset.testid = 'small-credit';
+       row.querySelector('[data-testid="balance"]').dataset.testid = 'small-balance';
+       return true;`,
+    );
+    assert.equal(cells, true);
+    await assertReachable(driver, ['small-credit', 'small-balance']);
+  });
+
+  it("reaches the compound transaction editor's Credit column, totals and buttons", async () => {
+    await openRegister(driver, 'Bank');
+    await openRow(driver, 'Weekly shop 31');
+    await click(driver, 'compound');
+    await visible(driver, 'compound-entry');
+    await click(driver, 'add-row');
+    await click(driver, 'add-row');
+    await assertReachable(driver, ['row-3-credit', 'row-0-credit', 'credit-total', 'debit-total', 'save', 'close']);
+    await click(driver, 'close');
+    await visible(driver, 'register');
+  });
+
+  it("reaches the simple transaction editor's pickers and buttons", async () => {
+    await click(driver, 'add-transaction');
+    await waitForHeading(driver, 'New Transaction');
+    await assertReachable(driver, ['amount', 'credit-account', 'save', 'delete-transaction']);
+    await click(driver, 'close');
+  });
+
+  it("reaches the schedule editor's Credit column, totals and buttons", async () => {
+    await click(driver, 'nav-schedules');
+    await click(driver, 'new-schedule');
+    await waitForHeading(driver, 'New Schedule');
+    await click(driver, 'add-row');
+    await click(driver, 'add-row');
+    await assertReachable(driver, ['row-2-credit', 'credit-total', 'end-date', 'no-end-date', 'save', 'close']);
+    await click(driver, 'close');
+  });
+
+  it("reaches the account and books editors' buttons and the settings", async () => {
+    await click(driver, 'nav-accounts');
+    await click(driver, 'new-account');
+    await waitForHeading(driver, 'New Account');
+    await assertReachable(driver, ['account-starting-balance', 'account-type', 'save', 'close']);
+    await click(driver, 'close');
+    await target.menu('new');
+    await waitForHeading(driver, 'New Books');
+    await assertReachable(driver, ['books-name', 'save', 'close']);
+    await click(driver, 'close');
+    await target.menu('preferences');
+    await waitForHeading(driver, 'Settings');
+    await assertReachable(driver, ['double-entry', 'display-date-format', 'import-date-format', 'higher-contrast']);
+  });
+});
