@@ -1,6 +1,7 @@
 #include "undo_history.hpp"
 
 #include <array>
+#include <new>
 #include <utility>
 
 
@@ -38,10 +39,18 @@ void write_label(ledger::JsonWriter& w, const auto& list) {
 
 void UndoHistory::record(std::string_view command, const ledger::Books& now,
                          ledger::Books& before) {
-  if (now == before) return;  // a generation with nothing due, settings saved unchanged, ...
-  undo_.push_back(Snapshot{change_label(command), std::move(before)});
+  if (now == before) return;  // settings saved unchanged, an account saved as it was, ...
   redo_.clear();
   ++changes_;
+  try {
+    undo_.push_back(Snapshot{change_label(command), std::move(before)});
+  } catch (const std::bad_alloc&) {
+    // The change is made and saved; only taking it back is lost, and with it the older
+    // changes, which could otherwise be undone to books that skip this one.
+    undo_.clear();
+    before = ledger::Books{};
+    return;
+  }
   before = ledger::Books{};
   if (undo_.size() > kUndoLimit) {
     before = std::move(undo_.front().books);

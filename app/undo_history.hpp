@@ -1,8 +1,9 @@
 // The changes of the running session that can be taken back: the books as they were before
 // each change (and, once undone, as they were after it), newest last. A snapshot is a whole
 // books value, so undoing is exact and costs one move; keeping it costs one copy per change
-// (taken anyway to put back a failed change), about 40 MB at 100,000 transactions, so the
-// history is capped at kUndoLimit changes.
+// (taken anyway to put back a failed change, and moved here rather than copied again). A
+// snapshot of books with 100,000 transactions holds about 28 MB, so the history is capped at
+// kUndoLimit changes: up to 1.4 GB for books that size, about 14 MB for 1,000 transactions.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,8 @@ class UndoHistory {
   // A change named `command` was kept: `now` is the books after it and `before` the books as
   // they were. Unless it changed nothing, `before` goes into the history and redo is
   // forgotten; `before` is then left holding storage the history let go of (the oldest
-  // snapshot past the limit), for the next change to copy into.
+  // snapshot past the limit), for the next change to copy into. When memory runs out the
+  // change stays made and the history is emptied instead.
   void record(std::string_view command, const ledger::Books& now, ledger::Books& before);
 
   // Puts `live` back as it was before the last change (or after the last undone one); the
