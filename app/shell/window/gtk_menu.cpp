@@ -1,6 +1,8 @@
 // Renders the menu bar as a GtkMenuBar. The application's own items raise menu events; the
 // standard items act on the window or the page directly.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "gtk_shell.hpp"
@@ -34,6 +36,14 @@ std::optional<Shortcut> shortcut_for(NativeAction action) {
     case NativeAction::SelectAll: return Shortcut{"<Control>a", false};
     default: return std::nullopt;
   }
+}
+
+// The application's items with keys: shown only, as the page handles them itself (Ctrl+Z
+// undoes a change of the books unless a text field has the focus).
+std::optional<Shortcut> shortcut_for(std::string_view menu_id) {
+  if (menu_id == "undo") return Shortcut{"<Control>z", false};
+  if (menu_id == "redo") return Shortcut{"<Control><Shift>z", false};
+  return std::nullopt;
 }
 
 void edit_page(DesktopWindow& desktop, const char* command) {
@@ -106,7 +116,9 @@ void add_shortcut(GtkWidget* item, const Shortcut& shortcut, GtkAccelGroup* acce
 GtkWidget* make_entry(DesktopWindow& desktop, const MenuEntry& entry, GtkAccelGroup* accelerators) {
   if (std::holds_alternative<Separator>(entry)) return gtk_separator_menu_item_new();
   if (const auto* custom = std::get_if<CustomItem>(&entry)) {
-    return make_item(custom->label, new ItemBinding{&desktop, custom->id});
+    GtkWidget* item = make_item(custom->label, new ItemBinding{&desktop, custom->id});
+    if (const auto shortcut = shortcut_for(custom->id)) add_shortcut(item, *shortcut, accelerators);
+    return item;
   }
   const NativeAction action = std::get<NativeItem>(entry).action;
   GtkWidget* item = make_item(std::string(native_label(action)), new ItemBinding{&desktop, action});

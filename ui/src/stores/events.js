@@ -1,4 +1,4 @@
-// Interface events: the four that the native menu (or the browser-mode bar) raises, and
+// Interface events: those the native menu (or the browser-mode bar) raises, and
 // "file-loaded", which the page sends itself after a books file was loaded or created.
 import { listen, emit } from '../lib/backend.js';
 
@@ -8,6 +8,8 @@ export const events = Object.freeze({
   PREFERENCES: 'preferences',
   ABOUT: 'about',
   FILE_LOADED: 'file-loaded',
+  EDIT_UNDO: 'edit-undo',
+  EDIT_REDO: 'edit-redo',
 });
 
 /** The menu item ids and the events they raise, in the order of the browser-mode bar. */
