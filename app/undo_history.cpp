@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-
 namespace quorvale {
 
 namespace {
@@ -99,7 +98,8 @@ std::string change_label(std::string_view command) {
   }
   std::string past = verb + (verb.ends_with('e') ? "d" : "ed");
   std::string label = object.empty() ? past : object + " " + past;
-  if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = static_cast<char>(label[0] - 'a' + 'A');
+  if (!label.empty() && label[0] >= 'a' && label[0] <= 'z')
+    label[0] = static_cast<char>(label[0] - 'a' + 'A');
   return label;
 }
 

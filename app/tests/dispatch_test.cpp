@@ -14,6 +14,10 @@ TEST_F(DispatchTest, TheCommandTable) {
   ASSERT_EQ(table.size(), 32u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
+  // Taking changes back comes last.
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 29, names.end()),
+            (std::vector<std::string>{"undo", "redo", "undo_state"}));
+  names.resize(29);
   EXPECT_EQ(names, (std::vector<std::string>{"accounts",           "add_account",
                                              "update_account",     "delete_account",
                                              "transaction",        "entries",
@@ -28,8 +32,7 @@ TEST_F(DispatchTest, TheCommandTable) {
                                              "load_csv",           "reload_file",
                                              "save_copy",          "start_notice",
                                              "balances",           "balance_series",
-                                             "next_dates",         "undo",
-                                             "redo",               "undo_state"}));
+                                             "next_dates"}));
   const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");

@@ -31,8 +31,8 @@ class UndoTest : public TempHome {
     return R"({"schedule":{"id":")" + std::string(kZeroId) + R"(","name":")" + name +
            R"(","period":"Months","frequency":1,"start_date":"2024-01-31","end_date":"null",)"
            R"("last_date":"null","entries":[{"schedule_id":")" +
-           std::string(kZeroId) + R"(","description":"line","account_id":")" +
-           a.id.to_string() + R"(","entry_type":"Credit","amount":"5.00"}]}})";
+           std::string(kZeroId) + R"(","description":"line","account_id":")" + a.id.to_string() +
+           R"(","entry_type":"Credit","amount":"5.00"}]}})";
   }
 
   std::string state_undo_label() {
@@ -50,8 +50,7 @@ TEST_F(UndoTest, EveryKindOfChangeUndoneAndRedoneByteForByte) {
 
   std::vector<std::string> saved{books_file()};  // the file after each change
   std::vector<std::string> labels;
-  const auto change = [&](std::string_view command, const std::string& args,
-                          const char* label) {
+  const auto change = [&](std::string_view command, const std::string& args, const char* label) {
     SCOPED_TRACE(command);
     ok(command, args);
     saved.push_back(books_file());
@@ -149,12 +148,12 @@ TEST_F(UndoTest, RefusedAcrossOpenedOrCreatedBooks) {
     ok(opening.command, opening.args);
     const std::string opened_file = books_file();
     EXPECT_EQ(fails("undo"), other_books);
-    EXPECT_EQ(fails("redo"), "Nothing to redo in these books. The earlier changes belong to the "
-                             "books that were open before.");
+    EXPECT_EQ(fails("redo"),
+              "Nothing to redo in these books. The earlier changes belong to the "
+              "books that were open before.");
     EXPECT_EQ(books_file(), opened_file);
-    EXPECT_EQ(read_file(first_path), std::string_view(opening.command) == "new_file"
-                                         ? open_file
-                                         : opened_file);
+    EXPECT_EQ(read_file(first_path),
+              std::string_view(opening.command) == "new_file" ? open_file : opened_file);
     EXPECT_TRUE(ok("undo_state").starts_with(R"({"undo":null,"redo":null,)"));
     if (std::string_view(opening.command) == "new_file") {
       ok("load_file", R"({"path":")" + first_path + R"("})");

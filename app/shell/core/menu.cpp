@@ -25,8 +25,10 @@ Submenu edit_submenu(const Submenu& standard) {
   for (MenuEntry& entry : edit.items) {
     const auto* native = std::get_if<NativeItem>(&entry);
     if (native == nullptr) continue;
-    if (native->action == NativeAction::Undo) entry = CustomItem{"undo", "Undo"};
-    else if (native->action == NativeAction::Redo) entry = CustomItem{"redo", "Redo"};
+    if (native->action == NativeAction::Undo)
+      entry = CustomItem{"undo", "Undo"};
+    else if (native->action == NativeAction::Redo)
+      entry = CustomItem{"redo", "Redo"};
   }
   return edit;
 }

@@ -36,8 +36,8 @@ TEST(FinishedMenu, HasFiveSubmenusWithTheirItemsInOrder) {
   EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"about=About Quorvale", "---",
                                                      "preferences=Preferences", "---", "Quit"}));
   EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open"}));
-  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"undo=Undo", "redo=Redo", "---", "Cut",
-                                                     "Copy", "Paste", "Select All"}));
+  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"undo=Undo", "redo=Redo", "---", "Cut", "Copy",
+                                                     "Paste", "Select All"}));
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Enter Full Screen"}));
   EXPECT_EQ(lines(bar[4]), (std::vector<std::string>{"Minimize", "Zoom", "---", "Close Window"}));
   for (const Submenu& submenu : bar) EXPECT_TRUE(submenu.enabled) << submenu.title;
@@ -89,13 +89,13 @@ TEST(MenuEvents, OnlyTheApplicationItemsBecomeInterfaceEvents) {
     const char* menu_id;
     const char* event;  // nullptr: no event
   } cases[] = {
-      {"new", "file-new"}, {"open", "file-open"},
-      {"about", "about"},  {"preferences", "preferences"},
-      {"New", nullptr},    {"quit", nullptr},
-      {"close", nullptr},  {"file-new", nullptr},
-      {"", nullptr},       {"about ", nullptr},
+      {"new", "file-new"},   {"open", "file-open"},
+      {"about", "about"},    {"preferences", "preferences"},
+      {"New", nullptr},      {"quit", nullptr},
+      {"close", nullptr},    {"file-new", nullptr},
+      {"", nullptr},         {"about ", nullptr},
       {"undo", "edit-undo"}, {"redo", "edit-redo"},
-      {"Undo", nullptr},   {"edit-undo", nullptr},
+      {"Undo", nullptr},     {"edit-undo", nullptr},
   };
   for (const auto& c : cases) {
     const auto event = interface_event_for(c.menu_id);
