@@ -19,6 +19,7 @@
 #include "handlers/repo.hpp"
 #include "handlers/schedule.hpp"
 #include "handlers/transaction.hpp"
+#include "handlers/undo.hpp"
 
 namespace quorvale {
 
@@ -27,7 +28,9 @@ namespace {
 enum class Effect : std::uint8_t {
   Stateless,       // needs no state and takes no lock (`about`)
   Reads,           // looks at the Repo under the lock
-  ChangesBooks,    // after a success the whole books file is saved, still under the lock
+  ChangesBooks,    // after a success the whole books file is saved, still under the lock,
+                   // and the change can be undone
+  RestoresBooks,   // puts back books the undo history kept; saved as a change, not recorded
   WritesOwnFiles,  // opens, creates or configures; writes what it needs itself
 };
 
@@ -138,6 +141,7 @@ class BooksRollback {
   BooksRollback& operator=(const BooksRollback&) = delete;
 
   void keep() { kept_ = true; }
+  bool kept() const { return kept_; }
 
  private:
   ledger::Books& live_;
@@ -159,7 +163,7 @@ CommandResult finish(Repo& repo, const Command& command, CommandResult result,
     }
     return result;
   }
-  if (command.effect == Effect::ChangesBooks) {
+  if (command.info.changes_books) {
     auto saved = repo.save_books();
     if (rollback != nullptr) rollback->keep();  // saved, or reported as kept in memory
     if (!saved) {
@@ -190,8 +194,14 @@ CommandResult run(BooksState& state, const Arguments& args, const Command& comma
           std::optional<BooksRollback> rollback;
           if (command.effect == Effect::ChangesBooks)
             rollback.emplace(state.repo.books, state.backup);
-          return finish(state.repo, command, Handler(state.repo, std::move(arguments)...),
-                        rollback ? &*rollback : nullptr);
+          CommandResult result =
+              finish(state.repo, command, Handler(state.repo, std::move(arguments)...),
+                     rollback ? &*rollback : nullptr);
+          // Every kept change can be taken back; the backup is the books before it.
+          if (rollback && rollback->kept()) {
+            state.repo.history.record(command.info.name, state.repo.books, state.backup);
+          }
+          return result;
         }
       },
       *decoded);
@@ -203,7 +213,8 @@ constexpr Command command(std::string_view name,
                           Failure failure = Failure::Answered) {
   using Sig = Signature<decltype(Handler)>;
   static_assert(N == Sig::types.size(), "one key per handler argument");
-  return Command{{name, argument_keys, Sig::types, effect == Effect::ChangesBooks,
+  return Command{{name, argument_keys, Sig::types,
+                  effect == Effect::ChangesBooks || effect == Effect::RestoresBooks,
                   effect != Effect::Stateless},
                  effect,
                  failure,
@@ -215,14 +226,15 @@ namespace transaction = handlers::transaction;
 namespace schedule = handlers::schedule;
 namespace repo = handlers::repo;
 namespace forecast = handlers::forecast;
+namespace undo = handlers::undo;
 using ledger::Account;
 using ledger::Uuid;
 constexpr auto Printed = Failure::PrintedAndAnswered;
 
 // The whole command set, in the order the page's documentation lists it; then the two that
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
-// schedules' next dates.
-const std::array<Command, 31> kCommands{
+// schedules' next dates; then the statement preview and import; then taking changes back.
+const std::array<Command, 34> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -300,6 +312,11 @@ const std::array<Command, 31> kCommands{
               return "import_csv: " + debug_quoted(path) + ", for account:" + a.id.to_string() +
                      ", rows:" + std::to_string(c.rows.size());
             }>("import_csv", keys<"path", "account", "choice">, Effect::ChangesBooks),
+    command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
+        "undo", keys<>, Effect::RestoresBooks, Printed),
+    command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(
+        "redo", keys<>, Effect::RestoresBooks, Printed),
+    command<&undo::undo_state>("undo_state", keys<>, Effect::Reads),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

@@ -18,8 +18,9 @@ namespace quorvale {
 struct BooksState {
   std::mutex mutex;
   Repo repo;
-  // The books as they were before the running change, put back if it fails. Kept between
-  // commands so taking it copies into storage it already has rather than allocating afresh.
+  // The books as they were before the running change, put back if it fails. A kept change
+  // hands it to the undo history, which hands back the storage of the snapshot it lets go of
+  // (once full), so taking it mostly copies into storage it already has.
   ledger::Books backup{};
 };
 

@@ -188,6 +188,7 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
   // From here on only moves: the books, what is known of their file and their lock change
   // together or not at all.
   books = std::move(*read_books);
+  history.forget_for_other_books();  // undoing must never cross into the books open before
   on_disk = std::move(stamp);
   if (!reopening) lock = std::move(fresh);  // the books open before are let go only now
   start_notice.clear();  // whatever kept the last books from opening at start is past

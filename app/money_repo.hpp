@@ -16,6 +16,7 @@
 #include "file_stamp.hpp"
 #include "ledger/books.hpp"
 #include "ledger/error.hpp"
+#include "undo_history.hpp"
 
 namespace quorvale {
 
@@ -41,6 +42,8 @@ struct Repo {
   // Why the last books were not opened at start (another Quorvale has them, or they cannot be
   // read), or empty; cleared once books are opened or created.
   std::string start_notice;
+  // This session's changes of the open books, for undo and redo; emptied when books are opened.
+  UndoHistory history;
   // Where this state's console lines go: the stream start-up was given. It is set before any
   // command runs and never changes afterwards, so commands read it without the lock.
   std::ostream* console = &std::cout;

@@ -11,9 +11,13 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 31u);
+  ASSERT_EQ(table.size(), 34u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
+  // Taking changes back comes last.
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 31, names.end()),
+            (std::vector<std::string>{"undo", "redo", "undo_state"}));
+  names.resize(31);
   EXPECT_EQ(names, (std::vector<std::string>{"accounts",           "add_account",
                                              "update_account",     "delete_account",
                                              "transaction",        "entries",

@@ -24,6 +24,21 @@ Submenu file_submenu() {
       "File", true, {CustomItem{"new", "New"}, CustomItem{"open", "Open"}, RecentFilesMenu{}}};
 }
 
+// The platform's Undo and Redo act only inside a text field; the application's take back
+// changes of the books, and leave a focused text field to its own (the page decides).
+Submenu edit_submenu(const Submenu& standard) {
+  Submenu edit = standard;
+  for (MenuEntry& entry : edit.items) {
+    const auto* native = std::get_if<NativeItem>(&entry);
+    if (native == nullptr) continue;
+    if (native->action == NativeAction::Undo)
+      entry = CustomItem{"undo", "Undo"};
+    else if (native->action == NativeAction::Redo)
+      entry = CustomItem{"redo", "Redo"};
+  }
+  return edit;
+}
+
 }  // namespace
 
 std::string_view native_label(NativeAction action) {
@@ -79,6 +94,8 @@ MenuBar customise_menu(const StandardMenu& standard, std::string_view app_name) 
       bar.push_back(file_submenu());
     } else if (submenu->title == app_name) {
       bar.push_back(application_submenu(app_name));
+    } else if (submenu->title == "Edit") {
+      bar.push_back(edit_submenu(*submenu));
     } else {
       bar.push_back(*submenu);
     }
@@ -91,11 +108,13 @@ MenuBar build_menu(std::string_view app_name) {
 }
 
 std::optional<std::string_view> interface_event_for(std::string_view menu_id) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kRoutes{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kRoutes{{
       {"new", "file-new"},
       {"open", "file-open"},
       {"about", "about"},
       {"preferences", "preferences"},
+      {"undo", "edit-undo"},
+      {"redo", "edit-redo"},
   }};
   for (const auto& [id, event] : kRoutes) {
     if (id == menu_id) return event;

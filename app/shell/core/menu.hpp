@@ -77,7 +77,8 @@ std::string_view native_label(NativeAction action);
 StandardMenu standard_menu(std::string_view app_name);
 
 // Keeps the standard menu's submenus in order, replacing the one titled exactly "File" and the
-// one titled exactly `app_name` with the application's own; drops stray top-level items.
+// one titled exactly `app_name` with the application's own, and in the one titled exactly
+// "Edit" the native Undo and Redo with the application's; drops stray top-level items.
 MenuBar customise_menu(const StandardMenu& standard, std::string_view app_name);
 
 // The finished menu bar for the application called `app_name`.

@@ -38,8 +38,8 @@ TEST(FinishedMenu, HasFiveSubmenusWithTheirItemsInOrder) {
   EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"about=About Quorvale", "---",
                                                      "preferences=Preferences", "---", "Quit"}));
   EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"new=New", "open=Open", "Open Recent >"}));
-  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Undo", "Redo", "---", "Cut", "Copy", "Paste",
-                                                     "Select All"}));
+  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"undo=Undo", "redo=Redo", "---", "Cut", "Copy",
+                                                     "Paste", "Select All"}));
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Enter Full Screen"}));
   EXPECT_EQ(lines(bar[4]), (std::vector<std::string>{"Minimize", "Zoom", "---", "Close Window"}));
   for (const Submenu& submenu : bar) EXPECT_TRUE(submenu.enabled) << submenu.title;
@@ -86,16 +86,18 @@ TEST(MenuWalk, ReplacesOnlyExactTitlesAndDropsStrayItems) {
 
 TEST(MenuWalk, AnEmptyMenuStaysEmpty) { EXPECT_TRUE(customise_menu({}, "Quorvale").empty()); }
 
-TEST(MenuEvents, OnlyTheFourApplicationItemsBecomeInterfaceEvents) {
+TEST(MenuEvents, OnlyTheApplicationItemsBecomeInterfaceEvents) {
   static const struct {
     const char* menu_id;
     const char* event;  // nullptr: no event
   } cases[] = {
-      {"new", "file-new"}, {"open", "file-open"},
-      {"about", "about"},  {"preferences", "preferences"},
-      {"New", nullptr},    {"quit", nullptr},
-      {"close", nullptr},  {"file-new", nullptr},
-      {"", nullptr},       {"about ", nullptr},
+      {"new", "file-new"},   {"open", "file-open"},
+      {"about", "about"},    {"preferences", "preferences"},
+      {"New", nullptr},      {"quit", nullptr},
+      {"close", nullptr},    {"file-new", nullptr},
+      {"", nullptr},         {"about ", nullptr},
+      {"undo", "edit-undo"}, {"redo", "edit-redo"},
+      {"Undo", nullptr},     {"edit-undo", nullptr},
   };
   for (const auto& c : cases) {
     const auto event = interface_event_for(c.menu_id);

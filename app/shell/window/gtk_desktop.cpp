@@ -119,6 +119,13 @@ void set_window_icon(GtkWindow* window) {
   g_object_unref(loader);
 }
 
+// The window is titled as the page is ("Household — Quorvale" while those books are open).
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto* desktop = static_cast<DesktopWindow*>(data);
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(desktop->window, title != nullptr && *title != '\0' ? title : "Quorvale");
+}
+
 WebKitWebView* make_view(DesktopWindow& desktop) {
   // Ephemeral: the page keeps nothing between runs, and nothing lands in the user's folders.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
@@ -147,6 +154,7 @@ WebKitWebView* make_view(DesktopWindow& desktop) {
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &desktop);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &desktop);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroy), &desktop);
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &desktop);
   return view;
 }
 

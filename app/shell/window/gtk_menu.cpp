@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,6 +38,14 @@ std::optional<Shortcut> shortcut_for(NativeAction action) {
     case NativeAction::SelectAll: return Shortcut{"<Control>a", false};
     default: return std::nullopt;
   }
+}
+
+// The application's items with keys: shown only, as the page handles them itself (Ctrl+Z
+// undoes a change of the books unless a text field has the focus).
+std::optional<Shortcut> shortcut_for(std::string_view menu_id) {
+  if (menu_id == "undo") return Shortcut{"<Control>z", false};
+  if (menu_id == "redo") return Shortcut{"<Control><Shift>z", false};
+  return std::nullopt;
 }
 
 void edit_page(DesktopWindow& desktop, const char* command) {
@@ -162,6 +171,8 @@ GtkWidget* make_entry(DesktopWindow& desktop, const MenuEntry& entry, GtkWidget*
     GtkWidget* item = make_item(custom->label, new ItemBinding{&desktop, custom->id});
     if (const auto accelerator = shortcut_for_item(custom->id)) {
       add_shortcut(item, Shortcut{accelerator->data(), true}, accelerators);
+    } else if (const auto shortcut = shortcut_for(custom->id)) {
+      add_shortcut(item, *shortcut, accelerators);
     }
     return item;
   }

@@ -71,6 +71,19 @@ function browserEmit(event, payload) {
   }
 }
 
+// Told of every command once its answer is in: watcher(command, succeeded).
+const commandWatchers = new Set();
+
+/** Calls watcher(command, succeeded) after each command; returns a function that stops it. */
+export function watchCommands(watcher) {
+  commandWatchers.add(watcher);
+  return () => commandWatchers.delete(watcher);
+}
+
+function commandFinished(command, succeeded) {
+  for (const watcher of [...commandWatchers]) watcher(command, succeeded);
+}
+
 /** Calls a backend command; resolves with its JSON answer, rejects with its error string. */
 export async function invoke(command, args = {}) {
   const bridge = desktopBridge();
@@ -79,9 +92,11 @@ export async function invoke(command, args = {}) {
       ? await bridge.invoke(command, args)
       : await post('/invoke/' + encodeURIComponent(command), args);
     console.log(`${command} ->`, answer);
+    commandFinished(command, true);
     return answer;
   } catch (error) {
     console.log(`${command} failed:`, error);
+    commandFinished(command, false);
     throw typeof error === 'string' ? error : String(error?.message ?? error);
   }
 }

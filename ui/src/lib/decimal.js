@@ -41,6 +41,31 @@ export function isAmount(text) {
   return parseDecimal(text) !== null;
 }
 
+// Amounts as people type them, as the register shows them and statements
+// write them: an optional sign, then at most one currency symbol, then the
+// digits, either plain or grouped by thousands with commas ("1,234"), and an
+// optional fraction: "1,234.50", "$1,200.00", "-$5", "€12". A symbol before
+// the sign ("$-5"), two symbols, misplaced or doubled commas and blanks are
+// not amounts.
+const TYPED = /^([+-]?)[$€£¥]?(\d{1,3}(?:,\d{3})+|\d*)(\.\d*)?$/;
+
+// The plain decimal text the backend reads for an amount as typed ("$1,200.00"
+// -> "1200.00"; backend forms such as "1.5e3" as they are), or null.
+export function plainAmount(text) {
+  if (isAmount(text)) return String(text);
+  if (typeof text !== 'string') return null;
+  const m = TYPED.exec(text);
+  if (!m) return null;
+  const [, sign, whole, fraction = ''] = m;
+  const plain = sign + whole.replaceAll(',', '') + fraction;
+  return isAmount(plain) ? plain : null;
+}
+
+// True when the text is an amount as typed that the forms take (and send plain).
+export function isTypedAmount(text) {
+  return plainAmount(text) !== null;
+}
+
 function rescale(d, scale) {
   return d.units * 10n ** BigInt(scale - d.scale);
 }
@@ -62,9 +87,9 @@ export function compare(a, b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-// True when the text is a number above zero.
+// True when the text, as typed, is a number above zero.
 export function isPositive(text) {
-  const d = parseDecimal(text);
+  const d = parseDecimal(plainAmount(text));
   return d !== null && d.units > 0n;
 }
 
@@ -79,11 +104,11 @@ export function toPlain(d) {
   return (negative ? '-' : '') + digits;
 }
 
-// Sum of amount texts; empty or unreadable texts count as zero.
+// Sum of amount texts as typed; empty or unreadable texts count as zero.
 export function sumTexts(texts) {
   let total = ZERO;
   for (const text of texts) {
-    const d = parseDecimal(text);
+    const d = parseDecimal(plainAmount(text));
     if (d) total = add(total, d);
   }
   return total;

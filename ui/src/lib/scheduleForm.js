@@ -1,6 +1,6 @@
 // The schedule editor's form logic: rows from a stored schedule or from the
 // transaction editor, the add-row rule, the save checks and the schedule sent.
-import { isAmount } from './decimal.js';
+import { isTypedAmount, plainAmount } from './decimal.js';
 import { sendText, parseDate } from './dates.js';
 import { NIL_ID, totals } from './transactionForm.js';
 
@@ -94,6 +94,9 @@ export function frequencyOf(text) {
   return Number.isSafeInteger(n) ? n : null;
 }
 
+// An amount as typed is sent as the plain decimal the backend reads.
+const plainText = (text) => plainAmount(text) ?? text;
+
 // The save checks in their order, as [field, message] pairs.
 export function checkSchedule(form) {
   const errors = [];
@@ -103,8 +106,8 @@ export function checkSchedule(form) {
   form.rows.forEach((row, i) => {
     if (!row.description) errors.push([`${i}_description`, 'Description is required']);
     if (row.entry_type === 'Credit') {
-      if (!isAmount(row.crAmount)) errors.push([`${i}_crAmount`, 'A valid amount is required']);
-    } else if (!isAmount(row.drAmount)) {
+      if (!isTypedAmount(row.crAmount)) errors.push([`${i}_crAmount`, 'A valid amount is required']);
+    } else if (!isTypedAmount(row.drAmount)) {
       errors.push([`${i}_drAmount`, 'A valid amount is required']);
     }
     if (!row.account) errors.push([`${i}_account`, 'Account is required']);
@@ -131,7 +134,7 @@ export function buildSchedule(form, { id = NIL_ID, lastDate = 'null' } = {}) {
       description: row.description,
       account_id: row.account.id,
       entry_type: row.entry_type,
-      amount: row.entry_type === 'Credit' ? row.crAmount : row.drAmount,
+      amount: plainText(row.entry_type === 'Credit' ? row.crAmount : row.drAmount),
     })),
   };
 }

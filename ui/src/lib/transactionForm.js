@@ -1,7 +1,7 @@
 // The transaction editor's form logic, kept apart from the screen so each
 // rule can be exercised on its own: rows from a stored transaction, mirroring,
 // the debit/credit column rule, totals, the save checks and the record sent.
-import { isAmount, isPositive, sumTexts, compare, toPlain } from './decimal.js';
+import { isTypedAmount, plainAmount, isPositive, sumTexts, compare, toPlain } from './decimal.js';
 import { parseDate, sendText, compareDates } from './dates.js';
 
 export const NIL_ID = '00000000-0000-0000-0000-000000000000';
@@ -146,10 +146,10 @@ export function checkTransaction(rows, { compound, requireDoubleEntry }) {
     if (!row.description) add(key(i, 'description'), 'Description is required');
     if (!row.date) add(key(i, 'date'), 'Date is required');
     if (!compound) {
-      if (!isAmount(row.amount)) add('amount', 'A valid amount is required');
+      if (!isTypedAmount(row.amount)) add('amount', 'A valid amount is required');
     } else if (row.entry_type === 'Credit') {
-      if (!isAmount(row.crAmount)) add(`${i}_crAmount`, 'A valid amount is required');
-    } else if (!isAmount(row.drAmount)) {
+      if (!isTypedAmount(row.crAmount)) add(`${i}_crAmount`, 'A valid amount is required');
+    } else if (!isTypedAmount(row.drAmount)) {
       add(`${i}_drAmount`, 'A valid amount is required');
     }
     if (!row.account && (requireDoubleEntry || compound)) add(`${i}_account`, 'Account is required');
@@ -173,7 +173,7 @@ export function buildTransaction(form, rows, { compound, requireDoubleEntry, isN
       description: row.description,
       account_id: row.account ? row.account.id : NIL_ID,
       entry_type: row.entry_type,
-      amount: String(amount),
+      amount: plainAmount(amount) ?? String(amount),
     };
     return entry;
   });

@@ -6,6 +6,7 @@ import { invoke } from '../lib/backend.js';
 /**
  * @typedef {object} Config
  * @property {string} [data_dir]
+ * @property {{ name: string, path: string }} [last_file] the open books (empty when none)
  * @property {{ name: string, path: string }[]} [recent_files]
  * @property {string} [display_date_format] Locale, Regular, US or ISO
  * @property {string} [import_date_format] a strftime pattern such as %d/%m/%Y

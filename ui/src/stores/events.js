@@ -1,5 +1,5 @@
-// Interface events: the four that the native menu (or the browser-mode bar) raises, File ›
-// Open Recent's (desktop only, {path}), and
+// Interface events: those the native menu (or the browser-mode bar) raises (File › Open
+// Recent's, desktop only, with {path}), and
 // "file-loaded", which the page sends itself after a books file was loaded or created.
 import { listen, emit } from '../lib/backend.js';
 
@@ -10,6 +10,8 @@ export const events = Object.freeze({
   PREFERENCES: 'preferences',
   ABOUT: 'about',
   FILE_LOADED: 'file-loaded',
+  EDIT_UNDO: 'edit-undo',
+  EDIT_REDO: 'edit-redo',
 });
 
 /** The menu item ids and the events they raise, in the order of the browser-mode bar. */

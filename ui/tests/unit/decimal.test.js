@@ -1,6 +1,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parseDecimal, isAmount, isPositive, sumTexts, toPlain, compare, formatAmount } from '../../src/lib/decimal.js';
+import {
+  parseDecimal,
+  isAmount,
+  isPositive,
+  sumTexts,
+  toPlain,
+  compare,
+  formatAmount,
+  plainAmount,
+} from '../../src/lib/decimal.js';
 
 // Each answer is the backend's for the same text: an amount the page lets
 // through must never come back refused, and one the backend takes must not be
@@ -157,4 +166,76 @@ test('the en-AU money form', () => {
     ['oops', 'oops'],
   ];
   for (const [text, shown] of cases) assert.equal(formatAmount(text), shown, String(text));
+});
+
+// Amounts as people type them: what each field sends (null: the field keeps
+// its message). Whatever is sent is an amount the backend reads.
+test('amounts as typed, with grouping commas and a leading currency symbol', () => {
+  const cases = [
+    // the backend's own forms pass unchanged
+    ['12.50', '12.50'],
+    ['-5', '-5'],
+    ['1.5e3', '1.5e3'],
+    ['.5', '.5'],
+    // grouping commas
+    ['1,234.50', '1234.50'],
+    ['1,234', '1234'],
+    ['12,345,678.9', '12345678.9'],
+    ['-1,000', '-1000'],
+    ['+1,000.', '+1000.'],
+    // a leading currency symbol, after the sign
+    ['$1,200.00', '1200.00'],
+    ['$5', '5'],
+    ['€12', '12'],
+    ['£0.99', '0.99'],
+    ['¥1,000', '1000'],
+    ['-$5', '-5'],
+    ['+$5.25', '+5.25'],
+    ['$.5', '.5'],
+    // misplaced, doubled or stray commas
+    ['1,23.4', null],
+    ['1,,234', null],
+    ['1234,567', null],
+    [',123', null],
+    ['123,', null],
+    ['1,234,56', null],
+    ['1.234,50', null],
+    ['1,234e3', null],
+    ['0.1,234', null],
+    // symbols out of place
+    ['$$5', null],
+    ['$€5', null],
+    ['$-5', null],
+    ['5$', null],
+    ['1,234 €', null],
+    ['$', null],
+    ['-$', null],
+    ['$,', null],
+    ['US$5', null],
+    // blanks
+    ['', null],
+    [' ', null],
+    ['$ 5', null],
+    [' $5', null],
+    ['1, 234', null],
+    ['1,234 ', null],
+    // not numbers at all
+    ['abc', null],
+    ['$abc', null],
+    ['--5', null],
+    [null, null],
+    [undefined, null],
+  ];
+  for (const [text, plain] of cases) {
+    assert.equal(plainAmount(text), plain, JSON.stringify(text));
+    if (plain !== null) assert.equal(isAmount(plain), true, JSON.stringify(text));
+  }
+});
+
+test('totals and sides read amounts as typed', () => {
+  assert.equal(toPlain(sumTexts(['$1,200.00', '1,234.50', '-$5'])), '2429.50');
+  assert.equal(toPlain(sumTexts(['1,23.4', '7'])), '7');
+  assert.equal(isPositive('$1,000'), true);
+  assert.equal(isPositive('-$1,000'), false);
+  assert.equal(isPositive('$$1'), false);
 });

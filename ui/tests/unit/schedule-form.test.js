@@ -167,3 +167,20 @@ test('a schedule card names its frequency in words', () => {
   ];
   for (const [schedule, words] of cases) assert.equal(frequencyWords(schedule), words, JSON.stringify(schedule));
 });
+
+test('schedule amounts typed with grouping commas or a currency symbol are sent plain', () => {
+  const form = { ...newSchedule(today, 1), name: 'Rent' };
+  form.rows = addRow([{ ...form.rows[0], description: 'Rent', account: bank, drAmount: '$1,250.00' }]);
+  form.rows[1].account = rent;
+  form.rows[1].crAmount = '1,250';
+  assert.deepEqual(checkSchedule(form), []);
+  assert.deepEqual(
+    buildSchedule(form).entries.map((e) => e.amount),
+    ['1250.00', '1250'],
+  );
+  form.rows[1].crAmount = '1,25,0';
+  assert.deepEqual(checkSchedule(form), [
+    ['1_crAmount', 'A valid amount is required'],
+    ['totals', 'Totals should balance'],
+  ]);
+});

@@ -357,3 +357,33 @@ test('rows handed to a schedule carry the simple amount in their columns', () =>
     ],
   );
 });
+
+test('amounts typed with grouping commas or a currency symbol are checked as amounts and sent plain', () => {
+  const cases = [
+    ['1,234.50', [], '1234.50'],
+    ['$1,200.00', [], '1200.00'],
+    ['€12', [], '12'],
+    ['1,23.4', [['amount', 'A valid amount is required']], null],
+    ['$$5', [['amount', 'A valid amount is required']], null],
+  ];
+  for (const [amount, findings, plain] of cases) {
+    const form = simpleForm({ amount });
+    const rows = mirror(form.rows);
+    const options = { compound: false, requireDoubleEntry: true, isNew: true };
+    assert.deepEqual(checkTransaction(rows, options), findings, amount);
+    if (plain === null) continue;
+    const sent = buildTransaction(form, rows, options);
+    assert.deepEqual(
+      sent.entries.map((e) => e.amount),
+      [plain, plain],
+      amount,
+    );
+  }
+  // A compound form totals what was typed.
+  const rows = [
+    { entry_type: 'Debit', drAmount: '1,000.50', crAmount: '' },
+    { entry_type: 'Credit', drAmount: '', crAmount: '$1,000.50' },
+  ];
+  assert.equal(totals(rows).balanced, true);
+  assert.equal(totals(rows).debitText, '1000.50');
+});

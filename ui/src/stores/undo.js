@@ -1,0 +1,158 @@
+// Taking changes of the books back: what the backend can undo and redo, the notice shown after
+// a change with its Undo button, and the screens drawn again after an undo or a redo.
+import { get, writable } from 'svelte/store';
+import { invoke, watchCommands } from '../lib/backend.js';
+import { accounts, curAccount } from './accounts.js';
+import { loadSettings } from './settings.js';
+import { page, views, modes, setPage } from './page.js';
+
+// Commands that only read the books. After any other command, a change among them and any
+// added later, the page asks what can now be undone.
+const READS = new Set([
+  'accounts',
+  'transaction',
+  'entries',
+  'transactions',
+  'schedules',
+  'end_date',
+  'settings',
+  'config',
+  'about',
+  'start_notice',
+  'balances',
+  'balance_series',
+  'next_dates',
+  'preview_csv',
+  'save_copy',
+  'undo',
+  'redo',
+  'undo_state',
+]);
+
+/** The backend's undo_state: {undo: label or null, redo: label or null, changes: count}. */
+export const undoState = writable({ undo: null, redo: null, changes: 0 });
+
+/** The line over the screen: {text, action: 'undo', 'redo' or null, error} or null. */
+export const undoNotice = writable(null);
+
+/** Counts undos and redos, so the screen on show is drawn again from the backend's books. */
+export const booksRevision = writable(0);
+
+async function refreshState(succeeded) {
+  let state;
+  try {
+    state = await invoke('undo_state');
+  } catch (error) {
+    console.log('undo_state failed:', error);
+    return;
+  }
+  const before = get(undoState);
+  undoState.set(state);
+  if (state.changes > before.changes && state.undo) {
+    if (succeeded) undoNotice.set({ text: `${state.undo}.`, action: 'undo', error: false });
+  } else if (succeeded) {
+    undoNotice.set(null); // other books opened, or nothing changed
+  }
+}
+
+/** Starts following the commands; returns a function that stops. */
+export function followChanges() {
+  refreshState(false);
+  const stopWatching = watchCommands((command, succeeded) => {
+    if (!READS.has(command)) refreshState(succeeded);
+  });
+  // A notice belongs to the screen it was shown on.
+  let view = get(page).view;
+  const stopPage = page.subscribe((p) => {
+    if (p.view !== view) undoNotice.set(null);
+    view = p.view;
+  });
+  return () => {
+    stopWatching();
+    stopPage();
+  };
+}
+
+// After the books were put back: the accounts (the chosen one kept while it exists), the
+// settings, and the screen's list drawn again; an editor open on a record that may be gone
+// is closed.
+async function redraw() {
+  const chosen = get(curAccount)?.id;
+  const list = (await invoke('accounts')) ?? [];
+  accounts.set(list);
+  curAccount.set(list.find((a) => a.id === chosen) ?? null);
+  await loadSettings();
+  const { view, mode } = get(page);
+  if (list.length === 0) setPage(views.ACCOUNTS, modes.NEW);
+  else if (view !== views.SETTINGS && view !== views.BOOKS && mode !== modes.LIST) setPage(view, modes.LIST);
+  booksRevision.update((n) => n + 1);
+}
+
+async function step(command) {
+  let answer = null;
+  let failure = '';
+  try {
+    answer = await invoke(command);
+    undoState.set({ undo: answer.undo, redo: answer.redo, changes: answer.changes });
+  } catch (error) {
+    failure = String(error);
+  }
+  try {
+    // Also after a failure: an undo kept in memory but not saved has still changed the books.
+    if (!failure.startsWith('Nothing to')) await redraw();
+  } catch (error) {
+    console.log('redraw after ' + command + ' failed:', error);
+  }
+  if (failure) {
+    undoNotice.set({ text: failure, action: null, error: true });
+  } else if (command === 'undo') {
+    undoNotice.set({ text: `Undone: ${answer.done}.`, action: 'redo', error: false });
+  } else {
+    undoNotice.set({ text: `Redone: ${answer.done}.`, action: 'undo', error: false });
+  }
+}
+
+/** Takes back the last change of the books. */
+export function undoChange() {
+  return step('undo');
+}
+
+/** Makes the last undone change again. */
+export function redoChange() {
+  return step('redo');
+}
+
+/** True when the element takes typed text, and so keeps its own Undo and Redo. */
+export function isTextField(element) {
+  if (!element) return false;
+  if (element.isContentEditable) return true;
+  if (element.tagName === 'TEXTAREA') return true;
+  if (element.tagName !== 'INPUT') return false;
+  const notText = ['button', 'checkbox', 'radio', 'submit', 'reset', 'file', 'range', 'color', 'image'];
+  return !notText.includes(String(element.type).toLowerCase());
+}
+
+/**
+ * Ctrl+Z undoes and Ctrl+Shift+Z redoes a change of the books unless a text field has the
+ * focus (Cmd on macOS). True when the key was taken.
+ */
+export function handleUndoKeys(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return false;
+  if (String(event.key).toLowerCase() !== 'z') return false;
+  if (isTextField(document.activeElement)) return false;
+  event.preventDefault();
+  if (event.shiftKey) redoChange();
+  else undoChange();
+  return true;
+}
+
+/** Edit › Undo or Redo of the native menu: the focused text field's own, else the books'. */
+export function menuUndo(redo) {
+  if (isTextField(document.activeElement)) {
+    document.execCommand(redo ? 'redo' : 'undo');
+  } else if (redo) {
+    redoChange();
+  } else {
+    undoChange();
+  }
+}
