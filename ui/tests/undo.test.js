@@ -126,6 +126,8 @@ describe(`undo and redo (${targetName()})`, () => {
     await target.setNextOpenFile(path);
     await click(driver, 'import-transactions');
     await target.answerOpenFile();
+    // The statement's preview: every row is new, so all are ticked.
+    await click(driver, 'import-preview-import');
   }
 
   const kinds = [
