@@ -18,6 +18,7 @@
 #include "handlers/forecast.hpp"
 #include "handlers/repo.hpp"
 #include "handlers/schedule.hpp"
+#include "handlers/schedule_corrections.hpp"
 #include "handlers/transaction.hpp"
 
 namespace quorvale {
@@ -214,14 +215,15 @@ namespace transaction = handlers::transaction;
 namespace schedule = handlers::schedule;
 namespace repo = handlers::repo;
 namespace forecast = handlers::forecast;
+namespace corrections = handlers::schedule_corrections;
 using ledger::Account;
 using ledger::Uuid;
 constexpr auto Printed = Failure::PrintedAndAnswered;
 
 // The whole command set, in the order the page's documentation lists it; then the two that
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
-// schedules' next dates.
-const std::array<Command, 29> kCommands{
+// schedules' next dates; then the corrections of what schedules generated.
+const std::array<Command, 35> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -290,6 +292,23 @@ const std::array<Command, 29> kCommands{
     command<&forecast::balances>("balances", keys<"date">, Effect::Reads),
     command<&forecast::balance_series>("balance_series", keys<"range">, Effect::Reads),
     command<&schedule::next_dates>("next_dates", keys<>, Effect::Reads),
+    command<&corrections::generate_count>("generate_count", keys<"date">, Effect::Reads),
+    command<&corrections::trim_generation,
+            [](const DateParam& d) { return "Taking the generation back to " + d.date.to_string(); }>(
+        "trim_generation", keys<"date">, Effect::ChangesBooks),
+    command<&corrections::delete_schedule,
+            [](const Uuid& id, const DateParam&) { return "Deleting schedule " + id.to_string(); }>(
+        "delete_schedule", keys<"scheduleId", "today">, Effect::ChangesBooks, Printed),
+    command<&corrections::replace_projections,
+            [](const Uuid& id, const DateParam&) {
+              return "Replacing the projections of schedule " + id.to_string();
+            }>("replace_projections", keys<"scheduleId", "today">, Effect::ChangesBooks, Printed),
+    command<&corrections::record_transaction,
+            [](const Uuid& id, const DateParam&) { return "Recording transaction " + id.to_string(); }>(
+        "record_transaction", keys<"id", "today">, Effect::ChangesBooks, Printed),
+    command<&corrections::record_due,
+            [](const Uuid& id, const DateParam&) { return "Recording what is due on " + id.to_string(); }>(
+        "record_due", keys<"accountId", "today">, Effect::ChangesBooks, Printed),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {
