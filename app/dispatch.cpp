@@ -294,8 +294,9 @@ const std::array<Command, 35> kCommands{
     command<&schedule::next_dates>("next_dates", keys<>, Effect::Reads),
     command<&corrections::generate_count>("generate_count", keys<"date">, Effect::Reads),
     command<&corrections::trim_generation,
-            [](const DateParam& d) { return "Taking the generation back to " + d.date.to_string(); }>(
-        "trim_generation", keys<"date">, Effect::ChangesBooks),
+            [](const DateParam& d) {
+              return "Taking the generation back to " + d.date.to_string();
+            }>("trim_generation", keys<"date">, Effect::ChangesBooks),
     command<&corrections::delete_schedule,
             [](const Uuid& id, const DateParam&) { return "Deleting schedule " + id.to_string(); }>(
         "delete_schedule", keys<"scheduleId", "today">, Effect::ChangesBooks, Printed),
@@ -304,11 +305,13 @@ const std::array<Command, 35> kCommands{
               return "Replacing the projections of schedule " + id.to_string();
             }>("replace_projections", keys<"scheduleId", "today">, Effect::ChangesBooks, Printed),
     command<&corrections::record_transaction,
-            [](const Uuid& id, const DateParam&) { return "Recording transaction " + id.to_string(); }>(
-        "record_transaction", keys<"id", "today">, Effect::ChangesBooks, Printed),
+            [](const Uuid& id, const DateParam&) {
+              return "Recording transaction " + id.to_string();
+            }>("record_transaction", keys<"id", "today">, Effect::ChangesBooks, Printed),
     command<&corrections::record_due,
-            [](const Uuid& id, const DateParam&) { return "Recording what is due on " + id.to_string(); }>(
-        "record_due", keys<"accountId", "today">, Effect::ChangesBooks, Printed),
+            [](const Uuid& id, const DateParam&) {
+              return "Recording what is due on " + id.to_string();
+            }>("record_due", keys<"accountId", "today">, Effect::ChangesBooks, Printed),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

@@ -18,8 +18,8 @@ std::optional<Date> date_of(const Transaction& transaction) {
 
 bool projected_after(const Transaction& transaction, Date date) {
   const auto dated = date_of(transaction);
-  return transaction.status == TransactionStatus::Projected && transaction.schedule_id &&
-         dated && *dated > date;
+  return transaction.status == TransactionStatus::Projected && transaction.schedule_id && dated &&
+         *dated > date;
 }
 
 bool due_by(const Transaction& transaction, Date today) {

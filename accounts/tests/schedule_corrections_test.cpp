@@ -39,11 +39,10 @@ class ScheduleCorrectionsTest : public ::testing::Test {
     add_account(books, account(3, "Gym", AccountType::Expense));
     EXPECT_TRUE(add_schedule(books, schedule(kRent, "2024-01-15", ScheduleEnum::Months, 1, 2)));
     EXPECT_TRUE(add_schedule(books, schedule(kGym, "2024-01-01", ScheduleEnum::Weeks, 2, 3)));
-    EXPECT_TRUE(add_transaction(
-        books, transaction(90,
-                           {entry(2, Side::Debit, "5", "2024-05-01"),
-                            entry(1, Side::Credit, "5", "2024-05-01")},
-                           TransactionStatus::Projected)));
+    EXPECT_TRUE(add_transaction(books, transaction(90,
+                                                   {entry(2, Side::Debit, "5", "2024-05-01"),
+                                                    entry(1, Side::Credit, "5", "2024-05-01")},
+                                                   TransactionStatus::Projected)));
     EXPECT_TRUE(generate(books, day("2024-06-30")));
     for (Transaction& t : books.transactions) {
       if (t.schedule_id == id(kRent) && t.entries.front().date == day("2024-04-15")) {
@@ -77,9 +76,8 @@ TEST_F(ScheduleCorrectionsTest, DeletingAScheduleKeepsWhatIsRecordedOrDue) {
   auto removed = delete_schedule(books, id(kRent), day("2024-03-20"));
   ASSERT_TRUE(removed);
   EXPECT_EQ(*removed, 2);  // May and June; April is recorded
-  EXPECT_EQ(owned(kRent),
-            (std::vector<std::string>{"2024-01-15 P", "2024-02-15 P", "2024-03-15 P",
-                                      "2024-04-15 R"}));
+  EXPECT_EQ(owned(kRent), (std::vector<std::string>{"2024-01-15 P", "2024-02-15 P", "2024-03-15 P",
+                                                    "2024-04-15 R"}));
   ASSERT_EQ(books.scheduler.schedules.size(), 1U);
   EXPECT_EQ(books.scheduler.schedules.front().id, id(kGym));
   EXPECT_EQ(owned(kGym).size(), 13U);  // the other schedule's transactions are untouched
@@ -101,10 +99,9 @@ TEST_F(ScheduleCorrectionsTest, ReplacingProjectionsFollowsTheChangedTemplate) {
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced->removed, 2);
   EXPECT_EQ(replaced->added, 3);  // April, May and June on the 20th, up to the same end date
-  EXPECT_EQ(owned(kRent),
-            (std::vector<std::string>{"2024-01-15 P", "2024-02-15 P", "2024-03-15 P",
-                                      "2024-04-15 R", "2024-04-20 P", "2024-05-20 P",
-                                      "2024-06-20 P"}));
+  EXPECT_EQ(owned(kRent), (std::vector<std::string>{"2024-01-15 P", "2024-02-15 P", "2024-03-15 P",
+                                                    "2024-04-15 R", "2024-04-20 P", "2024-05-20 P",
+                                                    "2024-06-20 P"}));
   EXPECT_EQ(last_date(kRent), day("2024-06-20"));
   EXPECT_EQ(books.scheduler.end_date, day("2024-06-30"));
   for (const Transaction& t : books.transactions) {
@@ -155,8 +152,8 @@ TEST_F(ScheduleCorrectionsTest, TrimmingTakesTheGenerationBack) {
     EXPECT_EQ(owned(std::nullopt), std::vector<std::string>{"2024-05-01 P"});  // no schedule's
     // Generating again to the old end date brings back as many.
     ASSERT_TRUE(generate(books, day("2024-06-30")));
-    EXPECT_EQ(books.transactions.size(), generated.transactions.size() +
-                                             (day(c.date) < day("2024-04-15") ? 1U : 0U));
+    EXPECT_EQ(books.transactions.size(),
+              generated.transactions.size() + (day(c.date) < day("2024-04-15") ? 1U : 0U));
   }
 }
 

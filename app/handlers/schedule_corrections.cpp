@@ -25,13 +25,13 @@ CommandResult counted(std::string_view key, std::expected<T, ledger::BooksError>
 }  // namespace
 
 CommandResult generate_count(Repo& repo, DateParam date) {
-  const auto adds = ledger::count_generation(repo.books.scheduler, date.date,
-                                             ledger::kGenerationLimit);
+  const auto adds =
+      ledger::count_generation(repo.books.scheduler, date.date, ledger::kGenerationLimit);
   std::string out;
   ledger::JsonWriter w(out);
-  ledger::write_object(w, ledger::Member{"adds", adds.transactions},
-                       ledger::Member{"more", adds.more},
-                       ledger::Member{"removes", ledger::count_projected_after(repo.books, date.date)});
+  ledger::write_object(
+      w, ledger::Member{"adds", adds.transactions}, ledger::Member{"more", adds.more},
+      ledger::Member{"removes", ledger::count_projected_after(repo.books, date.date)});
   return out;
 }
 

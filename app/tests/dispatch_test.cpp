@@ -11,24 +11,44 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 29u);
+  ASSERT_EQ(table.size(), 35u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"accounts",           "add_account",
-                                             "update_account",     "delete_account",
-                                             "transaction",        "entries",
-                                             "transactions",       "add_transaction",
-                                             "update_transaction", "delete_transaction",
-                                             "schedules",          "add_schedule",
-                                             "update_schedule",    "end_date",
-                                             "generate",           "settings",
-                                             "update_settings",    "config",
-                                             "update_config",      "load_file",
-                                             "new_file",           "about",
-                                             "load_csv",           "reload_file",
-                                             "save_copy",          "start_notice",
-                                             "balances",           "balance_series",
-                                             "next_dates"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"accounts",
+                                             "add_account",
+                                             "update_account",
+                                             "delete_account",
+                                             "transaction",
+                                             "entries",
+                                             "transactions",
+                                             "add_transaction",
+                                             "update_transaction",
+                                             "delete_transaction",
+                                             "schedules",
+                                             "add_schedule",
+                                             "update_schedule",
+                                             "end_date",
+                                             "generate",
+                                             "settings",
+                                             "update_settings",
+                                             "config",
+                                             "update_config",
+                                             "load_file",
+                                             "new_file",
+                                             "about",
+                                             "load_csv",
+                                             "reload_file",
+                                             "save_copy",
+                                             "start_notice",
+                                             "balances",
+                                             "balance_series",
+                                             "next_dates",
+                                             "generate_count",
+                                             "trim_generation",
+                                             "delete_schedule",
+                                             "replace_projections",
+                                             "record_transaction",
+                                             "record_due"}));
   const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");

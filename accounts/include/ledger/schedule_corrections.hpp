@@ -25,7 +25,8 @@ struct Replacement {
 // Replaces the schedule's projected transactions dated after today with ones made from its
 // present template, up to the generation's end date (none when nothing was generated yet).
 // The schedule restarts from its last occurrence on or before today.
-std::expected<Replacement, BooksError> replace_projections(Books& books, const Uuid& id, Date today);
+std::expected<Replacement, BooksError> replace_projections(Books& books, const Uuid& id,
+                                                           Date today);
 
 // Takes the generation back to `date`: projected transactions of the schedules dated after it
 // go, each schedule's last date goes back to its last occurrence on or before it, and the
@@ -37,6 +38,7 @@ std::expected<void, BooksError> record_transaction(Books& books, const Uuid& id,
 
 // Records every projected transaction with an entry on the account dated today or earlier.
 // Answers how many were recorded.
-std::expected<std::int64_t, BooksError> record_due(Books& books, const Uuid& account_id, Date today);
+std::expected<std::int64_t, BooksError> record_due(Books& books, const Uuid& account_id,
+                                                   Date today);
 
 }  // namespace ledger
