@@ -29,8 +29,10 @@ CommandResult generate_count(Repo& repo, DateParam date) {
       ledger::count_generation(repo.books.scheduler, date.date, ledger::kGenerationLimit);
   std::string out;
   ledger::JsonWriter w(out);
+  const bool allowed = !adds.more && adds.transactions <= ledger::kGenerationLimit;
   ledger::write_object(
       w, ledger::Member{"adds", adds.transactions}, ledger::Member{"more", adds.more},
+      ledger::Member{"allowed", allowed},
       ledger::Member{"removes", ledger::count_projected_after(repo.books, date.date)});
   return out;
 }

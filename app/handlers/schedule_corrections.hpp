@@ -10,8 +10,9 @@
 
 namespace quorvale::handlers::schedule_corrections {
 
-// {"adds":N,"more":false,"removes":M}: what generating to the date would make (`more` when
-// counting stopped past the generation limit) and how many projected transactions lie after it.
+// {"adds":N,"more":false,"allowed":true,"removes":M}: what generating to the date would make
+// (`more` when counting stopped past the generation limit), whether `generate` would accept it,
+// and how many projected transactions lie after the date.
 CommandResult generate_count(Repo& repo, DateParam date);
 // {"removed":N}
 CommandResult trim_generation(Repo& repo, DateParam date);

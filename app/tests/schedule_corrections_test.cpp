@@ -23,15 +23,20 @@ class ScheduleCorrectionsTest : public TempHome {
     new_books();
     bank_ = add_account("Bank", "Asset").id.to_string();
     rent_ = add_account("Rent", "Expense").id.to_string();
-    ok("add_schedule",
-       R"({"schedule":{"id":")" + std::string(kNil) +
-           R"(","name":"Rent","period":"Months","frequency":1,"start_date":"2024-01-31","end_date":"null","last_date":"null","entries":[)" +
-           R"({"schedule_id":")" + kNil + R"(","description":"Rent","account_id":")" + rent_ +
-           R"(","entry_type":"Debit","amount":"900.00"},{"schedule_id":")" + kNil +
-           R"(","description":"Rent","account_id":")" + bank_ +
-           R"(","entry_type":"Credit","amount":"900.00"}]}})");
+    add_schedule("Rent", "Months", "2024-01-31");
     schedule_id_ = saved().scheduler.schedules.at(0).id.to_string();
     ok("generate", R"({"date":{"date":"2024-06-30"}})");
+  }
+
+  void add_schedule(std::string_view name, std::string_view period, std::string_view start) {
+    const std::string line = R"({"schedule_id":")" + std::string(kNil) + R"(","description":")" +
+                             std::string(name) + R"(","account_id":")";
+    ok("add_schedule", R"({"schedule":{"id":")" + std::string(kNil) + R"(","name":")" +
+                           std::string(name) + R"(","period":")" + std::string(period) +
+                           R"(","frequency":1,"start_date":")" + std::string(start) +
+                           R"(","end_date":"null","last_date":"null","entries":[)" + line + rent_ +
+                           R"(","entry_type":"Debit","amount":"900.00"},)" + line + bank_ +
+                           R"(","entry_type":"Credit","amount":"900.00"}]}})");
   }
 
   ledger::Books saved() const {
@@ -70,9 +75,9 @@ TEST_F(ScheduleCorrectionsTest, CountingAGenerationChangesNothing) {
     const char* answer;
   };
   const Case cases[] = {
-      {"2024-06-30", R"({"adds":0,"more":false,"removes":0})"},
-      {"2024-12-31", R"({"adds":6,"more":false,"removes":0})"},
-      {"2024-03-01", R"({"adds":0,"more":false,"removes":4})"},
+      {"2024-06-30", R"({"adds":0,"more":false,"allowed":true,"removes":0})"},
+      {"2024-12-31", R"({"adds":6,"more":false,"allowed":true,"removes":0})"},
+      {"2024-03-01", R"({"adds":0,"more":false,"allowed":true,"removes":4})"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ok("generate_count", R"({"date":{"date":")" + std::string(c.date) + R"("}})"),
@@ -80,6 +85,10 @@ TEST_F(ScheduleCorrectionsTest, CountingAGenerationChangesNothing) {
   }
   EXPECT_EQ(file(), before);
   EXPECT_EQ(console(), "");
+  // Past the limit `generate` refuses; a daily schedule is counted exactly however far.
+  add_schedule("Coffee", "Days", "2024-07-01");
+  EXPECT_EQ(ok("generate_count", R"({"date":{"date":"4762-12-31"}})"),
+            R"({"adds":1033079,"more":false,"allowed":false,"removes":0})");
 }
 
 TEST_F(ScheduleCorrectionsTest, TrimmingTakesTheGenerationBack) {

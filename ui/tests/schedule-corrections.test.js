@@ -179,4 +179,33 @@ describe('schedule corrections', () => {
       `${dayText(0)} Recorded 950`,
     ]);
   });
+  // Both webviews send change for every key typed into a date field; the keys are sent here as
+  // the field's own events, so the window's field, which takes WebDriver's keys into its month
+  // only, is checked too.
+  it('generates once for a year typed digit by digit, when the date is committed', async () => {
+    await click(driver, 'nav-schedules');
+    await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === dayText(10), WAIT, 'until not shown');
+    const year = String(new Date().getFullYear() + 1);
+    const before = [await endDate(), (await stored('Coffee')).length];
+    for (let n = 1; n <= 4; n += 1) {
+      await driver.executeScript(
+        `const input = document.querySelector('[data-testid="schedule-until"]');
+         input.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[1], bubbles: true }));
+         input.value = arguments[0];
+         input.dispatchEvent(new Event('input', { bubbles: true }));
+         input.dispatchEvent(new Event('change', { bubbles: true }));`,
+        `${year.slice(0, n).padStart(4, '0')}-05-20`,
+        year[n - 1],
+      );
+      // Each answer the page asked for is in before the books are looked at.
+      await invokeInPage(driver, 'end_date');
+      assert.deepEqual([await endDate(), (await stored('Coffee')).length], before, `after ${year.slice(0, n)}`);
+    }
+    await driver.executeScript(
+      `document.querySelector('[data-testid="schedule-until"]').dispatchEvent(new FocusEvent('blur'));`,
+    );
+    await driver.wait(async () => (await endDate()) === `${year}-05-20`, WAIT, 'not generated');
+    const days = Math.round((Date.parse(`${year}-05-20`) - Date.parse(dayText(0))) / 86400000);
+    assert.equal((await stored('Coffee')).length, days);
+  });
 });
