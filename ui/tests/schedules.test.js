@@ -323,6 +323,13 @@ describe('schedules', () => {
     // The next generation that succeeds clears the message.
     const later = `${Number(generated.slice(0, 4)) + 1}-01-10`;
     await setNativeDate(driver, 'schedule-until', later);
+    // Years of the daily schedule are more than 1,000 transactions: the page asks first.
+    await driver.wait(
+      () => driver.executeScript('return document.querySelector(\'[data-testid="confirm-dialog"][open]\') !== null'),
+      WAIT,
+      'no question asked',
+    );
+    await click(driver, 'confirm-ok');
     await driver.wait(async () => (await endDate()) === later, WAIT, 'not generated');
     await gone(driver, 'schedule-error');
   });
