@@ -16,19 +16,6 @@ using namespace testing_support;
 constexpr std::uint8_t kRent = 50;  // monthly on the 15th from 2024-01-15
 constexpr std::uint8_t kGym = 51;   // every 2 weeks from 2024-01-01
 
-Schedule schedule(std::uint8_t n, std::string_view start, ScheduleEnum period,
-                  std::int64_t frequency, std::uint8_t expense_n) {
-  Schedule s;
-  s.id = id(n);
-  s.name = "Schedule " + std::to_string(n);
-  s.period = period;
-  s.frequency = frequency;
-  s.start_date = day(start);
-  s.entries = {ScheduleEntry{id(n), "Pay", id(expense_n), Side::Debit, amount("10.00")},
-               ScheduleEntry{id(n), "Pay", id(1), Side::Credit, amount("10.00")}};
-  return s;
-}
-
 // Books with two schedules generated to 2024-06-30, the April rent already recorded, and a
 // hand-entered projected transaction that no schedule owns.
 class ScheduleCorrectionsTest : public ::testing::Test {
@@ -37,8 +24,8 @@ class ScheduleCorrectionsTest : public ::testing::Test {
     add_account(books, account(1, "Bank", AccountType::Asset));
     add_account(books, account(2, "Rent", AccountType::Expense));
     add_account(books, account(3, "Gym", AccountType::Expense));
-    EXPECT_TRUE(add_schedule(books, schedule(kRent, "2024-01-15", ScheduleEnum::Months, 1, 2)));
-    EXPECT_TRUE(add_schedule(books, schedule(kGym, "2024-01-01", ScheduleEnum::Weeks, 2, 3)));
+    EXPECT_TRUE(add_schedule(books, schedule(kRent, "2024-01-15", ScheduleEnum::Months, 1, 2, 1)));
+    EXPECT_TRUE(add_schedule(books, schedule(kGym, "2024-01-01", ScheduleEnum::Weeks, 2, 3, 1)));
     EXPECT_TRUE(add_transaction(books, transaction(90,
                                                    {entry(2, Side::Debit, "5", "2024-05-01"),
                                                     entry(1, Side::Credit, "5", "2024-05-01")},
@@ -118,7 +105,7 @@ TEST(ScheduleCorrections, ReplacingBeforeAnyGenerationMakesNothing) {
   Books books = Books::build_empty("Home");
   add_account(books, account(1, "Bank", AccountType::Asset));
   add_account(books, account(2, "Rent", AccountType::Expense));
-  ASSERT_TRUE(add_schedule(books, schedule(kRent, "2024-01-15", ScheduleEnum::Months, 1, 2)));
+  ASSERT_TRUE(add_schedule(books, schedule(kRent, "2024-01-15", ScheduleEnum::Months, 1, 2, 1)));
   auto replaced = replace_projections(books, id(kRent), day("2024-03-20"));
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced->removed + replaced->added, 0);
