@@ -18,6 +18,7 @@
 #include "handlers/forecast.hpp"
 #include "handlers/repo.hpp"
 #include "handlers/schedule.hpp"
+#include "handlers/schedule_corrections.hpp"
 #include "handlers/transaction.hpp"
 #include "handlers/undo.hpp"
 
@@ -227,14 +228,16 @@ namespace schedule = handlers::schedule;
 namespace repo = handlers::repo;
 namespace forecast = handlers::forecast;
 namespace undo = handlers::undo;
+namespace corrections = handlers::schedule_corrections;
 using ledger::Account;
 using ledger::Uuid;
 constexpr auto Printed = Failure::PrintedAndAnswered;
 
 // The whole command set, in the order the page's documentation lists it; then the two that
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
-// schedules' next dates; then the statement preview and import; then taking changes back.
-const std::array<Command, 34> kCommands{
+// schedules' next dates; then the statement preview and import, the corrections of what
+// schedules generated, and taking changes back.
+const std::array<Command, 40> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -312,6 +315,26 @@ const std::array<Command, 34> kCommands{
               return "import_csv: " + debug_quoted(path) + ", for account:" + a.id.to_string() +
                      ", rows:" + std::to_string(c.rows.size());
             }>("import_csv", keys<"path", "account", "choice">, Effect::ChangesBooks),
+    command<&corrections::generate_count>("generate_count", keys<"date">, Effect::Reads),
+    command<&corrections::trim_generation,
+            [](const DateParam& d) {
+              return "Taking the generation back to " + d.date.to_string();
+            }>("trim_generation", keys<"date">, Effect::ChangesBooks),
+    command<&corrections::delete_schedule,
+            [](const Uuid& id, const DateParam&) { return "Deleting schedule " + id.to_string(); }>(
+        "delete_schedule", keys<"scheduleId", "today">, Effect::ChangesBooks, Printed),
+    command<&corrections::replace_projections,
+            [](const Uuid& id, const DateParam&) {
+              return "Replacing the projections of schedule " + id.to_string();
+            }>("replace_projections", keys<"scheduleId", "today">, Effect::ChangesBooks, Printed),
+    command<&corrections::record_transaction,
+            [](const Uuid& id, const DateParam&) {
+              return "Recording transaction " + id.to_string();
+            }>("record_transaction", keys<"id", "today">, Effect::ChangesBooks, Printed),
+    command<&corrections::record_due,
+            [](const Uuid& id, const DateParam&) {
+              return "Recording what is due on " + id.to_string();
+            }>("record_due", keys<"accountId", "today">, Effect::ChangesBooks, Printed),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(

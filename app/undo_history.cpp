@@ -82,10 +82,12 @@ void UndoHistory::write_state(ledger::JsonWriter& w) const {
 
 std::string change_label(std::string_view command) {
   // Where "Object verbed" made from the name would not say it.
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kWordings{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kWordings{{
       {"generate", "Scheduled transactions generated"},
       {"load_csv", "Statement imported"},
       {"import_csv", "Statement imported"},
+      {"trim_generation", "Projected transactions removed"},
+      {"record_due", "Due transactions recorded"},
   }};
   for (const auto& [name, wording] : kWordings) {
     if (name == command) return std::string(wording);

@@ -11,14 +11,6 @@ namespace {
 
 constexpr const char* kFrequencyTooSmall = "The frequency of a schedule must be at least 1";
 
-// Transactions are placed by their first entry's date; one without entries (only a
-// hand-edited file can hold one) goes after every dated transaction.
-bool earlier_first_entry(const Transaction& a, const Transaction& b) {
-  if (a.entries.empty()) return false;
-  if (b.entries.empty()) return true;
-  return a.entries.front().date < b.entries.front().date;
-}
-
 std::expected<void, BooksError> check_frequency(const Schedule& schedule) {
   if (schedule.frequency < 1) return std::unexpected(BooksError::from_str(kFrequencyTooSmall));
   return {};
@@ -73,6 +65,13 @@ std::string grouped(std::int64_t number) {
 }
 
 }  // namespace
+
+// One without entries (only a hand-edited file can hold one) goes after every dated transaction.
+bool earlier_first_entry(const Transaction& a, const Transaction& b) {
+  if (a.entries.empty()) return false;
+  if (b.entries.empty()) return true;
+  return a.entries.front().date < b.entries.front().date;
+}
 
 std::expected<void, BooksError> validate_schedule(const Books& books,
                                                   const std::vector<ScheduleEntry>& entries) {

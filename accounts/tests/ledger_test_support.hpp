@@ -59,6 +59,21 @@ inline Transaction transaction(std::uint8_t n, std::vector<Entry> entries,
   return t;
 }
 
+// A schedule of two 10.00 lines: account `account_n` debited, `credit_n` credited.
+inline Schedule schedule(std::uint8_t n, std::string_view start, ScheduleEnum period,
+                         std::int64_t frequency = 1, std::uint8_t account_n = 1,
+                         std::uint8_t credit_n = 2) {
+  Schedule s;
+  s.id = id(n);
+  s.name = "Schedule " + std::to_string(n);
+  s.period = period;
+  s.frequency = frequency;
+  s.start_date = day(start);
+  s.entries = {ScheduleEntry{id(n), "Line one", id(account_n), Side::Debit, amount("10.00")},
+               ScheduleEntry{id(n), "Line two", id(credit_n), Side::Credit, amount("10.00")}};
+  return s;
+}
+
 // Books with two accounts and `count` two-entry transactions of varied dates, descriptions and
 // amounts: large books for the file tests.
 inline Books many_transactions(std::size_t count, std::string name = "Large") {

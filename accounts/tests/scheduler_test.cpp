@@ -11,19 +11,6 @@ namespace {
 
 using namespace testing_support;
 
-Schedule schedule(std::uint8_t n, std::string_view start, ScheduleEnum period,
-                  std::int64_t frequency = 1, std::uint8_t account_n = 1) {
-  Schedule s;
-  s.id = id(n);
-  s.name = "Schedule " + std::to_string(n);
-  s.period = period;
-  s.frequency = frequency;
-  s.start_date = day(start);
-  s.entries = {ScheduleEntry{id(n), "Line one", id(account_n), Side::Debit, amount("10.00")},
-               ScheduleEntry{id(n), "Line two", id(2), Side::Credit, amount("10.00")}};
-  return s;
-}
-
 std::vector<std::string> dates(const std::vector<Transaction>& list) {
   std::vector<std::string> out;
   for (const Transaction& t : list) {

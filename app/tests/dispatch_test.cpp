@@ -11,13 +11,13 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 34u);
+  ASSERT_EQ(table.size(), 40u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
   // Taking changes back comes last.
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 31, names.end()),
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 37, names.end()),
             (std::vector<std::string>{"undo", "redo", "undo_state"}));
-  names.resize(31);
+  names.resize(37);
   EXPECT_EQ(names, (std::vector<std::string>{"accounts",           "add_account",
                                              "update_account",     "delete_account",
                                              "transaction",        "entries",
@@ -33,7 +33,10 @@ TEST_F(DispatchTest, TheCommandTable) {
                                              "save_copy",          "start_notice",
                                              "balances",           "balance_series",
                                              "next_dates",         "preview_csv",
-                                             "import_csv"}));
+                                             "import_csv",         "generate_count",
+                                             "trim_generation",    "delete_schedule",
+                                             "replace_projections", "record_transaction",
+                                             "record_due"}));
   const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");

@@ -322,7 +322,18 @@ describe('schedules', () => {
 
     // The next generation that succeeds clears the message.
     const later = `${Number(generated.slice(0, 4)) + 1}-01-10`;
+    // More than 1,000 transactions (years of the daily schedule, where the dates typed before
+    // went far) are asked about first.
+    const { adds } = await invokeInPage(driver, 'generate_count', { date: { date: later } });
     await setNativeDate(driver, 'schedule-until', later);
+    if (adds > 1000) {
+      await driver.wait(
+        () => driver.executeScript('return document.querySelector(\'[data-testid="confirm-dialog"][open]\') !== null'),
+        WAIT,
+        'no question asked',
+      );
+      await click(driver, 'confirm-ok');
+    }
     await driver.wait(async () => (await endDate()) === later, WAIT, 'not generated');
     await gone(driver, 'schedule-error');
   });

@@ -63,6 +63,8 @@ std::expected<void, BooksError> update_schedule(Books& books, Schedule schedule)
 std::expected<void, BooksError> update_schedule(Scheduler& scheduler, Schedule schedule);
 const std::vector<Schedule>& schedules(const Books& books);
 std::optional<Date> end_date(const Books& books);
+// Whether a comes before b in the stored order generation keeps: by first-entry date.
+bool earlier_first_entry(const Transaction& a, const Transaction& b);
 // The generation loop: due occurrences of every schedule up to end_date, sorted stably by date.
 std::vector<Transaction> generate(Scheduler& scheduler, Date end_date);
 

@@ -23,6 +23,7 @@ const READS = new Set([
   'balance_series',
   'next_dates',
   'preview_csv',
+  'generate_count',
   'save_copy',
   'undo',
   'redo',
