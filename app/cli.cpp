@@ -86,12 +86,15 @@ int run_call(int argc, char** argv) {
   }
   BooksState state;
   state.repo = std::move(*repo);
-  const CommandResult result = dispatch(state, name, args);
+  CommandAnswer result = dispatch_answer(state, name, args);
   if (!result) {
     write_all(stderr, result.error() + "\n");
     return 1;
   }
-  write_all(stdout, *result + "\n");
+  // Written in pieces as it is produced: a large register is never held whole.
+  result->write_to(
+      [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+  write_all(stdout, "\n");
   return 0;
 }
 
