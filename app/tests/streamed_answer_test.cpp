@@ -31,12 +31,25 @@ class StreamedAnswerTest : public TempHome {
                     1 + (i * 13) % 28);
       const auto day = ledger::Date::parse_iso(date).value();
       const auto amount = ledger::Decimal::parse(std::to_string(i % 97) + ".25").value();
-      const std::string description = "Market \"stall\" " + std::to_string(i) + " caf\u00e9\t\u20ac";
+      const std::string description =
+          "Market \"stall\" " + std::to_string(i) + " caf\u00e9\t\u20ac";
       ledger::Transaction t{ledger::Uuid::new_v4(), {}, ledger::TransactionStatus::Recorded, {}};
-      t.entries.push_back(
-          {ledger::Uuid::new_v4(), t.id, day, description, food_.id, ledger::Side::Debit, amount, {}});
-      t.entries.push_back(
-          {ledger::Uuid::new_v4(), t.id, day, description, bank_.id, ledger::Side::Credit, amount, {}});
+      t.entries.push_back({ledger::Uuid::new_v4(),
+                           t.id,
+                           day,
+                           description,
+                           food_.id,
+                           ledger::Side::Debit,
+                           amount,
+                           {}});
+      t.entries.push_back({ledger::Uuid::new_v4(),
+                           t.id,
+                           day,
+                           description,
+                           bank_.id,
+                           ledger::Side::Credit,
+                           amount,
+                           {}});
       ASSERT_TRUE(ledger::add_transaction(books, std::move(t)).has_value());
     }
   }
