@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
   }
   const auto wall = std::chrono::steady_clock::now() - start;
   const auto ms = [](const timeval& t) { return t.tv_sec * 1000L + t.tv_usec / 1000L; };
-  std::printf("%ld %ld %ld\n",
-              static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()),
-              ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss);
+  std::printf(
+      "%ld %ld %ld\n",
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()),
+      ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

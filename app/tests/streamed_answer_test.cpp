@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/books.hpp"
@@ -34,22 +35,11 @@ class StreamedAnswerTest : public TempHome {
       const std::string description =
           "Market \"stall\" " + std::to_string(i) + " caf\u00e9\t\u20ac";
       ledger::Transaction t{ledger::Uuid::new_v4(), {}, ledger::TransactionStatus::Recorded, {}};
-      t.entries.push_back({ledger::Uuid::new_v4(),
-                           t.id,
-                           day,
-                           description,
-                           food_.id,
-                           ledger::Side::Debit,
-                           amount,
-                           {}});
-      t.entries.push_back({ledger::Uuid::new_v4(),
-                           t.id,
-                           day,
-                           description,
-                           bank_.id,
-                           ledger::Side::Credit,
-                           amount,
-                           {}});
+      for (const auto& [account, side] :
+           {std::pair{food_.id, ledger::Side::Debit}, std::pair{bank_.id, ledger::Side::Credit}}) {
+        t.entries.push_back(
+            {ledger::Uuid::new_v4(), t.id, day, description, account, side, amount, {}});
+      }
       ASSERT_TRUE(ledger::add_transaction(books, std::move(t)).has_value());
     }
   }
