@@ -45,13 +45,16 @@ void write_all(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
-// The answer on standard output, or the error on standard error; the exit status.
-int answer(const CommandResult& result) {
+// The answer on standard output, or the error on standard error; the exit status. The answer
+// is written in pieces as it is produced: a large register is never held whole.
+int answer(const CommandAnswer& result) {
   if (!result) {
     write_all(stderr, result.error() + "\n");
     return 1;
   }
-  write_all(stdout, *result + "\n");
+  result->write_to(
+      [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+  write_all(stdout, "\n");
   return 0;
 }
 
@@ -83,7 +86,7 @@ int run_call(int argc, char** argv) {
   if (!command->needs_state) {
     // Nothing to read or set up: the answer does not depend on the configuration or the books,
     // so the command line answers at once and touches no file.
-    return answer(dispatch(state, name, args));
+    return answer(dispatch_answer(state, name, args));
   }
 
   // A change waits a few seconds for another Quorvale to finish with the books file; a read
@@ -102,7 +105,7 @@ int run_call(int argc, char** argv) {
     return 1;
   }
   state.repo = std::move(*repo);
-  return answer(dispatch(state, name, args));
+  return answer(dispatch_answer(state, name, args));
 }
 
 }  // namespace quorvale

@@ -49,7 +49,7 @@ struct Command {
   CommandInfo info;
   Effect effect;
   Failure failure;
-  CommandResult (*run)(BooksState&, const Arguments&, const Command&);
+  CommandAnswer (*run)(BooksState&, const Arguments&, const Command&);
 };
 
 // Argument keys written in the table as template arguments: keys<"path", "account">.
@@ -64,17 +64,18 @@ struct Key {
 template <Key... K>
 inline constexpr std::array<std::string_view, sizeof...(K)> keys{K.view()...};
 
-// A handler's parameters after the Repo are its arguments, in decoding order.
+// A handler's parameters after the Repo are its arguments, in decoding order. It answers a
+// CommandResult, or a CommandAnswer when its answer is written in pieces.
 template <class F>
 struct Signature;
-template <class... A>
-struct Signature<CommandResult (*)(Repo&, A...)> {
+template <class R, class... A>
+struct Signature<R (*)(Repo&, A...)> {
   static constexpr bool uses_state = true;
   using Args = std::tuple<A...>;
   static constexpr std::array<std::string_view, sizeof...(A)> types{Decoder<A>::name...};
 };
-template <>
-struct Signature<CommandResult (*)()> {
+template <class R>
+struct Signature<R (*)()> {
   static constexpr bool uses_state = false;
   using Args = std::tuple<>;
   static constexpr std::array<std::string_view, 0> types{};
@@ -156,7 +157,7 @@ static_assert(std::is_nothrow_swappable_v<ledger::Books>, "putting the books bac
 // change is undone by `rollback`. A failed save (the file could not be written, or it was
 // changed outside Quorvale and is not replaced) is answered as an error so the user knows the
 // change is not yet on disk; it stays in memory and the next successful save writes it.
-CommandResult finish(Repo& repo, const Command& command, CommandResult result,
+CommandAnswer finish(Repo& repo, const Command& command, CommandAnswer result,
                      BooksRollback* rollback) {
   if (!result) {
     if (command.failure == Failure::PrintedAndAnswered) {
@@ -176,14 +177,14 @@ CommandResult finish(Repo& repo, const Command& command, CommandResult result,
 }
 
 template <auto Handler, auto StartLine>
-CommandResult run(BooksState& state, const Arguments& args, const Command& command) {
+CommandAnswer run(BooksState& state, const Arguments& args, const Command& command) {
   using Sig = Signature<decltype(Handler)>;
   using Args = typename Sig::Args;
   auto decoded =
       decode_arguments<Args>(args, command, std::make_index_sequence<std::tuple_size_v<Args>>{});
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   return std::apply(
-      [&](auto&... arguments) -> CommandResult {
+      [&](auto&... arguments) -> CommandAnswer {
         // The start line comes before the lock, so it shows even when the command fails.
         if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(StartLine)>>) {
           console_line(*state.repo.console, StartLine(std::as_const(arguments)...));
@@ -358,6 +359,11 @@ Arguments split_arguments(std::string_view text, std::span<const std::string_vie
 }  // namespace
 
 CommandResult dispatch(BooksState& state, std::string_view name, std::string_view args_json) {
+  return whole(dispatch_answer(state, name, args_json));
+}
+
+CommandAnswer dispatch_answer(BooksState& state, std::string_view name,
+                              std::string_view args_json) {
   const auto found =
       std::ranges::find(kCommands, name, [](const Command& c) { return c.info.name; });
   if (found == kCommands.end())

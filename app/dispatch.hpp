@@ -25,6 +25,9 @@ struct BooksState {
 };
 
 CommandResult dispatch(BooksState& state, std::string_view command, std::string_view args_json);
+// The same answer, large ones left to be written in pieces (Answer::write_to) by the door.
+CommandAnswer dispatch_answer(BooksState& state, std::string_view command,
+                              std::string_view args_json);
 
 struct CommandInfo {
   std::string_view name;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -120,6 +121,18 @@ constexpr std::array<Kind, 9> kKinds = {{
     {2, kMortgage, kBank, 80000, 150000, "Mortgage payment"},
 }};
 
+// The second set's mix: the bank in two transactions of three (67 of 100).
+constexpr std::array<Kind, 8> kBusyBankKinds = {{
+    {40, -1, kBank, 300, 30000, ""},
+    {10, kBank, kSalary, 200000, 500000, "Salary"},
+    {7, kCard, kBank, 10000, 150000, "Card payment"},
+    {5, kSavings, kBank, 5000, 100000, "Transfer to savings"},
+    {5, kCash, kBank, 2000, 20000, "Cash withdrawal"},
+    {20, -1, kCard, 300, 20000, ""},
+    {8, -1, kCash, 100, 5000, ""},
+    {5, kSavings, kInterest, 100, 5000, "Interest"},
+}};
+
 Entry make_entry(const Uuid& id, const Uuid& transaction_id, Date date, std::string description,
                  const Uuid& account, Side side, const Decimal& amount) {
   Entry e;
@@ -181,14 +194,20 @@ GeneratedBooks generate_books(const GenOptions& options) {
     const Date date = *g.history_start.add_days(i * span / options.transactions);
     std::int64_t roll = rng.below(100);
     std::size_t k = 0;
-    while (roll >= kKinds[k].weight) roll -= kKinds[k++].weight;
-    const Kind& kind = kKinds[k];
+    const std::span<const Kind> kinds =
+        options.long_descriptions ? std::span<const Kind>(kBusyBankKinds) : kKinds;
+    while (roll >= kinds[k].weight) roll -= kinds[k++].weight;
+    const Kind& kind = kinds[k];
     const int debit =
         kind.debit < 0 ? kFirstExpense + static_cast<int>(rng.below(kExpenses)) : kind.debit;
     const Decimal amount = money(rng.between(kind.low_cents, kind.high_cents));
-    const std::string description(kind.description.empty()
-                                      ? kPayees[static_cast<std::size_t>(rng.below(kPayees.size()))]
-                                      : kind.description);
+    std::string description(kind.description.empty()
+                                ? kPayees[static_cast<std::size_t>(rng.below(kPayees.size()))]
+                                : kind.description);
+    if (options.long_descriptions) {
+      description += " - invoice " + std::to_string(100000 + rng.below(900000)) +
+                     ", paid by standing order from the household account";
+    }
     Transaction t;
     t.id = rng.uuid();
     t.status = ledger::TransactionStatus::Recorded;

@@ -19,6 +19,9 @@ struct GenOptions {
   int schedules = 20;  // monthly, starting the day after the history ends
   int years = 20;      // span of the recorded history
   std::uint64_t seed = 20240105;
+  // The second data set: descriptions of 60 to 90 bytes (a payee and a memo), and the bank on
+  // one side of two in three transactions.
+  bool long_descriptions = false;
 };
 
 struct GeneratedBooks {

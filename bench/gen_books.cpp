@@ -6,6 +6,7 @@
 // and prints key=value lines the benchmark script reads (the bank account, the forecast span).
 //
 //   gen_books --out DIR [--transactions N] [--statement-rows M] [--schedules S]
+//             [--long-descriptions 1]   (the second data set: see GenOptions)
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,10 @@ bool read_count(const char* text, std::int64_t& value) {
 }
 
 int usage() {
-  std::fputs("usage: gen_books --out DIR [--transactions N] [--statement-rows M] [--schedules S]\n",
-             stderr);
+  std::fputs(
+      "usage: gen_books --out DIR [--transactions N] [--statement-rows M] [--schedules S] "
+      "[--long-descriptions 1]\n",
+      stderr);
   return 2;
 }
 
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
       statement_rows = n;
     } else if (flag == "--schedules") {
       options.schedules = static_cast<int>(n);
+    } else if (flag == "--long-descriptions") {
+      options.long_descriptions = n != 0;
     } else {
       return usage();
     }

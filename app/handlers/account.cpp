@@ -1,11 +1,11 @@
 #include "handlers/account.hpp"
 
 #include "ledger/books.hpp"
-#include "ledger/json.hpp"
+#include "streamed_json.hpp"
 
 namespace quorvale::handlers::account {
 
-CommandResult accounts(Repo& repo) { return ledger::to_json(ledger::accounts(repo.books)); }
+CommandAnswer accounts(Repo& repo) { return streamed_json(ledger::accounts(repo.books)); }
 
 CommandResult add_account(Repo& repo, NewAccount account) {
   ledger::add_account(repo.books, ledger::Account{ledger::Uuid::new_v4(), std::move(account.name),

@@ -8,7 +8,7 @@
 
 namespace quorvale::handlers::account {
 
-CommandResult accounts(Repo& repo);
+CommandAnswer accounts(Repo& repo);
 CommandResult add_account(Repo& repo, NewAccount account);
 CommandResult update_account(Repo& repo, ledger::Account account);
 CommandResult delete_account(Repo& repo, ledger::Account account);

@@ -2,6 +2,7 @@
 
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
+#include "streamed_json.hpp"
 
 namespace quorvale::handlers::transaction {
 
@@ -11,16 +12,16 @@ CommandResult transaction(Repo& repo, ledger::Uuid transaction_id) {
   return ledger::to_json(*found);
 }
 
-CommandResult entries(Repo& repo, ledger::Uuid account_id) {
+CommandAnswer entries(Repo& repo, ledger::Uuid account_id) {
   auto register_entries = ledger::account_entries(repo.books, account_id);
   if (!register_entries) return std::unexpected(register_entries.error().error);
-  return ledger::to_json(*register_entries);
+  return streamed_json(std::move(*register_entries));
 }
 
-CommandResult transactions(Repo& repo, ledger::Uuid account_id) {
+CommandAnswer transactions(Repo& repo, ledger::Uuid account_id) {
   auto register_transactions = ledger::account_transactions(repo.books, account_id);
   if (!register_transactions) return std::unexpected(register_transactions.error().error);
-  return ledger::to_json(*register_transactions);
+  return streamed_json(std::move(*register_transactions));
 }
 
 // The page sends placeholders; every new record gets its own id, the transaction's first.

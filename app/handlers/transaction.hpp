@@ -1,5 +1,5 @@
 // Transaction commands: one transaction, an account's register (entries or whole
-// transactions with running balances), add, replace, delete.
+// transactions with running balances, written in pieces), add, replace, delete.
 #pragma once
 
 #include "command_result.hpp"
@@ -9,8 +9,8 @@
 namespace quorvale::handlers::transaction {
 
 CommandResult transaction(Repo& repo, ledger::Uuid transaction_id);
-CommandResult entries(Repo& repo, ledger::Uuid account_id);
-CommandResult transactions(Repo& repo, ledger::Uuid account_id);
+CommandAnswer entries(Repo& repo, ledger::Uuid account_id);
+CommandAnswer transactions(Repo& repo, ledger::Uuid account_id);
 CommandResult add_transaction(Repo& repo, ledger::Transaction transaction);
 CommandResult update_transaction(Repo& repo, ledger::Transaction transaction);
 CommandResult delete_transaction(Repo& repo, ledger::Uuid id);

@@ -62,10 +62,12 @@ int run_serve(quorvale::BooksState& state, int argc, char** argv) {
     std::cerr << "quorvale serve: the random source could not start" << std::endl;
     return 2;
   }
-  BrowserBridge bridge([&state](std::string_view command,
-                                std::string_view args) { return dispatch(state, command, args); },
-                       [](std::string_view path) { return load_page_file(page_files(), path); },
-                       make_session_token(), documents_dir().string());
+  BrowserBridge bridge(
+      [&state](std::string_view command, std::string_view args) {
+        return dispatch_answer(state, command, args);
+      },
+      [](std::string_view path) { return load_page_file(page_files(), path); },
+      make_session_token(), documents_dir().string());
   if (auto bound = bridge.bind(*port); !bound) {
     std::cerr << "quorvale serve: " << bound.error() << std::endl;
     return 2;

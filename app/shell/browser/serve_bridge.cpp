@@ -2,12 +2,14 @@
 // else (its body included), then commands through the command handler and page files from the
 // lookup.
 #include <httplib.h>
+#include <malloc.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "guarded_server.hpp"
@@ -135,6 +137,27 @@ std::string uncompressed_type(std::string_view content_type) {
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 
+// The server runs for hours: what a command's answer took is returned to the system once the
+// answer is out, so memory does not grow with each large register opened.
+void give_back_memory() { malloc_trim(0); }
+
+// A large answer goes out as a chunked body, written piece by piece as it is produced rather
+// than built as one string first.
+void send_in_pieces(httplib::Response& res, quorvale::Answer answer) {
+  auto held = std::make_shared<quorvale::Answer>(std::move(answer));
+  res.set_chunked_content_provider(
+      kJson,
+      [held](std::size_t, httplib::DataSink& sink) {
+        held->write_to([&sink](std::string_view piece) {
+          // A client that went away takes nothing more; the rest is produced and dropped.
+          if (sink.is_writable()) sink.write(piece.data(), piece.size());
+        });
+        sink.done();
+        return true;
+      },
+      [](bool) { give_back_memory(); });
+}
+
 }  // namespace
 
 void BrowserBridge::Impl::install_routes() {
@@ -175,9 +198,13 @@ void BrowserBridge::Impl::install_routes() {
                 const std::string_view args =
                     req.body.empty() ? std::string_view("{}") : std::string_view(req.body);
                 auto answer = handler(req.matches[1].str(), args);
-                if (answer) {
+                if (answer && answer->streamed()) {
                   res.status = 200;
-                  res.set_content(*answer, kJson);
+                  send_in_pieces(res, std::move(*answer));
+                } else if (answer) {
+                  res.status = 200;
+                  res.set_content(std::move(*answer).text(), kJson);
+                  give_back_memory();
                 } else {
                   res.status = 422;
                   res.set_content(json_string(answer.error()), kJson);

@@ -118,9 +118,11 @@ std::expected<std::optional<std::string>, std::string> text_argument(std::string
   return std::string(value);
 }
 
-std::string js_string_literal(std::string_view text) {
-  std::string out = "\"";
-  out.reserve(text.size() + 2);
+namespace {
+
+// The inside of js_string_literal, for text that arrives in pieces. A piece always ends
+// between characters: answers are handed over at record boundaries.
+void append_js_string_body(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
@@ -130,18 +132,31 @@ std::string js_string_literal(std::string_view text) {
     }
     append_code_point(out, next_code_point(text, i));
   }
+}
+
+}  // namespace
+
+std::string js_string_literal(std::string_view text) {
+  std::string out = "\"";
+  out.reserve(text.size() + 2);
+  append_js_string_body(out, text);
   out += '"';
   return out;
 }
 
-std::string settle_script(std::uint64_t id, const std::expected<std::string, std::string>& answer) {
+std::string settle_script(std::uint64_t id, CommandAnswer answer) {
   std::array<char, 24> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr;
   std::string script = "window.__quorvale_shell__.settle(";
   script.append(digits.data(), end);
-  script += answer ? ", true, " : ", false, ";
-  script += js_string_literal(answer ? *answer : answer.error());
-  script += ");";
+  script += answer ? ", true, \"" : ", false, \"";
+  // The answer is escaped into the script as it is written, never held whole beside it.
+  if (answer) {
+    answer->write_to([&script](std::string_view piece) { append_js_string_body(script, piece); });
+  } else {
+    append_js_string_body(script, answer.error());
+  }
+  script += "\");";
   return script;
 }
 

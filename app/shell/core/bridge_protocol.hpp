@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "command_result.hpp"
+
 namespace quorvale::shell {
 
 // One call from the page: {"id":7,"command":"accounts","args":"{}"}. `args` is the JSON text of
@@ -32,7 +34,7 @@ std::string js_string_literal(std::string_view text);
 
 // Settles the page's pending call `id`: resolves with the JSON answer (null when empty) or
 // rejects with the error string.
-std::string settle_script(std::uint64_t id, const std::expected<std::string, std::string>& answer);
+std::string settle_script(std::uint64_t id, CommandAnswer answer);
 
 // Hands `payload_json` to the page's listeners of `event` and to no one else.
 std::string event_script(std::string_view event, std::string_view payload_json);

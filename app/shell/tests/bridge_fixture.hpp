@@ -17,6 +17,18 @@ namespace quorvale::shell::testing {
 inline constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
 inline constexpr std::string_view kIndexPage = "<!doctype html><title>Quorvale</title>";
 
+// The `large` command's answer: written in many pieces, as a large register is.
+inline std::string large_piece(int n) {
+  return (n == 0 ? "[" : ",") + std::string(R"({"n":)") + std::to_string(n) + R"(,"text":"café )" +
+         std::string(4000, 'x') + "\"}";
+}
+inline constexpr int kLargePieces = 300;
+inline std::string large_answer_text() {
+  std::string text;
+  for (int n = 0; n < kLargePieces; ++n) text += large_piece(n);
+  return text + "]";
+}
+
 struct Call {
   std::string command;
   std::string args;
@@ -28,10 +40,16 @@ class BridgeFixture : public ::testing::Test {
 
   void SetUp() override {
     bridge_ = std::make_unique<BrowserBridge>(
-        [this](std::string_view command, std::string_view args) -> CommandResult {
+        [this](std::string_view command, std::string_view args) -> CommandAnswer {
           std::lock_guard lock(mutex_);
           calls_.push_back({std::string(command), std::string(args)});
           if (command == "failing") return std::unexpected("Account not found");
+          if (command == "large") {
+            return Answer::written_by([](const AnswerSink& sink) {
+              for (int n = 0; n < kLargePieces; ++n) sink(large_piece(n));
+              sink("]");
+            });
+          }
           return R"({"version":"0.1.0-alpha"})";
         },
         [](std::string_view path) -> std::expected<PageFile, std::string> {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvale::shell {
 namespace {
@@ -77,6 +78,15 @@ TEST(BridgeScripts, CarryTheAnswerOrErrorAsText) {
             R"(window.__quorvale_shell__.settle(3, true, "{\"a\":\"x\"}");)");
   EXPECT_EQ(settle_script(12, std::unexpected(std::string("Account \"Cash\" exists"))),
             R"(window.__quorvale_shell__.settle(12, false, "Account \"Cash\" exists");)");
+  // An answer written in pieces is escaped into the script piece by piece, to the same bytes.
+  const std::vector<std::string> pieces = {R"([{"d":"caf)", "\u00e9\"\\ \u20ac\n\"},", "",
+                                           "{\"e\":\"\x01 \U0001F600\"}]"};
+  std::string whole;
+  for (const auto& piece : pieces) whole += piece;
+  EXPECT_EQ(settle_script(4, Answer::written_by([&](const AnswerSink& sink) {
+                            for (const auto& piece : pieces) sink(piece);
+                          })),
+            "window.__quorvale_shell__.settle(4, true, " + js_string_literal(whole) + ");");
   EXPECT_EQ(event_script("file-new", "{}"),
             R"(window.__quorvale_shell__.deliver("file-new", "{}");)");
 }

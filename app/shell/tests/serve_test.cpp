@@ -83,6 +83,19 @@ TEST_F(Bridge, SendsAnswersAndScriptsUncompressed) {
   EXPECT_EQ(script->get_header_value("Content-Encoding"), "");
 }
 
+// A large answer goes out in pieces as it is written; the page receives the same bytes.
+TEST_F(Bridge, SendsALargeAnswerInPiecesWithTheSameBytes) {
+  auto res = post("/invoke/large", {{"X-Quorvale-Token", std::string(kToken)},
+                                    {"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(res->get_header_value("Content-Encoding"), "");
+  EXPECT_EQ(res->get_header_value("Transfer-Encoding"), "chunked");
+  EXPECT_EQ(res->body.size(), testing::large_answer_text().size());
+  EXPECT_TRUE(res->body == testing::large_answer_text());
+}
+
 TEST_F(Bridge, ACommandErrorIsA422WithTheErrorAsAJsonString) {
   auto res = post("/invoke/failing", {{"X-Quorvale-Token", std::string(kToken)}}, "");
   ASSERT_TRUE(res);

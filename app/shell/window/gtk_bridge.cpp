@@ -1,6 +1,8 @@
 // The desktop bridge: the page's calls arrive as script messages; commands run on the worker
 // thread and their answers come back on the main thread; window facilities (file dialog,
 // documents folder, browser) answer on the main thread.
+#include <malloc.h>
+
 #include <exception>
 #include <expected>
 #include <iostream>
@@ -22,22 +24,30 @@ struct PendingCall {
   std::uint64_t id;
 };
 
+// A command's answer already written into its settle script on the worker thread, so the
+// answer is never held whole beside the script.
 struct AnswerInFlight {
   PendingCall call;
-  CommandResult answer;
+  std::string script;
 };
 
-void settle(const PendingCall& call, const CommandResult& answer) {
+void run_settle_script(const PendingCall& call, const std::string& script) {
   if (call.link->view == nullptr || call.link->generation != call.generation) return;  // page gone
-  const std::string script = settle_script(call.id, answer);
   webkit_web_view_evaluate_javascript(call.link->view, script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }
 
+void settle(const PendingCall& call, CommandAnswer answer) {
+  run_settle_script(call, settle_script(call.id, std::move(answer)));
+}
+
 gboolean settle_on_main(gpointer data) {
-  const auto* flight = static_cast<AnswerInFlight*>(data);
-  settle(flight->call, flight->answer);
+  auto* flight = static_cast<AnswerInFlight*>(data);
+  run_settle_script(flight->call, flight->script);
+  // The window runs for hours: what the answer took goes back to the system.
+  std::string().swap(flight->script);
+  malloc_trim(0);
   return G_SOURCE_REMOVE;
 }
 
@@ -65,16 +75,17 @@ void on_invoke(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoint
   }
   desktop.worker.post(
       [&state = desktop.state, call = pending(desktop, message->id), m = std::move(*message)] {
-        CommandResult answer;
+        std::string script;
         try {
-          answer = dispatch(state, m.command, m.args_json);
+          script = settle_script(call.id, dispatch_answer(state, m.command, m.args_json));
         } catch (const std::exception& error) {  // the page's call must be settled all the same
-          answer = std::unexpected(std::string("The command failed: ") + error.what());
+          script = settle_script(
+              call.id, std::unexpected(std::string("The command failed: ") + error.what()));
         }
         // Always queued for the main loop, never run here: the page and its view belong to the
         // main thread.
         g_idle_add_full(G_PRIORITY_DEFAULT, settle_on_main,
-                        new AnswerInFlight{call, std::move(answer)}, free_flight);
+                        new AnswerInFlight{call, std::move(script)}, free_flight);
       });
 }
 
