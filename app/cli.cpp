@@ -47,7 +47,7 @@ void write_all(std::FILE* stream, std::string_view text) {
 
 // The answer on standard output, or the error on standard error; the exit status. The answer
 // is written in pieces as it is produced: a large register is never held whole.
-int answer(const CommandAnswer& result) {
+int answer(CommandAnswer result) {
   if (!result) {
     write_all(stderr, result.error() + "\n");
     return 1;
