@@ -196,7 +196,7 @@ CommandAnswer run(BooksState& state, const Arguments& args, const Command& comma
           std::optional<BooksRollback> rollback;
           if (command.effect == Effect::ChangesBooks)
             rollback.emplace(state.repo.books, state.backup);
-          CommandResult result =
+          CommandAnswer result =
               finish(state.repo, command, Handler(state.repo, std::move(arguments)...),
                      rollback ? &*rollback : nullptr);
           // Every kept change can be taken back; the backup is the books before it.
