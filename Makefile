@@ -1,8 +1,11 @@
 # Front door: `make run` and `make test` work on a fresh Debian 12 machine as root.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# The package is built apart: it turns the update check off (its updates come from apt).
+PACKAGE_BUILD ?= $(BUILD)-package
+PREFIX ?= /usr/local
 
-.PHONY: all deps ui build run check test test-unit test-e2e bench clean
+.PHONY: all deps ui build run check test test-unit test-e2e bench clean package install uninstall
 
 all: build
 
@@ -29,6 +32,7 @@ check: deps
 # journeys.
 test: check test-unit
 	@scripts/fuzz 3 $(BUILD)
+	@scripts/check-package $(PACKAGE_BUILD)
 	@scripts/test-e2e $(BUILD)
 
 test-unit: build
@@ -41,5 +45,21 @@ bench: build
 	@scripts/install-deps --bench
 	@scripts/bench $(BUILD)
 
+# A .deb of the executable, its modules, desktop entry, icons and metainfo, under /usr.
+package: ui
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVALE_UPDATES_FROM_PACKAGE_MANAGER=ON >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target quorvale quorvale_icons
+	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null
+	@ls $(PACKAGE_BUILD)/quorvale_*.deb
+
+# The same files for a build from source; DESTDIR stages them elsewhere.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last `make install` put in place (the build folder's install manifest).
+uninstall:
+	@scripts/uninstall $(BUILD)/install_manifest.txt
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD)

@@ -1,5 +1,6 @@
 // Quorvale's entry point.
-//   quorvale                 the desktop window (browser mode when there is no display)
+//   quorvale [PATH]          the desktop window (browser mode when there is no display),
+//                            with the books file at PATH opened as Open does
 //   quorvale --automation    the desktop window, open to WebKitWebDriver
 //   quorvale serve [--port N] browser mode: the page over HTTP on 127.0.0.1
 //   quorvale call …          one command from the command line
@@ -8,21 +9,22 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "about.hpp"
 #include "analytics.hpp"
 #include "cli.hpp"
 #include "dispatch.hpp"
+#include "ledger/json.hpp"
 #include "money_repo.hpp"
 #include "shell/core/menu.hpp"
 #include "shell/core/shell_modules.hpp"
+#include "start_words.hpp"
 
 namespace {
 
-enum class Mode { Desktop, Automation, Serve };
-
 int usage() {
-  std::cerr << "usage: quorvale [--automation]\n"
+  std::cerr << "usage: quorvale [--automation | PATH]\n"
                "       quorvale serve [--port N]\n"
                "       quorvale call <command> [<json-args>|-]\n";
   return 2;
@@ -45,6 +47,19 @@ int browser_mode_instead(quorvale::BooksState& state, std::ostream& console,
   return run_browser_mode(state, 0, nullptr);
 }
 
+// The same command the menu's Open runs. A file that cannot be opened is reported; the books
+// opened at start stay open.
+void open_books_file(quorvale::BooksState& state, const std::string& path) {
+  std::string args;
+  ledger::JsonWriter w(args);
+  w.begin_object();
+  w.key("path");
+  w.string(path);
+  w.end_object();
+  if (auto opened = quorvale::dispatch(state, "load_file", args); !opened)
+    std::cerr << "Could not open " << path << ": " << opened.error() << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,14 +68,9 @@ int main(int argc, char** argv) {
 
   const std::string_view first = argc >= 2 ? argv[1] : "";
   if (first == "call") return quorvale::run_call(argc - 2, argv + 2);
-  Mode mode = Mode::Desktop;
-  if (first == "serve") {
-    mode = Mode::Serve;
-  } else if (first == "--automation" && argc == 2) {
-    mode = Mode::Automation;
-  } else if (argc != 1) {
-    return usage();
-  }
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  const auto start = quorvale::parse_start_words(words);
+  if (!start) return usage();
 
   // Nothing happens before the state is loaded: a start that cannot load shows no window.
   auto repo = quorvale::Repo::load_startup(std::cout);
@@ -70,7 +80,8 @@ int main(int argc, char** argv) {
   }
 
   quorvale::BooksState state{{}, std::move(*repo)};
-  if (mode == Mode::Serve) return run_browser_mode(state, argc - 2, argv + 2);
+  if (!start->books.empty()) open_books_file(state, start->books.string());
+  if (start->mode == quorvale::StartMode::Serve) return run_browser_mode(state, argc - 2, argv + 2);
   if (!quorvale::shell::display_available())
     return browser_mode_instead(state, std::cout,
                                 "No display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
@@ -82,7 +93,7 @@ int main(int argc, char** argv) {
   quorvale::shell::WindowOptions options;
   options.menu = quorvale::shell::build_menu(quorvale::kAppName);
   options.analytics_json = quorvale::to_json(quorvale::analytics_of(state.repo));
-  options.automation = mode == Mode::Automation;
+  options.automation = start->mode == quorvale::StartMode::Automation;
   if (auto ran = (*window)->run(state, options); !ran) {
     std::cerr << "Running the application failed: " << ran.error() << std::endl;
     return 1;

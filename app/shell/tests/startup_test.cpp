@@ -154,4 +154,30 @@ TEST_F(Startup, UnknownWordsAreRefusedBeforeTheStateIsTouched) {
   EXPECT_FALSE(fs::exists(settings_file()));
 }
 
+// What a file manager's "Open With" runs: the books at the path are open when the page starts,
+// and remembered as the last file, as the menu's Open leaves them.
+TEST_F(Startup, APathArgumentOpensThoseBooksAsOpenDoes) {
+  for (const char* name : {"First", "Second"}) {
+    const auto made = run_quorvale({"call", "new_file", std::string(R"({"name":")") + name + "\"}"},
+                                   environment());
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+  }
+  const std::string first_path = (home_ / ".local/share/com.quorvale.money/first.json").string();
+  ASSERT_TRUE(fs::exists(first_path));
+
+  const auto run = run_quorvale({first_path}, environment(), "?token=");
+  EXPECT_NE(run.out.find("load_file: \"" + first_path + "\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("http://127.0.0.1:"), std::string::npos) << run.out << run.err;
+  const auto after = test_support::read_file(settings_file());
+  const auto last_at = after.find(R"("last_file")");
+  ASSERT_NE(last_at, std::string::npos) << after;
+  const std::string last_file = after.substr(last_at, after.find('}', last_at) - last_at);
+  EXPECT_NE(last_file.find(first_path), std::string::npos) << after;
+
+  const auto missing = run_quorvale({"/nowhere/Gone.json"}, environment(), "?token=");
+  EXPECT_NE(missing.err.find("Could not open /nowhere/Gone.json: "), std::string::npos)
+      << missing.err;
+  EXPECT_NE(missing.out.find("http://127.0.0.1:"), std::string::npos) << missing.out;
+}
+
 }  // namespace

@@ -31,6 +31,11 @@ std::optional<UpdaterSettings> updater_settings(std::string_view endpoint,
 }
 
 std::optional<UpdaterSettings> updater_settings_from_build(std::ostream& console) {
+  if (build::kUpdatesFromPackageManager) {
+    console << "Update check off: this build's updates come from the system's package manager"
+            << std::endl;
+    return std::nullopt;
+  }
   auto settings = updater_settings(build::kUpdateEndpoint, build::kUpdatePublicKey, console);
   if (!settings) return std::nullopt;
   std::error_code error;
