@@ -33,7 +33,8 @@ std::uint64_t place(Date date, std::size_t position) {
 std::size_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
 
 Date date_of(std::uint64_t key) {
-  return Date::from_days(static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32) ^ 0x80000000u));
+  return Date::from_days(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32) ^ 0x80000000u));
 }
 
 namespace {

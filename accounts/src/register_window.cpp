@@ -16,9 +16,8 @@ char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 
 
 // Letter case is folded for ASCII letters; other characters must match exactly.
 bool holds(std::string_view text, std::string_view folded_needle) {
-  const auto found =
-      std::search(text.begin(), text.end(), folded_needle.begin(), folded_needle.end(),
-                  [](char a, char b) { return fold(a) == b; });
+  const auto found = std::search(text.begin(), text.end(), folded_needle.begin(),
+                                 folded_needle.end(), [](char a, char b) { return fold(a) == b; });
   return found != text.end();
 }
 
@@ -93,8 +92,8 @@ std::string register_amount_text(const Decimal& amount) {
   }
   cents.resize(2, '0');
   std::string out;
-  if (amount.is_negative() && (whole.find_first_not_of('0') != std::string::npos ||
-                               cents != "00")) {
+  if (amount.is_negative() &&
+      (whole.find_first_not_of('0') != std::string::npos || cents != "00")) {
     out.push_back('-');
   }
   for (std::size_t i = 0; i < whole.size(); ++i) {

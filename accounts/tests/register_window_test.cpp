@@ -40,9 +40,9 @@ class RegisterWindowTest : public ::testing::Test {
   void pay(std::uint8_t n, std::uint8_t other, Side side, std::string_view value,
            std::string_view date, std::string description) {
     const Side opposite = side == Side::Debit ? Side::Credit : Side::Debit;
-    auto added = add_transaction(
-        books, transaction(n, {entry(1, side, value, date, std::move(description)),
-                               entry(other, opposite, value, date)}));
+    auto added =
+        add_transaction(books, transaction(n, {entry(1, side, value, date, std::move(description)),
+                                               entry(other, opposite, value, date)}));
     ASSERT_TRUE(added.has_value());
   }
   RegisterWindow window(RegisterQuery query) {
@@ -66,8 +66,8 @@ TEST_F(RegisterWindowTest, WindowsAreSlicesOfTheWholeRegisterWithItsBalances) {
     std::size_t start, count, first, end;
   };
   const Case cases[] = {
-      {"start", 0, 2, 0, 2},    {"middle", 2, 3, 2, 5},       {"end", 4, 10, 4, 6},
-      {"beyond", 6, 5, 6, 6},   {"far beyond", 100, 5, 6, 6}, {"none asked", 3, 0, 3, 3},
+      {"start", 0, 2, 0, 2},      {"middle", 2, 3, 2, 5},       {"end", 4, 10, 4, 6},
+      {"beyond", 6, 5, 6, 6},     {"far beyond", 100, 5, 6, 6}, {"none asked", 3, 0, 3, 3},
       {"everything", 0, 6, 0, 6},
   };
   for (const Case& c : cases) {
@@ -109,8 +109,13 @@ TEST_F(RegisterWindowTest, DatesPointAtTheFirstRowOnOrAfterThem) {
     std::optional<std::size_t> index;
   };
   const Case cases[] = {
-      {"2022-12-31", 0}, {"2023-01-05", 0}, {"2023-01-06", 1},           {"2023-02-10", 1},
-      {"2023-02-11", 3}, {"2023-05-31", 5}, {"2023-06-01", std::nullopt},
+      {"2022-12-31", 0},
+      {"2023-01-05", 0},
+      {"2023-01-06", 1},
+      {"2023-02-10", 1},
+      {"2023-02-11", 3},
+      {"2023-05-31", 5},
+      {"2023-06-01", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
@@ -130,16 +135,16 @@ TEST_F(RegisterWindowTest, SearchFindsDescriptionsOtherAccountsAndAmountsInAnyCa
     std::vector<Uuid> found;
   };
   const Case cases[] = {
-      {"pay", {id(10), id(15)}},                    // description, any case
-      {"MARKET", {id(12)}},                         //
-      {"groceries", {id(11), id(12), id(14)}},      // the other account's name
-      {"salary inc", {id(13), id(10), id(15)}},     //
-      {"1,234.50", {id(10)}},                       // the amount as shown
-      {"1234.5", {id(10)}},                         // and without its commas
-      {"20.13", {id(11)}},                          // rounded to cents as shown
-      {"0.40", {id(14)}},                           //
-      {"bank", {}},                                 // the account's own name is not shown
-      {"nothing like it", {}},                      //
+      {"pay", {id(10), id(15)}},                 // description, any case
+      {"MARKET", {id(12)}},                      //
+      {"groceries", {id(11), id(12), id(14)}},   // the other account's name
+      {"salary inc", {id(13), id(10), id(15)}},  //
+      {"1,234.50", {id(10)}},                    // the amount as shown
+      {"1234.5", {id(10)}},                      // and without its commas
+      {"20.13", {id(11)}},                       // rounded to cents as shown
+      {"0.40", {id(14)}},                        //
+      {"bank", {}},                              // the account's own name is not shown
+      {"nothing like it", {}},                   //
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search);
@@ -177,10 +182,11 @@ TEST_F(RegisterWindowTest, AnOverflowAnywhereInTheRegisterIsReportedAsTheRegiste
 
 TEST(RegisterAmountText, RoundsToCentsAndGroupsThousands) {
   const std::pair<const char*, const char*> cases[] = {
-      {"0", "0.00"},         {"5", "5.00"},           {"1234.5", "1,234.50"},
-      {"-1234567.891", "-1,234,567.89"},              {"0.005", "0.01"},
-      {"-0.004", "0.00"},    {"999.995", "1,000.00"}, {"100000", "100,000.00"},
-      {"-12.345", "-12.35"}, {"0.10", "0.10"},
+      {"0", "0.00"},           {"5", "5.00"},
+      {"1234.5", "1,234.50"},  {"-1234567.891", "-1,234,567.89"},
+      {"0.005", "0.01"},       {"-0.004", "0.00"},
+      {"999.995", "1,000.00"}, {"100000", "100,000.00"},
+      {"-12.345", "-12.35"},   {"0.10", "0.10"},
   };
   for (const auto& [value, shown] : cases) {
     SCOPED_TRACE(value);

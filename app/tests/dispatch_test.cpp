@@ -11,7 +11,7 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 29u);
+  ASSERT_EQ(table.size(), 30u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
   EXPECT_EQ(names, (std::vector<std::string>{"accounts",           "add_account",
@@ -28,7 +28,7 @@ TEST_F(DispatchTest, TheCommandTable) {
                                              "load_csv",           "reload_file",
                                              "save_copy",          "start_notice",
                                              "balances",           "balance_series",
-                                             "next_dates"}));
+                                             "next_dates",         "register_rows"}));
   const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");

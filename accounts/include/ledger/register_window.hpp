@@ -20,8 +20,8 @@ struct RegisterQuery {
   // Rows whose description, other accounts' names or amount (as the register shows it) hold
   // this text, in any letter case; empty for every row.
   std::string search;
-  Date today;               // where `today` points
-  std::optional<Date> date; // where `date` points, when asked
+  Date today;                // where `today` points
+  std::optional<Date> date;  // where `date` points, when asked
 };
 
 struct RegisterWindow {
