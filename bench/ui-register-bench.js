@@ -1,4 +1,6 @@
-// Times a 20,000-transaction register in the real window: the books are
+// Times a 20,000-transaction register in the real window (BENCH_TRANSACTIONS
+// for 100,000 or 1,000,000; goals for first rows: 200 ms at 100,000 and
+// 500 ms at 1,000,000): the books are
 // opened through the menu, then the page is timed from choosing
 // "Transactions" to the first rows on screen, from a jump to the end of the
 // list to its last rows on screen, from closing the editor to the list back
@@ -15,6 +17,7 @@ import { writeRegisterBooks } from './ui-register-books.js';
 const build = resolve(process.argv[2] ?? process.env.QUORVALE_BUILD ?? 'build');
 process.env.QUORVALE_BUILD = build;
 const { startTarget } = await import('../ui/tests/harness.js');
+const { invokeInPage } = await import('../ui/tests/journey-helpers.js');
 
 const count = Number(process.env.BENCH_TRANSACTIONS ?? 20000);
 const runs = Number(process.env.BENCH_RUNS ?? 3);
@@ -108,6 +111,20 @@ async function inPage(driver, script, ...args) {
   return result;
 }
 
+// The bytes of the answers the page needs for its first rows: the window at
+// the top (with the position of today) and the window around today, asked as
+// the page asks them.
+async function firstAnswersSize(driver) {
+  const accounts = await invokeInPage(driver, 'accounts');
+  const bank = accounts.find((a) => a.name === 'Bank');
+  const today = new Date().toISOString().slice(0, 10);
+  const ask = (start, count) => invokeInPage(driver, 'register_rows', { window: { account_id: bank.id, start, count, today } });
+  const top = await ask(0, 80);
+  const sizes = [JSON.stringify(top).length];
+  if (top.today !== null) sizes.push(JSON.stringify(await ask(Math.max(0, top.today - 40), 100)).length);
+  return sizes;
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
 
@@ -145,7 +162,9 @@ async function main() {
       console.log(`run ${run + 1}: first rows ${ms(first.ms)} (${first.drawn} rows drawn), to the end ${ms(end.ms)}, `
         + `scroll step ${ms(steps.median)} median / ${ms(steps.max)} max, back from the editor ${ms(back.ms)} (row ${back.row})`);
     }
+    const sizes = await firstAnswersSize(driver);
     console.log(`\n${count} transactions, ${targetName} target, median of ${runs} runs (goal: under 1000 ms each)`);
+    console.log(`  page answers for first rows   ${sizes.map((b) => `${(b / 1024).toFixed(1)} KiB`).join(' + ')}`);
     console.log(`  time to first rows            ${ms(median(figures.first))}`);
     console.log(`  time to scroll to the end     ${ms(median(figures.end))}`);
     console.log(`  scroll step, median / worst   ${ms(median(figures.stepMedian))} / ${ms(median(figures.stepMax))}`);
