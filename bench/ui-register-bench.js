@@ -37,7 +37,16 @@ const TIME_FIRST_ROWS = `${FRAME}
       await frame();
     }
     await frame();
-    done({ ms: performance.now() - start, drawn: document.querySelectorAll('[data-testid="register-row"]').length });
+    const ms = performance.now() - start;
+    const drawn = document.querySelectorAll('[data-testid="register-row"]').length;
+    // The register opens on today: the rows there, all fetched (none still on its way).
+    const list = document.querySelector('[data-testid="register-list"]');
+    while (list.scrollTop === 0 || document.querySelector('.pending')) {
+      if (performance.now() - start > 120000) return done({ error: 'not at today' });
+      await frame();
+    }
+    await frame();
+    done({ ms, today: performance.now() - start, drawn });
   })();`;
 
 const TIME_TO_END = `${FRAME}
@@ -86,6 +95,8 @@ const TIME_BACK_FROM_EDITOR = `${FRAME}
   (async () => {
     await frame();
     await frame();
+    // Rows are fetched as the list scrolls: wait until those on screen are there.
+    while (list().querySelector('.pending')) await frame();
     const before = firstIndex();
     const rows = [...list().querySelectorAll('[data-testid="register-row"]')];
     rows[Math.floor(rows.length / 2)].click();
@@ -145,7 +156,7 @@ async function main() {
       'const e = document.querySelector(\'[data-testid="nav-transactions"]\'); return Boolean(e && !e.classList.contains("inert"))',
     ), 120000, 'books not opened');
 
-    const figures = { first: [], end: [], back: [], stepMedian: [], stepMax: [] };
+    const figures = { first: [], today: [], end: [], back: [], stepMedian: [], stepMax: [] };
     for (let run = 0; run < runs; run += 1) {
       // Each run starts from the accounts list of a freshly started page.
       await driver.navigate().refresh();
@@ -155,17 +166,19 @@ async function main() {
       const steps = await inPage(driver, TIME_SCROLL_STEPS, 50);
       const back = await inPage(driver, TIME_BACK_FROM_EDITOR);
       figures.first.push(first.ms);
+      figures.today.push(first.today);
       figures.end.push(end.ms);
       figures.stepMedian.push(steps.median);
       figures.stepMax.push(steps.max);
       figures.back.push(back.ms);
-      console.log(`run ${run + 1}: first rows ${ms(first.ms)} (${first.drawn} rows drawn), to the end ${ms(end.ms)}, `
+      console.log(`run ${run + 1}: first rows ${ms(first.ms)} (${first.drawn} rows drawn), at today ${ms(first.today)}, to the end ${ms(end.ms)}, `
         + `scroll step ${ms(steps.median)} median / ${ms(steps.max)} max, back from the editor ${ms(back.ms)} (row ${back.row})`);
     }
     const sizes = await firstAnswersSize(driver);
     console.log(`\n${count} transactions, ${targetName} target, median of ${runs} runs (goal: under 1000 ms each)`);
     console.log(`  page answers for first rows   ${sizes.map((b) => `${(b / 1024).toFixed(1)} KiB`).join(' + ')}`);
     console.log(`  time to first rows            ${ms(median(figures.first))}`);
+    console.log(`  time to the rows at today     ${ms(median(figures.today))}`);
     console.log(`  time to scroll to the end     ${ms(median(figures.end))}`);
     console.log(`  scroll step, median / worst   ${ms(median(figures.stepMedian))} / ${ms(median(figures.stepMax))}`);
     console.log(`  back from the editor          ${ms(median(figures.back))}`);
