@@ -72,8 +72,8 @@ std::string to_json(const ledger::RegisterWindow& window) {
 }
 
 std::expected<RegisterWindowParam, std::string> register_window_from(std::string_view text) {
-  static constexpr std::array<std::string_view, 6> names{"account_id", "start", "count",
-                                                         "search",     "date",  "today"};
+  static constexpr std::array<std::string_view, 7> names{
+      "account_id", "start", "count", "search", "date", "today", "before_today"};
   auto split = json::split_object(text, names, "struct RegisterWindow", true);
   if (!split) return std::unexpected(std::move(split.error().message));
   const auto& fields = *split;
@@ -105,6 +105,11 @@ std::expected<RegisterWindowParam, std::string> register_window_from(std::string
     if (!today) return std::unexpected(today.error());
     param.query.today = *today;
     param.today_given = true;
+  }
+  if (fields[6]) {
+    auto before = read_count(*fields[6]);
+    if (!before) return std::unexpected(before.error());
+    param.query.before_today = *before;
   }
   return param;
 }

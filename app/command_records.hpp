@@ -35,7 +35,8 @@ struct SeriesRangeParam {
 
 // The window of `register_rows`:
 // {"account_id":"…","start":0,"count":60,"search":"rent","date":"2027-01-01","today":"2026-12-15"},
-// "search", "date" and "today" optional (no search, no date asked, today's UTC date).
+// "search", "date", "today" and "before_today" optional (no search, no date asked, today's UTC
+// date; "before_today": N starts the window N rows above today's row instead of at "start").
 struct RegisterWindowParam {
   ledger::RegisterQuery query;
   bool today_given = false;

@@ -73,6 +73,22 @@ class RowSearch {
   std::string needle_;
 };
 
+// Where a window `before_today` rows above today's row starts: a walk over the dates alone
+// (and the search, when there is one).
+std::size_t today_start(const std::vector<Transaction>& stored,
+                        const std::vector<std::uint64_t>& places, const RowSearch& search,
+                        const RegisterQuery& query) {
+  std::size_t matched = 0;
+  for (const std::uint64_t key : places) {
+    if (!search.finds(stored[position_of(key)])) continue;
+    if (date_of(key) >= query.today) {
+      return matched > *query.before_today ? matched - *query.before_today : 0;
+    }
+    ++matched;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string register_amount_text(const Decimal& amount) {
@@ -117,8 +133,8 @@ std::expected<RegisterWindow, BooksError> register_window(const Books& books,
 
   RegisterWindow window;
   window.total = places.size();
-  window.start = query.start;
-  const std::size_t end = query.start + std::min(query.count, places.size());
+  window.start = query.before_today ? today_start(stored, places, search, query) : query.start;
+  const std::size_t end = window.start + std::min(query.count, places.size());
   Decimal balance = (*account)->starting_balance;
   std::size_t matched = 0;
   for (const std::uint64_t key : places) {
@@ -129,7 +145,7 @@ std::expected<RegisterWindow, BooksError> register_window(const Books& books,
       if (!window.today && day >= query.today) window.today = matched;
       if (query.date && !window.date && day >= *query.date) window.date = matched;
     }
-    if (found && matched >= query.start && matched < end) {
+    if (found && matched >= window.start && matched < end) {
       Transaction& copy = window.rows.emplace_back(transaction);
       for (Entry& entry : copy.entries) {
         if (!posts_to(entry, query.account_id)) continue;

@@ -51,7 +51,8 @@ class RegisterWindowTest : public ::testing::Test {
     return answer.value_or(RegisterWindow{});
   }
   RegisterQuery query(std::size_t start, std::size_t count, std::string search = "") {
-    return RegisterQuery{id(1), start, count, std::move(search), day("2023-03-01"), std::nullopt};
+    return RegisterQuery{id(1),        start,       count, std::move(search), day("2023-03-01"),
+                         std::nullopt, std::nullopt};
   }
 
   Books books;
@@ -127,6 +128,36 @@ TEST_F(RegisterWindowTest, DatesPointAtTheFirstRowOnOrAfterThem) {
     EXPECT_EQ(window(today).today, c.index);
   }
   EXPECT_FALSE(window(query(0, 1)).date.has_value());  // not asked
+}
+
+// Register order: 11 (01-05), 12 and 13 (02-10), 10 (03-01), 14 (04-20), 15 (05-31).
+TEST_F(RegisterWindowTest, AWindowCanStartRowsBeforeToday) {
+  struct Case {
+    const char* today;
+    std::size_t before;
+    std::string search;
+    std::size_t start;
+  };
+  const Case cases[] = {
+      {"2023-03-01", 1, "", 2},  {"2023-03-01", 3, "", 0},
+      {"2023-03-01", 10, "", 0}, {"2023-06-01", 1, "", 0},  // no row from today: the top
+      {"2023-05-31", 0, "", 5},  {"2023-04-20", 1, "groceries", 1},
+  };
+  const auto whole = account_transactions(books, id(1));
+  ASSERT_TRUE(whole.has_value());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.today) + " " + c.search);
+    RegisterQuery q = query(4, 2, c.search);  // `start` is not used
+    q.today = day(c.today);
+    q.before_today = c.before;
+    const RegisterWindow w = window(q);
+    EXPECT_EQ(w.start, c.start);
+    if (c.search.empty()) {
+      const std::size_t end = std::min(c.start + 2, whole->size());
+      EXPECT_EQ(w.rows, std::vector<Transaction>(whole->begin() + static_cast<long>(c.start),
+                                                 whole->begin() + static_cast<long>(end)));
+    }
+  }
 }
 
 TEST_F(RegisterWindowTest, SearchFindsDescriptionsOtherAccountsAndAmountsInAnyCase) {

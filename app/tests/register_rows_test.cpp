@@ -51,6 +51,15 @@ TEST_F(RegisterRowsTest, AWindowIsTheRegistersOwnRowsWithCountsAndPositions) {
                         whole_rows(1, 3) + "}");
 }
 
+TEST_F(RegisterRowsTest, AWindowCanOpenRowsAboveToday) {
+  // Today's row is the third (31 March); the window starts one row above it.
+  const std::string answer =
+      ok("register_rows", R"({"window":{"account_id":")" + bank_ +
+                              R"(","start":0,"count":2,"today":"2027-03-15","before_today":1}})");
+  EXPECT_EQ(answer, R"({"total":4,"matches":4,"start":1,"today":2,"date":null,"rows":)" +
+                        whole_rows(1, 3) + "}");
+}
+
 TEST_F(RegisterRowsTest, ASearchCountsAndWindowsTheMatches) {
   const std::string none = ok(
       "register_rows", R"({"window":{"account_id":")" + bank_ +
@@ -84,6 +93,8 @@ TEST_F(RegisterRowsTest, ArgumentsRefused) {
        prefix + "invalid type: string \"5\", expected a row number"},
       {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1.5}})",
        prefix + "invalid type: floating point `1.5`, expected a row number"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"before_today":true}})",
+       prefix + "invalid type: boolean `true`, expected a row number"},
       {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"search":7}})",
        prefix + "invalid type: integer `7`, expected a string"},
       {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"date":"2027-13-01"}})",

@@ -22,6 +22,9 @@ struct RegisterQuery {
   std::string search;
   Date today;                // where `today` points
   std::optional<Date> date;  // where `date` points, when asked
+  // When given, the window starts this many rows before `today`'s row instead (at the first
+  // row when `today` points at none), so a register can open on today in one request.
+  std::optional<std::size_t> before_today;
 };
 
 struct RegisterWindow {

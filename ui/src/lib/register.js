@@ -101,6 +101,7 @@ export function listHeight(count) {
 // The row at the top of a view of `view` pixels scrolled to `scrollTop`, as
 // a fractional row number.
 function rowAtTop(count, scrollTop, view) {
+  if (count * ROW_HEIGHT <= MAX_HEIGHT) return Math.max(0, Math.min(scrollTop, count * ROW_HEIGHT - view)) / ROW_HEIGHT;
   const maxScroll = Math.max(0, listHeight(count) - view);
   const maxRow = Math.max(0, count - view / ROW_HEIGHT);
   if (maxScroll === 0) return 0;
@@ -119,10 +120,12 @@ export function scrollTopOf(count, index, view) {
 // above them and `bottom` below, `margin` extra rows either side.
 export function windowLayout(count, scrollTop, view, margin = 10) {
   if (count <= 0) return { first: 0, end: 0, top: 0, bottom: 0 };
-  const at = rowAtTop(count, scrollTop, view);
+  // The browser never scrolls past the end; a position asked beyond it is the end.
+  const scrolled = Math.max(0, Math.min(scrollTop, listHeight(count) - view));
+  const at = rowAtTop(count, scrolled, view);
   const first = Math.max(0, Math.floor(at) - margin);
   const end = Math.min(count, Math.ceil(at + view / ROW_HEIGHT) + margin);
-  const top = Math.max(0, Math.round(Math.max(0, scrollTop) - (at - first) * ROW_HEIGHT));
+  const top = Math.max(0, Math.round(scrolled - (at - first) * ROW_HEIGHT));
   const bottom = Math.max(0, listHeight(count) - top - (end - first) * ROW_HEIGHT);
   return { first, end, top, bottom };
 }
