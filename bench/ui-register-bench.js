@@ -122,18 +122,14 @@ async function inPage(driver, script, ...args) {
   return result;
 }
 
-// The bytes of the answers the page needs for its first rows: the window at
-// the top (with the position of today) and the window around today, asked as
-// the page asks them.
+// The bytes of the answer the page needs for its first rows: the rows around
+// today with today's position, asked as the page asks it.
 async function firstAnswersSize(driver) {
   const accounts = await invokeInPage(driver, 'accounts');
   const bank = accounts.find((a) => a.name === 'Bank');
   const today = new Date().toISOString().slice(0, 10);
-  const ask = (start, count) => invokeInPage(driver, 'register_rows', { window: { account_id: bank.id, start, count, today } });
-  const top = await ask(0, 80);
-  const sizes = [JSON.stringify(top).length];
-  if (top.today !== null) sizes.push(JSON.stringify(await ask(Math.max(0, top.today - 40), 100)).length);
-  return sizes;
+  const window = { account_id: bank.id, start: 0, count: 120, today, before_today: 40 };
+  return [JSON.stringify(await invokeInPage(driver, 'register_rows', { window })).length];
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -176,7 +172,7 @@ async function main() {
     }
     const sizes = await firstAnswersSize(driver);
     console.log(`\n${count} transactions, ${targetName} target, median of ${runs} runs (goal: under 1000 ms each)`);
-    console.log(`  page answers for first rows   ${sizes.map((b) => `${(b / 1024).toFixed(1)} KiB`).join(' + ')}`);
+    console.log(`  page answer for first rows    ${sizes.map((b) => `${(b / 1024).toFixed(1)} KiB`).join(' + ')}`);
     console.log(`  time to first rows            ${ms(median(figures.first))}`);
     console.log(`  time to the rows at today     ${ms(median(figures.today))}`);
     console.log(`  time to scroll to the end     ${ms(median(figures.end))}`);
