@@ -47,7 +47,7 @@ bench: build
 
 # A .deb of the executable, its modules, desktop entry, icons and metainfo, under /usr.
 package: ui
-	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DQUORVALE_UPDATES_FROM_PACKAGE_MANAGER=ON >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target quorvale quorvale_icons
 	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null

@@ -20,6 +20,7 @@ namespace quorvale {
 std::expected<NewAccount, std::string> new_account_from(std::string_view text);
 std::expected<DateParam, std::string> date_param_from(std::string_view text);
 std::expected<ConfigSettings, std::string> config_settings_from(std::string_view text);
+std::expected<RegisterWindowParam, std::string> register_window_from(std::string_view text);
 std::expected<SeriesRangeParam, std::string> series_range_from(std::string_view text);
 
 // What `quorvale call --help` shows as each argument's type.
@@ -47,6 +48,7 @@ template <>
 inline constexpr std::string_view argument_type<ConfigSettings> = "ConfigSettings";
 template <>
 inline constexpr std::string_view argument_type<StatementChoice> = "StatementChoice";
+inline constexpr std::string_view argument_type<RegisterWindowParam> = "RegisterWindow";
 
 // Decoder<T>::name is the argument's type as shown; decode reads one argument.
 template <class T>
@@ -65,6 +67,8 @@ struct Decoder {
       return config_settings_from(text);
     } else if constexpr (std::is_same_v<T, StatementChoice>) {
       return statement_choice_from(text);
+    } else if constexpr (std::is_same_v<T, RegisterWindowParam>) {
+      return register_window_from(text);
     } else {
       return ledger::from_json<T>(text);  // ledger values and text
     }

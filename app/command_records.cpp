@@ -1,5 +1,8 @@
 #include "command_records.hpp"
 
+#include <charconv>
+#include <limits>
+
 #include "command_decoders.hpp"
 #include "ledger/json_errors.hpp"
 
@@ -22,6 +25,93 @@ std::string to_json(const std::vector<ScheduleDue>& dues) {
   }
   w.end_array();
   return out;
+}
+
+namespace {
+
+void write_index(ledger::JsonWriter& w, std::string_view key,
+                 const std::optional<std::size_t>& index) {
+  w.key(key);
+  if (index) {
+    w.unsigned_integer(*index);
+  } else {
+    w.raw("null");
+  }
+}
+
+// A row number or count: a JSON integer from 0 up.
+std::expected<std::size_t, std::string> read_count(std::string_view text) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc{} && end == text.data() + text.size()) return value;
+  const std::string what = ledger::json_error::describe(text, json::read_string(text).value_or(""));
+  if (error == std::errc::result_out_of_range) {
+    return std::unexpected(ledger::json_error::invalid_value(what, "a row number"));
+  }
+  return std::unexpected(ledger::json_error::invalid_type(what, "a row number"));
+}
+
+}  // namespace
+
+std::string to_json(const ledger::RegisterWindow& window) {
+  std::string out;
+  ledger::JsonWriter w(out);
+  w.begin_object();
+  w.key("total");
+  w.unsigned_integer(window.total);
+  w.key("matches");
+  w.unsigned_integer(window.matches);
+  w.key("start");
+  w.unsigned_integer(window.start);
+  write_index(w, "today", window.today);
+  write_index(w, "date", window.date);
+  w.key("rows");
+  ledger::write_json(w, window.rows);
+  w.end_object();
+  return out;
+}
+
+std::expected<RegisterWindowParam, std::string> register_window_from(std::string_view text) {
+  static constexpr std::array<std::string_view, 7> names{
+      "account_id", "start", "count", "search", "date", "today", "before_today"};
+  auto split = json::split_object(text, names, "struct RegisterWindow", true);
+  if (!split) return std::unexpected(std::move(split.error().message));
+  const auto& fields = *split;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!fields[i]) return std::unexpected(ledger::json_error::missing_field(names[i]));
+  }
+  RegisterWindowParam param;
+  auto account = ledger::from_json<ledger::Uuid>(*fields[0]);
+  if (!account) return std::unexpected(account.error());
+  param.query.account_id = *account;
+  auto start = read_count(*fields[1]);
+  if (!start) return std::unexpected(start.error());
+  param.query.start = *start;
+  auto count = read_count(*fields[2]);
+  if (!count) return std::unexpected(count.error());
+  param.query.count = *count;
+  if (fields[3]) {
+    auto search = json::read_string(*fields[3]);
+    if (!search) return std::unexpected(search.error());
+    param.query.search = std::move(*search);
+  }
+  if (fields[4]) {
+    auto date = ledger::from_json<ledger::Date>(*fields[4]);
+    if (!date) return std::unexpected(date.error());
+    param.query.date = *date;
+  }
+  if (fields[5]) {
+    auto today = ledger::from_json<ledger::Date>(*fields[5]);
+    if (!today) return std::unexpected(today.error());
+    param.query.today = *today;
+    param.today_given = true;
+  }
+  if (fields[6]) {
+    auto before = read_count(*fields[6]);
+    if (!before) return std::unexpected(before.error());
+    param.query.before_today = *before;
+  }
+  return param;
 }
 
 std::expected<NewAccount, std::string> new_account_from(std::string_view text) {

@@ -11,6 +11,7 @@
 #include "ledger/decimal.hpp"
 #include "ledger/forecast.hpp"
 #include "ledger/records.hpp"
+#include "ledger/register_window.hpp"
 
 namespace quorvale {
 
@@ -32,6 +33,15 @@ struct SeriesRangeParam {
   ledger::SeriesRange range;
 };
 
+// The window of `register_rows`:
+// {"account_id":"…","start":0,"count":60,"search":"rent","date":"2027-01-01","today":"2026-12-15"},
+// "search", "date", "today" and "before_today" optional (no search, no date asked, today's UTC
+// date; "before_today": N starts the window N rows above today's row instead of at "start").
+struct RegisterWindowParam {
+  ledger::RegisterQuery query;
+  bool today_given = false;
+};
+
 // The part of the configuration the page may change.
 struct ConfigSettings {
   DateFormat display_date_format = DateFormat::Locale;
@@ -47,5 +57,8 @@ struct ScheduleDue {
 
 std::string to_json(const DateParam& param);
 std::string to_json(const std::vector<ScheduleDue>& dues);
+// {"total":120,"matches":3,"start":0,"today":2,"date":null,"rows":[…]}, the rows in the shape
+// of the `transactions` answer's.
+std::string to_json(const ledger::RegisterWindow& window);
 
 }  // namespace quorvale

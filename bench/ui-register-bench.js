@@ -1,4 +1,6 @@
-// Times a 20,000-transaction register in the real window: the books are
+// Times a 20,000-transaction register in the real window (BENCH_TRANSACTIONS
+// for 100,000 or 1,000,000; goals for first rows: 200 ms at 100,000 and
+// 500 ms at 1,000,000): the books are
 // opened through the menu, then the page is timed from choosing
 // "Transactions" to the first rows on screen, from a jump to the end of the
 // list to its last rows on screen, from closing the editor to the list back
@@ -15,6 +17,7 @@ import { writeRegisterBooks } from './ui-register-books.js';
 const build = resolve(process.argv[2] ?? process.env.QUORVALE_BUILD ?? 'build');
 process.env.QUORVALE_BUILD = build;
 const { startTarget } = await import('../ui/tests/harness.js');
+const { invokeInPage } = await import('../ui/tests/journey-helpers.js');
 
 const count = Number(process.env.BENCH_TRANSACTIONS ?? 20000);
 const runs = Number(process.env.BENCH_RUNS ?? 3);
@@ -34,7 +37,16 @@ const TIME_FIRST_ROWS = `${FRAME}
       await frame();
     }
     await frame();
-    done({ ms: performance.now() - start, drawn: document.querySelectorAll('[data-testid="register-row"]').length });
+    const ms = performance.now() - start;
+    const drawn = document.querySelectorAll('[data-testid="register-row"]').length;
+    // The register opens on today: the rows there, all fetched (none still on its way).
+    const list = document.querySelector('[data-testid="register-list"]');
+    while (list.scrollTop === 0 || document.querySelector('.pending')) {
+      if (performance.now() - start > 120000) return done({ error: 'not at today' });
+      await frame();
+    }
+    await frame();
+    done({ ms, today: performance.now() - start, drawn });
   })();`;
 
 const TIME_TO_END = `${FRAME}
@@ -83,6 +95,8 @@ const TIME_BACK_FROM_EDITOR = `${FRAME}
   (async () => {
     await frame();
     await frame();
+    // Rows are fetched as the list scrolls: wait until those on screen are there.
+    while (list().querySelector('.pending')) await frame();
     const before = firstIndex();
     const rows = [...list().querySelectorAll('[data-testid="register-row"]')];
     rows[Math.floor(rows.length / 2)].click();
@@ -108,6 +122,16 @@ async function inPage(driver, script, ...args) {
   return result;
 }
 
+// The bytes of the answer the page needs for its first rows: the rows around
+// today with today's position, asked as the page asks it.
+async function firstAnswersSize(driver) {
+  const accounts = await invokeInPage(driver, 'accounts');
+  const bank = accounts.find((a) => a.name === 'Bank');
+  const today = new Date().toISOString().slice(0, 10);
+  const window = { account_id: bank.id, start: 0, count: 120, today, before_today: 40 };
+  return [JSON.stringify(await invokeInPage(driver, 'register_rows', { window })).length];
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
 
@@ -128,7 +152,7 @@ async function main() {
       'const e = document.querySelector(\'[data-testid="nav-transactions"]\'); return Boolean(e && !e.classList.contains("inert"))',
     ), 120000, 'books not opened');
 
-    const figures = { first: [], end: [], back: [], stepMedian: [], stepMax: [] };
+    const figures = { first: [], today: [], end: [], back: [], stepMedian: [], stepMax: [] };
     for (let run = 0; run < runs; run += 1) {
       // Each run starts from the accounts list of a freshly started page.
       await driver.navigate().refresh();
@@ -138,15 +162,19 @@ async function main() {
       const steps = await inPage(driver, TIME_SCROLL_STEPS, 50);
       const back = await inPage(driver, TIME_BACK_FROM_EDITOR);
       figures.first.push(first.ms);
+      figures.today.push(first.today);
       figures.end.push(end.ms);
       figures.stepMedian.push(steps.median);
       figures.stepMax.push(steps.max);
       figures.back.push(back.ms);
-      console.log(`run ${run + 1}: first rows ${ms(first.ms)} (${first.drawn} rows drawn), to the end ${ms(end.ms)}, `
+      console.log(`run ${run + 1}: first rows ${ms(first.ms)} (${first.drawn} rows drawn), at today ${ms(first.today)}, to the end ${ms(end.ms)}, `
         + `scroll step ${ms(steps.median)} median / ${ms(steps.max)} max, back from the editor ${ms(back.ms)} (row ${back.row})`);
     }
+    const sizes = await firstAnswersSize(driver);
     console.log(`\n${count} transactions, ${targetName} target, median of ${runs} runs (goal: under 1000 ms each)`);
+    console.log(`  page answer for first rows    ${sizes.map((b) => `${(b / 1024).toFixed(1)} KiB`).join(' + ')}`);
     console.log(`  time to first rows            ${ms(median(figures.first))}`);
+    console.log(`  time to the rows at today     ${ms(median(figures.today))}`);
     console.log(`  time to scroll to the end     ${ms(median(figures.end))}`);
     console.log(`  scroll step, median / worst   ${ms(median(figures.stepMedian))} / ${ms(median(figures.stepMax))}`);
     console.log(`  back from the editor          ${ms(median(figures.back))}`);

@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "ledger/books.hpp"
+#include "register_places.hpp"
 
 namespace ledger {
-
-namespace {
 
 std::expected<const Account*, BooksError> find_account(const Books& books, const Uuid& id) {
   const auto found = books.accounts.find(id);
@@ -19,10 +18,7 @@ std::expected<const Account*, BooksError> find_account(const Books& books, const
   return &found->second;
 }
 
-bool posts_to(const Entry& entry, const Uuid& account_id) {
-  // A fixed-size compare the compiler turns into two word compares.
-  return std::memcmp(entry.account_id.bytes().data(), account_id.bytes().data(), 16) == 0;
-}
+namespace {
 
 // A transaction's place in the register packed into one integer: its date above its stored
 // position, so ordering the keys touches no transaction. (A position always fits 32 bits:
@@ -32,7 +28,16 @@ std::uint64_t place(Date date, std::size_t position) {
   return (std::uint64_t{day} << 32) | static_cast<std::uint32_t>(position);
 }
 
+}  // namespace
+
 std::size_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
+
+Date date_of(std::uint64_t key) {
+  return Date::from_days(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32) ^ 0x80000000u));
+}
+
+namespace {
 
 // Orders the keys by date. They arrive in stored order, so a stable sort on the date half
 // alone keeps ties in stored order: counting sort on the day offset from the earliest day,
@@ -85,11 +90,8 @@ void sort_places(std::vector<std::uint64_t>& places) {
   }
 }
 
-// What places a transaction in an account's register: the date of its first entry, or of its
-// first entry on the account.
-enum class PlacedBy { FirstEntry, EntryOnAccount };
+}  // namespace
 
-// The places of the stored transactions that post to the account, in date order.
 std::vector<std::uint64_t> sorted_places(const std::vector<Transaction>& stored,
                                          const Uuid& account_id, PlacedBy placed_by) {
   std::vector<std::uint64_t> places;
@@ -104,8 +106,6 @@ std::vector<std::uint64_t> sorted_places(const std::vector<Transaction>& stored,
   sort_places(places);
   return places;
 }
-
-}  // namespace
 
 std::expected<std::vector<Entry>, BooksError> account_entries(const Books& books,
                                                               const Uuid& account_id) {

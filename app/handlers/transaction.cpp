@@ -1,5 +1,7 @@
 #include "handlers/transaction.hpp"
 
+#include <chrono>
+
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
 #include "streamed_json.hpp"
@@ -22,6 +24,17 @@ CommandAnswer transactions(Repo& repo, ledger::Uuid account_id) {
   auto register_transactions = ledger::account_transactions(repo.books, account_id);
   if (!register_transactions) return std::unexpected(register_transactions.error().error);
   return streamed_json(std::move(*register_transactions));
+}
+
+CommandResult register_rows(Repo& repo, RegisterWindowParam window) {
+  if (!window.today_given) {
+    const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    window.query.today =
+        ledger::Date::from_days(static_cast<std::int32_t>(days.time_since_epoch().count()));
+  }
+  auto answer = ledger::register_window(repo.books, window.query);
+  if (!answer) return std::unexpected(answer.error().error);
+  return to_json(*answer);
 }
 
 // The page sends placeholders; every new record gets its own id, the transaction's first.

@@ -19,15 +19,7 @@ class ForecastCommandsTest : public TempHome {
     bank_ = add_account("Bank", "Asset", "1000").id.to_string();
     rent_ = add_account("Rent", "Expense").id.to_string();
     // Rent of 900 on the last day of each month from January, generated to April.
-    const std::string nil = "00000000-0000-0000-0000-000000000000";
-    ok("add_schedule",
-       R"({"schedule":{"id":")" + nil +
-           R"(","name":"Rent","period":"Months","frequency":1,"start_date":"2027-01-31",)"
-           R"("end_date":"null","last_date":"null","entries":[{"schedule_id":")" +
-           nil + R"(","description":"Rent","account_id":")" + rent_ +
-           R"(","entry_type":"Debit","amount":"900.00"},{"schedule_id":")" + nil +
-           R"(","description":"Rent","account_id":")" + bank_ +
-           R"(","entry_type":"Credit","amount":"900.00"}]}})");
+    add_monthly_rent(bank_, rent_);
     ok("generate", R"({"date":{"date":"2027-04-30"}})");
   }
 };

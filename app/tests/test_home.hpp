@@ -118,6 +118,20 @@ class TempHome : public ::testing::Test {
     return account(name);
   }
 
+  // A schedule "Rent" of 900.00 from `bank` to `rent` on the last day of each month from
+  // January 2027, not yet generated.
+  void add_monthly_rent(const std::string& bank, const std::string& rent) {
+    const std::string nil = "00000000-0000-0000-0000-000000000000";
+    ok("add_schedule",
+       R"({"schedule":{"id":")" + nil +
+           R"(","name":"Rent","period":"Months","frequency":1,"start_date":"2027-01-31",)"
+           R"("end_date":"null","last_date":"null","entries":[{"schedule_id":")" +
+           nil + R"(","description":"Rent","account_id":")" + rent +
+           R"(","entry_type":"Debit","amount":"900.00"},{"schedule_id":")" + nil +
+           R"(","description":"Rent","account_id":")" + bank +
+           R"(","entry_type":"Credit","amount":"900.00"}]}})");
+  }
+
   // The open books' account of that name; an empty one when there is none.
   ledger::Account account(std::string_view name) {
     for (auto& a : accounts()) {

@@ -84,3 +84,53 @@ export function widest(rows, field) {
   for (const row of rows) width = Math.max(width, row[field].length);
   return width;
 }
+
+// The windowed register (`register_rows`) draws every row at one height, so
+// any row's place is known before it is fetched: padding 8 + description 18
+// + one line of other accounts 10 + 8.
+export const ROW_HEIGHT = 44;
+// Browsers lay boxes out up to about 33 million pixels; a taller register is
+// scrolled to scale: the scroll range maps linearly onto the rows.
+export const MAX_HEIGHT = 16_000_000;
+
+// The height of the list's content (below its headings) for `count` rows.
+export function listHeight(count) {
+  return Math.min(count * ROW_HEIGHT, MAX_HEIGHT);
+}
+
+// The row at the top of a view of `view` pixels scrolled to `scrollTop`, as
+// a fractional row number.
+function rowAtTop(count, scrollTop, view) {
+  if (count * ROW_HEIGHT <= MAX_HEIGHT) return Math.max(0, Math.min(scrollTop, count * ROW_HEIGHT - view)) / ROW_HEIGHT;
+  const maxScroll = Math.max(0, listHeight(count) - view);
+  const maxRow = Math.max(0, count - view / ROW_HEIGHT);
+  if (maxScroll === 0) return 0;
+  return (Math.min(Math.max(0, scrollTop), maxScroll) / maxScroll) * maxRow;
+}
+
+// The scroll position that puts row `index` at the top of the view.
+export function scrollTopOf(count, index, view) {
+  const maxScroll = Math.max(0, listHeight(count) - view);
+  const maxRow = Math.max(0, count - view / ROW_HEIGHT);
+  if (maxRow === 0) return 0;
+  return Math.round((Math.min(index, maxRow) / maxRow) * maxScroll);
+}
+
+// What to draw for the view: rows [first, end) with `top` pixels of space
+// above them and `bottom` below, `margin` extra rows either side.
+export function windowLayout(count, scrollTop, view, margin = 10) {
+  if (count <= 0) return { first: 0, end: 0, top: 0, bottom: 0 };
+  // The browser never scrolls past the end; a position asked beyond it is the end.
+  const scrolled = Math.max(0, Math.min(scrollTop, listHeight(count) - view));
+  const at = rowAtTop(count, scrolled, view);
+  const first = Math.max(0, Math.floor(at) - margin);
+  const end = Math.min(count, Math.ceil(at + view / ROW_HEIGHT) + margin);
+  const top = Math.max(0, Math.round(scrolled - (at - first) * ROW_HEIGHT));
+  const bottom = Math.max(0, listHeight(count) - top - (end - first) * ROW_HEIGHT);
+  return { first, end, top, bottom };
+}
+
+// True when the fetched window [start, start + size) holds rows [first, end).
+export function windowHolds(start, size, first, end) {
+  return first >= start && end <= start + size;
+}

@@ -8,6 +8,12 @@ import {
   firstFrom,
   ROW_BASE,
   NAME_LINE,
+  ROW_HEIGHT,
+  MAX_HEIGHT,
+  listHeight,
+  scrollTopOf,
+  windowLayout,
+  windowHolds,
 } from '../../src/lib/register.js';
 
 const bank = { id: 'bank', name: 'Bank' };
@@ -111,4 +117,48 @@ test('scroll-to-today finds the first row dated today or later', () => {
     [{ y: 2024, m: 1, d: 1 }, -1],
   ];
   for (const [today, index] of cases) assert.equal(firstFrom(rows, today), index, JSON.stringify(today));
+});
+
+test('a window of fixed-height rows: placed rows, spaces that add up, any row reachable', () => {
+  const view = 440; // ten rows
+  const cases = [
+    // [rows, scrollTop, first, end]
+    [0, 0, 0, 0],
+    [5, 0, 0, 5],
+    [1000, 0, 0, 20],
+    [1000, 500 * ROW_HEIGHT, 490, 520],
+    [1000, 990 * ROW_HEIGHT, 980, 1000],
+    [1000, 10 ** 9, 980, 1000], // beyond the end: the last screen
+  ];
+  for (const [rows, scrollTop, first, end] of cases) {
+    const layout = windowLayout(rows, scrollTop, view);
+    assert.deepEqual([layout.first, layout.end], [first, end], `${rows} rows at ${scrollTop}`);
+    if (rows > 0) {
+      assert.equal(layout.top + (layout.end - layout.first) * ROW_HEIGHT + layout.bottom, listHeight(rows));
+    }
+  }
+  assert.equal(scrollTopOf(1000, 500, view), 500 * ROW_HEIGHT);
+});
+
+test('a register taller than a browser can lay out is scrolled to scale, to its last row', () => {
+  const rows = 1_000_000;
+  const view = 440;
+  assert.equal(listHeight(rows), MAX_HEIGHT);
+  const bottom = MAX_HEIGHT - view;
+  const last = windowLayout(rows, bottom, view);
+  assert.equal(last.end, rows);
+  assert.equal(last.top + (last.end - last.first) * ROW_HEIGHT + last.bottom, MAX_HEIGHT);
+  // The last row ends at the bottom of the view.
+  assert.equal(last.top + (rows - last.first) * ROW_HEIGHT, bottom + view);
+  // A row's own scroll position puts it at the top.
+  const middle = windowLayout(rows, scrollTopOf(rows, 600_000, view), view);
+  assert.ok(middle.first <= 600_000 && 600_000 < middle.end);
+  assert.equal(scrollTopOf(rows, rows, view), bottom);
+});
+
+test('a fetched window holds the rows drawn only when it covers them all', () => {
+  assert.equal(windowHolds(100, 80, 100, 180), true);
+  assert.equal(windowHolds(100, 80, 99, 150), false);
+  assert.equal(windowHolds(100, 80, 150, 181), false);
+  assert.equal(windowHolds(0, 0, 0, 0), true);
 });

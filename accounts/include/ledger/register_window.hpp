@@ -1,0 +1,48 @@
+// A window on an account's register: the rows a screen shows, found without copying the rows
+// around them. Rows are those of `account_transactions` (same order, same running balances),
+// optionally narrowed to the rows a search text finds.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ledger/books.hpp"
+
+namespace ledger {
+
+struct RegisterQuery {
+  Uuid account_id;
+  std::size_t start = 0;  // the first row wanted, counted among the matching rows
+  std::size_t count = 0;  // how many rows from there
+  // Rows whose description, other accounts' names or amount (as the register shows it) hold
+  // this text, in any letter case; empty for every row.
+  std::string search;
+  Date today;                // where `today` points
+  std::optional<Date> date;  // where `date` points, when asked
+  // When given, the window starts this many rows before `today`'s row instead (at the first
+  // row when `today` points at none), so a register can open on today in one request.
+  std::optional<std::size_t> before_today;
+};
+
+struct RegisterWindow {
+  std::size_t total = 0;    // rows of the whole register
+  std::size_t matches = 0;  // rows matching the search (all of them without one)
+  std::size_t start = 0;
+  std::vector<Transaction> rows;  // copies with running balances, as account_transactions
+  // Among the matching rows: the first dated on or after `today` and on or after `date`;
+  // none when every such row is earlier.
+  std::optional<std::size_t> today;
+  std::optional<std::size_t> date;
+};
+
+std::expected<RegisterWindow, BooksError> register_window(const Books& books,
+                                                          const RegisterQuery& query);
+
+// An amount as the register shows it: rounded to cents (halves away from zero), thousands
+// grouped with commas, a leading minus: "-1,234.50".
+std::string register_amount_text(const Decimal& amount);
+
+}  // namespace ledger

@@ -1,0 +1,34 @@
+// What the registers share (register.cpp, register_window.cpp): finding the account and
+// ordering the transactions that post to it by date without copying any of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <vector>
+
+#include "ledger/books.hpp"
+
+namespace ledger {
+
+std::expected<const Account*, BooksError> find_account(const Books& books, const Uuid& id);
+
+inline bool posts_to(const Entry& entry, const Uuid& account_id) {
+  // A fixed-size compare the compiler turns into two word compares.
+  return std::memcmp(entry.account_id.bytes().data(), account_id.bytes().data(), 16) == 0;
+}
+
+// What places a transaction in an account's register: the date of its first entry, or of its
+// first entry on the account.
+enum class PlacedBy { FirstEntry, EntryOnAccount };
+
+// The places of the stored transactions that post to the account, in date order: each one
+// the transaction's date above its stored position.
+std::vector<std::uint64_t> sorted_places(const std::vector<Transaction>& stored,
+                                         const Uuid& account_id, PlacedBy placed_by);
+
+std::size_t position_of(std::uint64_t key);
+Date date_of(std::uint64_t key);
+
+}  // namespace ledger

@@ -1,0 +1,170 @@
+// A window on a register: the running balance is carried through every row before the window
+// without copying or writing any of them, so the cost of an answer follows the window, not
+// the register.
+#include "ledger/register_window.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "register_places.hpp"
+
+namespace ledger {
+
+namespace {
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Letter case is folded for ASCII letters; other characters must match exactly.
+bool holds(std::string_view text, std::string_view folded_needle) {
+  const auto found = std::search(text.begin(), text.end(), folded_needle.begin(),
+                                 folded_needle.end(), [](char a, char b) { return fold(a) == b; });
+  return found != text.end();
+}
+
+// Adds the cents' carry to a string of decimal digits.
+void add_one(std::string& digits) {
+  for (auto at = digits.rbegin(); at != digits.rend(); ++at) {
+    if (*at != '9') {
+      ++*at;
+      return;
+    }
+    *at = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+// The rows the search finds: what a row shows under the description and in its amount columns.
+class RowSearch {
+ public:
+  RowSearch(const Books& books, const Uuid& account_id, std::string_view search)
+      : books_(books), account_id_(account_id) {
+    needle_.reserve(search.size());
+    for (const char c : search) needle_.push_back(fold(c));
+  }
+
+  bool everything() const { return needle_.empty(); }
+
+  bool finds(const Transaction& transaction) const {
+    if (needle_.empty()) return true;
+    const Entry* own = nullptr;
+    for (const Entry& entry : transaction.entries) {
+      if (posts_to(entry, account_id_)) {
+        if (own == nullptr) own = &entry;
+        continue;
+      }
+      const auto other = books_.accounts.find(entry.account_id);
+      if (holds(other == books_.accounts.end() ? "None" : other->second.name, needle_)) {
+        return true;
+      }
+    }
+    if (own == nullptr) return false;
+    if (holds(own->description, needle_)) return true;
+    const std::string shown = register_amount_text(own->amount);
+    if (holds(shown, needle_)) return true;
+    // "1234.5" finds "1,234.50" too.
+    std::string plain = shown;
+    std::erase(plain, ',');
+    return holds(plain, needle_);
+  }
+
+ private:
+  const Books& books_;
+  const Uuid& account_id_;
+  std::string needle_;
+};
+
+// Where a window `before_today` rows above today's row starts: a walk over the dates alone
+// (and the search, when there is one).
+std::size_t today_start(const std::vector<Transaction>& stored,
+                        const std::vector<std::uint64_t>& places, const RowSearch& search,
+                        const RegisterQuery& query) {
+  std::size_t matched = 0;
+  for (const std::uint64_t key : places) {
+    if (!search.finds(stored[position_of(key)])) continue;
+    if (date_of(key) >= query.today) {
+      return matched > *query.before_today ? matched - *query.before_today : 0;
+    }
+    ++matched;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string register_amount_text(const Decimal& amount) {
+  const std::string plain = amount.abs().to_string();
+  const auto point = plain.find('.');
+  std::string whole = plain.substr(0, point);
+  std::string cents = point == std::string::npos ? "" : plain.substr(point + 1);
+  if (cents.size() > 2) {
+    const bool up = cents[2] >= '5';
+    cents.resize(2);
+    if (up) {
+      std::string digits = whole + cents;
+      add_one(digits);
+      whole = digits.substr(0, digits.size() - 2);
+      cents = digits.substr(digits.size() - 2);
+    }
+  }
+  cents.resize(2, '0');
+  std::string out;
+  if (amount.is_negative() &&
+      (whole.find_first_not_of('0') != std::string::npos || cents != "00")) {
+    out.push_back('-');
+  }
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(whole[i]);
+  }
+  out.push_back('.');
+  out += cents;
+  return out;
+}
+
+std::expected<RegisterWindow, BooksError> register_window(const Books& books,
+                                                          const RegisterQuery& query) {
+  const auto account = find_account(books, query.account_id);
+  if (!account) return std::unexpected(account.error());
+
+  const std::vector<Transaction>& stored = books.transactions;
+  // The same order as account_transactions: by the date of the first entry on the account.
+  const auto places = sorted_places(stored, query.account_id, PlacedBy::EntryOnAccount);
+  const RowSearch search(books, query.account_id, query.search);
+
+  RegisterWindow window;
+  window.total = places.size();
+  window.start = query.before_today ? today_start(stored, places, search, query) : query.start;
+  const std::size_t end = window.start + std::min(query.count, places.size());
+  Decimal balance = (*account)->starting_balance;
+  std::size_t matched = 0;
+  for (const std::uint64_t key : places) {
+    const Transaction& transaction = stored[position_of(key)];
+    const bool found = search.finds(transaction);
+    if (found) {
+      const Date day = date_of(key);
+      if (!window.today && day >= query.today) window.today = matched;
+      if (query.date && !window.date && day >= *query.date) window.date = matched;
+    }
+    if (found && matched >= window.start && matched < end) {
+      Transaction& copy = window.rows.emplace_back(transaction);
+      for (Entry& entry : copy.entries) {
+        if (!posts_to(entry, query.account_id)) continue;
+        auto next = update_balance(entry, balance, **account);
+        if (!next) return std::unexpected(next.error());
+        balance = *next;
+      }
+    } else {
+      for (const Entry& entry : transaction.entries) {
+        if (!posts_to(entry, query.account_id)) continue;
+        auto next = next_balance(entry, balance, **account);
+        if (!next) return std::unexpected(next.error());
+        balance = *next;
+      }
+    }
+    if (found) ++matched;
+  }
+  window.matches = matched;
+  return window;
+}
+
+}  // namespace ledger

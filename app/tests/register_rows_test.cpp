@@ -1,0 +1,106 @@
+// The register's window through the dispatcher: the rows are the `transactions` answer's own,
+// counts and positions come with them, and argument errors name the argument.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ledger/json.hpp"
+#include "test_home.hpp"
+
+namespace quorvale::testing {
+namespace {
+
+class RegisterRowsTest : public TempHome {
+ protected:
+  std::string bank_;
+  std::string rent_;
+
+  void SetUp() override {
+    TempHome::SetUp();
+    new_books();
+    bank_ = add_account("Bank", "Asset", "1000").id.to_string();
+    rent_ = add_account("Rent", "Expense").id.to_string();
+    // Rent of 900 on the last day of each month, January to April.
+    add_monthly_rent(bank_, rent_);
+    ok("generate", R"({"date":{"date":"2027-04-30"}})");
+  }
+
+  // The `transactions` answer's rows from `first` to `end`, written as that answer writes them.
+  std::string whole_rows(std::size_t first, std::size_t end) {
+    auto whole = ledger::from_json<std::vector<ledger::Transaction>>(
+        ok("transactions", R"({"accountId":")" + bank_ + R"("})"));
+    EXPECT_TRUE(whole.has_value());
+    return ledger::to_json(std::vector<ledger::Transaction>(
+        whole->begin() + static_cast<long>(first), whole->begin() + static_cast<long>(end)));
+  }
+};
+
+TEST_F(RegisterRowsTest, AWindowIsTheRegistersOwnRowsWithCountsAndPositions) {
+  const std::string answer = ok(
+      "register_rows", R"({"window":{"account_id":")" + bank_ +
+                           R"(","start":1,"count":2,"date":"2027-03-01","today":"2027-02-28"}})");
+  EXPECT_EQ(answer, R"({"total":4,"matches":4,"start":1,"today":1,"date":2,"rows":)" +
+                        whole_rows(1, 3) + "}");
+}
+
+TEST_F(RegisterRowsTest, AWindowCanOpenRowsAboveToday) {
+  // Today's row is the third (31 March); the window starts one row above it.
+  const std::string answer =
+      ok("register_rows", R"({"window":{"account_id":")" + bank_ +
+                              R"(","start":0,"count":2,"today":"2027-03-15","before_today":1}})");
+  EXPECT_EQ(answer, R"({"total":4,"matches":4,"start":1,"today":2,"date":null,"rows":)" +
+                        whole_rows(1, 3) + "}");
+}
+
+TEST_F(RegisterRowsTest, ASearchCountsAndWindowsTheMatches) {
+  const std::string none = ok(
+      "register_rows", R"({"window":{"account_id":")" + bank_ +
+                           R"(","start":0,"count":10,"search":"groceries","today":"2027-01-01"}})");
+  EXPECT_EQ(none, R"({"total":4,"matches":0,"start":0,"today":null,"date":null,"rows":[]})");
+  const std::string rent =
+      ok("register_rows", R"({"window":{"account_id":")" + bank_ +
+                              R"(","start":3,"count":10,"search":"RENT","today":"2030-01-01"}})");
+  EXPECT_EQ(rent, R"({"total":4,"matches":4,"start":3,"today":null,"date":null,"rows":)" +
+                      whole_rows(3, 4) + "}");
+}
+
+TEST_F(RegisterRowsTest, ArgumentsRefused) {
+  const std::string prefix = "invalid args `window` for command `register_rows`: ";
+  struct Case {
+    std::string args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"{}",
+       "invalid args `window` for command `register_rows`: command register_rows missing required "
+       "key window"},
+      {R"({"window":{"start":0,"count":1}})", prefix + "missing field `account_id`"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","count":1}})",
+       prefix + "missing field `start`"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0}})",
+       prefix + "missing field `count`"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":-1,"count":1}})",
+       prefix + "invalid type: integer `-1`, expected a row number"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":"5","count":1}})",
+       prefix + "invalid type: string \"5\", expected a row number"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1.5}})",
+       prefix + "invalid type: floating point `1.5`, expected a row number"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"before_today":true}})",
+       prefix + "invalid type: boolean `true`, expected a row number"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"search":7}})",
+       prefix + "invalid type: integer `7`, expected a string"},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"date":"2027-13-01"}})",
+       prefix},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"start":2}})",
+       prefix + "duplicate field `start`"},
+      {R"({"window":{"account_id":"00000000-0000-0000-0000-000000000009","start":0,"count":1}})",
+       "Account not found for id "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(fails("register_rows", c.args).substr(0, c.answer.size()), c.answer);
+  }
+}
+
+}  // namespace
+}  // namespace quorvale::testing
