@@ -48,6 +48,7 @@ template <>
 inline constexpr std::string_view argument_type<ConfigSettings> = "ConfigSettings";
 template <>
 inline constexpr std::string_view argument_type<StatementChoice> = "StatementChoice";
+template <>
 inline constexpr std::string_view argument_type<RegisterWindowParam> = "RegisterWindow";
 
 // Decoder<T>::name is the argument's type as shown; decode reads one argument.

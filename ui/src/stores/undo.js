@@ -23,6 +23,8 @@ const READS = new Set([
   'balance_series',
   'next_dates',
   'preview_csv',
+  'register_rows',
+  'balance_points',
   'generate_count',
   'save_copy',
   'undo',
@@ -51,8 +53,10 @@ async function refreshState(succeeded) {
   undoState.set(state);
   if (state.changes > before.changes && state.undo) {
     if (succeeded) undoNotice.set({ text: `${state.undo}.`, action: 'undo', error: false });
-  } else if (succeeded) {
-    undoNotice.set(null); // other books opened, or nothing changed
+  } else if (succeeded && !state.undo && !state.redo) {
+    // Other books were opened: their history starts empty. (A command that changed nothing
+    // leaves the notice of the last change, which may answer after it, as it is.)
+    undoNotice.set(null);
   }
 }
 
