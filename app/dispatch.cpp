@@ -219,9 +219,9 @@ using ledger::Uuid;
 constexpr auto Printed = Failure::PrintedAndAnswered;
 
 // The whole command set, in the order the page's documentation lists it; then the two that
-// settle a books file changed outside Quorvale, the start notice, the forecasts and the
-// schedules' next dates.
-const std::array<Command, 29> kCommands{
+// settle a books file changed outside Quorvale, the start notice, the forecasts, the
+// schedules' next dates and one account's balance points.
+const std::array<Command, 30> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -290,6 +290,8 @@ const std::array<Command, 29> kCommands{
     command<&forecast::balances>("balances", keys<"date">, Effect::Reads),
     command<&forecast::balance_series>("balance_series", keys<"range">, Effect::Reads),
     command<&schedule::next_dates>("next_dates", keys<>, Effect::Reads),
+    command<&forecast::balance_points>("balance_points", keys<"accountId", "date">,
+                                       Effect::Reads),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

@@ -28,7 +28,7 @@ TEST_F(DispatchTest, TheCommandTable) {
                                              "load_csv",           "reload_file",
                                              "save_copy",          "start_notice",
                                              "balances",           "balance_series",
-                                             "next_dates"}));
+                                             "next_dates",         "balance_points"}));
   const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");
