@@ -11,7 +11,7 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 29u);
+  ASSERT_EQ(table.size(), 30u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
   EXPECT_EQ(names, (std::vector<std::string>{"accounts",           "add_account",
