@@ -1,6 +1,5 @@
 // Turning balance answers into what uPlot draws: times in seconds, balances as floats (for
 // plotting only; every number shown as text stays the exact decimal the backend sent).
-import uPlot from 'uplot';
 import { parseDate } from './dates.js';
 
 // The page's colours, as its stylesheet has them.
@@ -72,9 +71,14 @@ export function baseOptions({ width, height, money }) {
   return {
     width,
     height,
-    tzDate: (ts) => uPlot.tzDate(new Date(ts * 1e3), 'Etc/UTC'),
+    // Shown in local time, so shifted by the local offset to read as the UTC day it stands for.
+    tzDate: (ts) => {
+      const date = new Date(ts * 1e3);
+      return new Date(date.getTime() + date.getTimezoneOffset() * 60000);
+    },
     legend: { show: false },
-    cursor: { drag: { x: false, y: false }, points: { size: 6 } },
+    // No drag zooming; and a click is always handed on (uPlot stops one it takes for a drag).
+    cursor: { drag: { x: false, y: false, click: () => {} }, points: { size: 6 } },
     axes: [axis, { ...axis, size: 70, values: (_u, values) => values.map(money) }],
   };
 }
