@@ -290,8 +290,7 @@ const std::array<Command, 30> kCommands{
     command<&forecast::balances>("balances", keys<"date">, Effect::Reads),
     command<&forecast::balance_series>("balance_series", keys<"range">, Effect::Reads),
     command<&schedule::next_dates>("next_dates", keys<>, Effect::Reads),
-    command<&forecast::balance_points>("balance_points", keys<"accountId", "date">,
-                                       Effect::Reads),
+    command<&forecast::balance_points>("balance_points", keys<"accountId", "date">, Effect::Reads),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

@@ -216,12 +216,11 @@ std::expected<BalancePoints, BooksError> balance_points(const Books& books, cons
       ahead = true;
       answer.lowest = {today, balance};
     }
-    auto applied = apply(books, walk, posting, balance,
-                         [&](const Entry&) -> std::expected<void, BooksError> {
-                           if (future && balance < answer.lowest.balance)
-                             answer.lowest = {date, balance};
-                           return {};
-                         });
+    auto applied =
+        apply(books, walk, posting, balance, [&](const Entry&) -> std::expected<void, BooksError> {
+          if (future && balance < answer.lowest.balance) answer.lowest = {date, balance};
+          return {};
+        });
     if (!applied) return std::unexpected(applied.error());
     const bool projected =
         books.transactions[posting.position].status == TransactionStatus::Projected;

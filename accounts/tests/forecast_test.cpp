@@ -298,7 +298,11 @@ struct PointsCase {
 TEST(BalancePoints, OnePointPerDateWithTheLowPointAhead) {
   using enum Side;
   const std::vector<PointsCase> cases = {
-      {"no entries: no points, the starting balance is the low point", {}, {}, 1, {},
+      {"no entries: no points, the starting balance is the low point",
+       {},
+       {},
+       1,
+       {},
        "2027-06-15 100"},
       {"several entries a day make one point; the low inside the day still counts",
        {},
@@ -347,8 +351,9 @@ TEST(BalancePoints, OnePointPerDateWithTheLowPointAhead) {
     const auto all = account_balances(books, day(kToday));
     ASSERT_TRUE(all.has_value());
     EXPECT_EQ(answer->lowest, of(*all, c.account).lowest);
-    if (!answer->points.empty())
+    if (!answer->points.empty()) {
       EXPECT_EQ(answer->points.back().balance, of(*all, c.account).projected);
+    }
   }
 }
 

@@ -58,8 +58,8 @@ TEST_F(ForecastCommandsTest, SeriesByMonthWithTheRentAsFlow) {
 }
 
 TEST_F(ForecastCommandsTest, BalancePointsOfOneAccountDateByDate) {
-  const std::string answer = ok(
-      "balance_points", R"({"accountId":")" + bank_ + R"(","date":{"date":"2027-02-15"}})");
+  const std::string answer =
+      ok("balance_points", R"({"accountId":")" + bank_ + R"(","date":{"date":"2027-02-15"}})");
   EXPECT_EQ(answer, R"({"account_id":")" + bank_ +
                         R"(","starting_balance":"1000","today":"2027-02-15","points":[)"
                         R"({"date":"2027-01-31","balance":"100.00","projected":true},)"

@@ -56,5 +56,7 @@ test('low points are listed for asset accounts, marked when below zero', () => {
     ['bank', { lowest: { date: '2027-02-10', balance: '-5' } }],
     ['card', { lowest: { date: '2027-01-01', balance: '-1' } }],
   ]);
-  assert.deepEqual(lowPoints(balances, accounts), [{ account: 'Bank', date: '2027-02-10', balance: '-5', below: true }]);
+  assert.deepEqual(lowPoints(balances, accounts), [
+    { account: 'Bank', date: '2027-02-10', balance: '-5', below: true },
+  ]);
 });
