@@ -1,5 +1,5 @@
-// Takes the README's pictures: opens generated books in the application (the desktop window
-// on an Xvfb display of its own, or browser mode with QUORVALE_TARGET=browser), generates the
+// Takes the README's pictures: opens generated books in the application (browser mode in
+// headless Chromium; QUORVALE_TARGET=desktop for the window on an Xvfb display of its own), generates the
 // schedules a year ahead, and writes PNGs of the Forecast screen and of a register with its
 // balance chart.
 //
@@ -41,7 +41,7 @@ async function shoot(driver, name) {
   console.log(`wrote ${path}`);
 }
 
-const target = await startTarget(process.env.QUORVALE_TARGET ?? 'desktop');
+const target = await startTarget(process.env.QUORVALE_TARGET ?? 'browser');
 const { driver } = target;
 try {
   await driver.manage().setTimeouts({ script: WAIT });
