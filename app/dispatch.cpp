@@ -237,8 +237,9 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The whole command set, in the order the page's documentation lists it; then the two that
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
 // schedules' next dates; then the statement preview and import, the corrections of what
-// schedules generated, the register's windows, and taking changes back.
-const std::array<Command, 41> kCommands{
+// schedules generated, the register's windows, one account's balance points, and taking
+// changes back.
+const std::array<Command, 42> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -337,6 +338,7 @@ const std::array<Command, 41> kCommands{
               return "Recording what is due on " + id.to_string();
             }>("record_due", keys<"accountId", "today">, Effect::ChangesBooks, Printed),
     command<&transaction::register_rows>("register_rows", keys<"window">, Effect::Reads),
+    command<&forecast::balance_points>("balance_points", keys<"accountId", "date">, Effect::Reads),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(

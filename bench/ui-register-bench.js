@@ -5,12 +5,16 @@
 // "Transactions" to the first rows on screen, from a jump to the end of the
 // list to its last rows on screen, from closing the editor to the list back
 // at the same place, and per step while scrolling through. Goal: under one
-// second each. Not a test: it reports figures and exits 0 unless something
-// failed to appear.
+// second each. Also the balance chart above that register, from showing it to
+// drawn (goal: under 200 ms), and the Forecast screen on books of 100,000
+// transactions, from choosing it to its table and chart drawn (goal: under one
+// second). Not a test: it reports figures and exits 0 unless something failed
+// to appear.
 //
 //   node bench/ui-register-bench.js [<builddir>]     (default: build)
 // QUORVALE_TARGET=browser times browser mode instead of the desktop window;
-// BENCH_TRANSACTIONS changes the size; BENCH_RUNS the number of runs (median).
+// BENCH_TRANSACTIONS changes the size; BENCH_RUNS the number of runs (median);
+// BENCH_FORECAST_TRANSACTIONS the size of the Forecast screen's books.
 import { join, resolve } from 'node:path';
 import { writeRegisterBooks } from './ui-register-books.js';
 
@@ -22,6 +26,7 @@ const { invokeInPage } = await import('../ui/tests/journey-helpers.js');
 const count = Number(process.env.BENCH_TRANSACTIONS ?? 20000);
 const runs = Number(process.env.BENCH_RUNS ?? 3);
 const targetName = process.env.QUORVALE_TARGET ?? 'desktop';
+const forecastCount = Number(process.env.BENCH_FORECAST_TRANSACTIONS ?? 100000);
 
 // Each timing runs inside the page and waits for the rows to be laid out and
 // one more frame to be drawn, so it covers the command, the drawing and the paint.
@@ -116,6 +121,40 @@ const TIME_BACK_FROM_EDITOR = `${FRAME}
     done({ ms: performance.now() - start, opened, row: before });
   })();`;
 
+// Hides the balance chart if shown, then times showing it: the points asked for and drawn.
+const TIME_CHART = `${FRAME}
+  const done = arguments[arguments.length - 1];
+  const toggle = () => document.querySelector('[data-testid="chart-toggle"]');
+  const drawn = () => document.querySelector('[data-testid="balance-chart"] canvas');
+  (async () => {
+    if (toggle().getAttribute('aria-expanded') === 'true') toggle().click();
+    while (document.querySelector('[data-testid="balance-chart"]')) await frame();
+    await frame();
+    const start = performance.now();
+    toggle().click();
+    while (!drawn()) {
+      if (performance.now() - start > 60000) return done({ error: 'chart never drawn' });
+      await frame();
+    }
+    await frame();
+    const points = document.querySelector('[data-testid="balance-chart"]').dataset.points.split(';').length;
+    done({ ms: performance.now() - start, points });
+  })();`;
+
+// From choosing Forecast in the menu to its month table and chart drawn.
+const TIME_FORECAST = `${FRAME}
+  const done = arguments[arguments.length - 1];
+  const start = performance.now();
+  document.querySelector('[data-testid="nav-forecast"]').click();
+  (async () => {
+    while (!document.querySelector('[data-testid="forecast-month"]') || !document.querySelector('[data-testid="forecast-chart"] canvas')) {
+      if (performance.now() - start > 120000) return done({ error: 'forecast never drawn' });
+      await frame();
+    }
+    await frame();
+    done({ ms: performance.now() - start, months: document.querySelectorAll('[data-testid="forecast-month"]').length });
+  })();`;
+
 async function inPage(driver, script, ...args) {
   const result = await driver.executeAsyncScript(script, ...args);
   if (result?.error) throw new Error(result.error);
@@ -152,7 +191,7 @@ async function main() {
       'const e = document.querySelector(\'[data-testid="nav-transactions"]\'); return Boolean(e && !e.classList.contains("inert"))',
     ), 120000, 'books not opened');
 
-    const figures = { first: [], today: [], end: [], back: [], stepMedian: [], stepMax: [] };
+    const figures = { first: [], today: [], end: [], back: [], stepMedian: [], stepMax: [], chart: [], forecast: [] };
     for (let run = 0; run < runs; run += 1) {
       // Each run starts from the accounts list of a freshly started page.
       await driver.navigate().refresh();
@@ -161,6 +200,8 @@ async function main() {
       const end = await inPage(driver, TIME_TO_END, count - 1);
       const steps = await inPage(driver, TIME_SCROLL_STEPS, 50);
       const back = await inPage(driver, TIME_BACK_FROM_EDITOR);
+      const chart = await inPage(driver, TIME_CHART);
+      figures.chart.push(chart.ms);
       figures.first.push(first.ms);
       figures.today.push(first.today);
       figures.end.push(end.ms);
@@ -168,9 +209,28 @@ async function main() {
       figures.stepMax.push(steps.max);
       figures.back.push(back.ms);
       console.log(`run ${run + 1}: first rows ${ms(first.ms)} (${first.drawn} rows drawn), at today ${ms(first.today)}, to the end ${ms(end.ms)}, `
-        + `scroll step ${ms(steps.median)} median / ${ms(steps.max)} max, back from the editor ${ms(back.ms)} (row ${back.row})`);
+        + `scroll step ${ms(steps.median)} median / ${ms(steps.max)} max, back from the editor ${ms(back.ms)} (row ${back.row}), `
+        + `balance chart ${ms(chart.ms)} (${chart.points} points)`);
     }
     const sizes = await firstAnswersSize(driver);
+
+    // Both books name their accounts alike: the new ones are known by their ids.
+    const bankId = async () => (await invokeInPage(driver, 'accounts')).find((a) => a.name === 'Bank')?.id;
+    const registerBank = await bankId();
+    const forecastPath = join(target.home, 'forecast-bench.json');
+    writeRegisterBooks(forecastPath, forecastCount);
+    await target.setNextOpenFile(forecastPath);
+    await target.menu('open');
+    await driver.wait(async () => (await bankId()) !== registerBank, 180000, 'forecast books not opened');
+    for (let run = 0; run < runs; run += 1) {
+      await driver.navigate().refresh();
+      await driver.wait(async () => driver.executeScript(
+        'const e = document.querySelector(\'[data-testid="nav-forecast"]\'); return Boolean(e && !e.classList.contains("inert"))',
+      ), 120000);
+      const forecast = await inPage(driver, TIME_FORECAST);
+      figures.forecast.push(forecast.ms);
+      console.log(`run ${run + 1}: Forecast screen at ${forecastCount} transactions ${ms(forecast.ms)} (${forecast.months} months)`);
+    }
     console.log(`\n${count} transactions, ${targetName} target, median of ${runs} runs (goal: under 1000 ms each)`);
     console.log(`  page answer for first rows    ${sizes.map((b) => `${(b / 1024).toFixed(1)} KiB`).join(' + ')}`);
     console.log(`  time to first rows            ${ms(median(figures.first))}`);
@@ -178,6 +238,8 @@ async function main() {
     console.log(`  time to scroll to the end     ${ms(median(figures.end))}`);
     console.log(`  scroll step, median / worst   ${ms(median(figures.stepMedian))} / ${ms(median(figures.stepMax))}`);
     console.log(`  back from the editor          ${ms(median(figures.back))}`);
+    console.log(`  balance chart drawn           ${ms(median(figures.chart))} (goal: under 200 ms)`);
+    console.log(`  Forecast screen, ${forecastCount} transactions ${ms(median(figures.forecast))} (goal: under 1000 ms)`);
   } finally {
     await target.stop();
   }

@@ -22,8 +22,9 @@ struct Walk {
   std::vector<Posting> postings;  // register order for each account
 };
 
-Walk plan(const Books& books) {
-  Walk walk{accounts(books), {}};
+// Every account's postings, or those of `only` when given.
+Walk plan(const Books& books, const Account* only = nullptr) {
+  Walk walk{only ? std::vector<Account>{*only} : accounts(books), {}};
   std::unordered_map<Uuid, std::uint32_t> slots;
   for (std::uint32_t s = 0; s < walk.accounts.size(); ++s) slots.emplace(walk.accounts[s].id, s);
 
@@ -192,6 +193,45 @@ std::expected<BalanceSeries, BooksError> balance_series(const Books& books,
     if (!applied) return std::unexpected(applied.error());
   }
   close_steps_before(std::numeric_limits<std::int32_t>::max());
+  return answer;
+}
+
+std::expected<BalancePoints, BooksError> balance_points(const Books& books, const Uuid& account_id,
+                                                        Date today) {
+  const auto found = books.accounts.find(account_id);
+  if (found == books.accounts.end()) {
+    return std::unexpected(error("Account not found for id " + account_id.to_string()));
+  }
+  const Walk walk = plan(books, &found->second);
+  const Decimal start = found->second.starting_balance;
+  BalancePoints answer{account_id, start, today, {}, {today, start}};
+  answer.points.reserve(walk.postings.size());
+  Decimal balance = start;
+  bool ahead = false;
+  for (const Posting& posting : walk.postings) {
+    const Date date = Date::from_days(posting.day);
+    const bool future = date > today;
+    // The first posting after today: the balance so far is today's, where the low point starts.
+    if (future && !ahead) {
+      ahead = true;
+      answer.lowest = {today, balance};
+    }
+    auto applied =
+        apply(books, walk, posting, balance, [&](const Entry&) -> std::expected<void, BooksError> {
+          if (future && balance < answer.lowest.balance) answer.lowest = {date, balance};
+          return {};
+        });
+    if (!applied) return std::unexpected(applied.error());
+    const bool projected =
+        books.transactions[posting.position].status == TransactionStatus::Projected;
+    if (!answer.points.empty() && answer.points.back().date == date) {
+      answer.points.back().balance = balance;
+      answer.points.back().projected = answer.points.back().projected || projected;
+    } else {
+      answer.points.push_back({date, balance, projected});
+    }
+  }
+  if (!ahead) answer.lowest = {today, balance};
   return answer;
 }
 

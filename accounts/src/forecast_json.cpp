@@ -27,4 +27,15 @@ void write_json(JsonWriter& w, const BalanceSeries& value) {
                Member{"flows", value.flows});
 }
 
+void write_json(JsonWriter& w, const BalancePoint& value) {
+  write_object(w, Member{"date", value.date}, Member{"balance", value.balance},
+               Member{"projected", value.projected});
+}
+
+void write_json(JsonWriter& w, const BalancePoints& value) {
+  write_object(w, Member{"account_id", value.account_id},
+               Member{"starting_balance", value.starting_balance}, Member{"today", value.today},
+               Member{"points", value.points}, Member{"lowest", value.lowest});
+}
+
 }  // namespace ledger

@@ -276,6 +276,98 @@ TEST(BalanceSeries, NoEntriesGivesStartingBalancesAndARefusedRangeItsReason) {
   EXPECT_EQ(refused.error().error, "The range ends before it starts");
 }
 
+// A point as "date balance" with " projected" when it is.
+std::vector<std::string> texts(const std::vector<BalancePoint>& points) {
+  std::vector<std::string> out;
+  for (const BalancePoint& p : points) {
+    out.push_back(p.date.to_string() + " " + p.balance.to_string() +
+                  (p.projected ? " projected" : ""));
+  }
+  return out;
+}
+
+struct PointsCase {
+  std::string name;
+  std::vector<std::vector<Line>> recorded;
+  std::vector<std::vector<Line>> projected;
+  std::uint8_t account;
+  std::vector<std::string> points;
+  std::string lowest;
+};
+
+TEST(BalancePoints, OnePointPerDateWithTheLowPointAhead) {
+  using enum Side;
+  const std::vector<PointsCase> cases = {
+      {"no entries: no points, the starting balance is the low point",
+       {},
+       {},
+       1,
+       {},
+       "2027-06-15 100"},
+      {"several entries a day make one point; the low inside the day still counts",
+       {},
+       {{{3, Debit, "150", "2027-07-01"}, {1, Credit, "150", "2027-07-01"}},
+        {{1, Debit, "500", "2027-07-01"}, {2, Credit, "500", "2027-07-01"}}},
+       1,
+       {"2027-07-01 450 projected"},
+       "2027-07-01 -50"},
+      {"recorded and projected mixed, with a recorded day after a projected one",
+       {{{1, Debit, "10", "2027-06-01"}, {2, Credit, "10", "2027-06-01"}},
+        {{3, Debit, "5", "2027-08-01"}, {1, Credit, "5", "2027-08-01"}}},
+       {{{3, Debit, "60", "2027-07-01"}, {1, Credit, "60", "2027-07-01"}},
+        {{3, Debit, "1", "2027-08-01"}, {1, Credit, "1", "2027-08-01"}}},
+       1,
+       {"2027-06-01 110", "2027-07-01 50 projected", "2027-08-01 44 projected"},
+       "2027-08-01 44"},
+      {"entries only in the past: today's balance is the low point",
+       {{{3, Debit, "30", "2027-01-01"}, {1, Credit, "30", "2027-01-01"}}},
+       {},
+       1,
+       {"2027-01-01 70"},
+       "2027-06-15 70"},
+      {"placed by the account's own entry, not the transaction's first",
+       {{{2, Credit, "40", "2027-06-20"}, {1, Debit, "40", "2027-06-10"}}},
+       {},
+       1,
+       {"2027-06-10 140"},
+       "2027-06-15 140"},
+      {"a liability grows on the credit side",
+       {{{1, Debit, "1000", "2027-01-05"}, {4, Credit, "1000", "2027-01-05"}}},
+       {{{4, Debit, "250", "2027-09-01"}, {1, Credit, "250", "2027-09-01"}}},
+       4,
+       {"2027-01-05 1000", "2027-09-01 750 projected"},
+       "2027-09-01 750"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Books books = household();
+    add_all(books, c.recorded);
+    add_all(books, c.projected, TransactionStatus::Projected);
+    const auto answer = balance_points(books, id(c.account), day(kToday));
+    ASSERT_TRUE(answer.has_value()) << answer.error().error;
+    EXPECT_EQ(texts(answer->points), c.points);
+    EXPECT_EQ(text(answer->lowest), c.lowest);
+    // The low point agrees with the account list's, and the last point with the register's end.
+    const auto all = account_balances(books, day(kToday));
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(answer->lowest, of(*all, c.account).lowest);
+    if (!answer->points.empty()) {
+      EXPECT_EQ(answer->points.back().balance, of(*all, c.account).projected);
+    }
+  }
+}
+
+TEST(BalancePoints, UnknownAccountAndOverflowRefusedAsTheRegisterRefusesThem) {
+  Books books = household();
+  EXPECT_EQ(balance_points(books, id(9), day(kToday)).error(),
+            account_transactions(books, id(9)).error());
+  add_account(books, account(5, "Vault", AccountType::Asset, "79228162514264337593543950335"));
+  add_all(books, {{{5, Side::Debit, "1", "2027-07-01"}, {2, Side::Credit, "1", "2027-07-01"}}});
+  const auto refused = balance_points(books, id(5), day(kToday));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().error, "The balance of account Vault is too large to hold");
+}
+
 TEST(ForecastJson, AnswersInTheBooksOwnEncodings) {
   Books books = household();
   add_all(books,
@@ -299,6 +391,14 @@ TEST(ForecastJson, AnswersInTheBooksOwnEncodings) {
       "{\"account_id\":\"00000000-0000-0000-0000-000000000003\",\"in\":[\"12.50\",\"0\"],"
       "\"out\":[\"0\",\"0\"]}]}"))
       << json;
+
+  const auto points = balance_points(books, id(1), day(kToday));
+  ASSERT_TRUE(points.has_value());
+  EXPECT_EQ(to_json(*points),
+            "{\"account_id\":\"00000000-0000-0000-0000-000000000001\",\"starting_balance\":"
+            "\"100\",\"today\":\"2027-06-15\",\"points\":[{\"date\":\"2027-07-01\",\"balance\":"
+            "\"87.50\",\"projected\":false}],\"lowest\":{\"date\":\"2027-07-01\",\"balance\":"
+            "\"87.50\"}}");
 }
 
 }  // namespace

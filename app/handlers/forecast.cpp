@@ -17,4 +17,10 @@ CommandResult balance_series(Repo& repo, SeriesRangeParam range) {
   return ledger::to_json(*answer);
 }
 
+CommandResult balance_points(Repo& repo, ledger::Uuid account_id, DateParam date) {
+  auto answer = ledger::balance_points(repo.books, account_id, date.date);
+  if (!answer) return std::unexpected(answer.error().error);
+  return ledger::to_json(*answer);
+}
+
 }  // namespace quorvale::handlers::forecast

@@ -1,5 +1,6 @@
 // Forecast commands: every account's balance today and ahead with its low and high points,
-// and balances and flows step by step over a range. Both only read the books.
+// balances and flows step by step over a range, and one account's balance date by date. All
+// only read the books.
 #pragma once
 
 #include "command_records.hpp"
@@ -11,5 +12,7 @@ namespace quorvale::handlers::forecast {
 // `date` is the caller's today: the page's calendar day, as it dates everything else.
 CommandResult balances(Repo& repo, DateParam date);
 CommandResult balance_series(Repo& repo, SeriesRangeParam range);
+// One account's running balance at the end of each date it has lines on, for its chart.
+CommandResult balance_points(Repo& repo, ledger::Uuid account_id, DateParam date);
 
 }  // namespace quorvale::handlers::forecast

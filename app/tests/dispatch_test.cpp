@@ -11,13 +11,13 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 41u);
+  ASSERT_EQ(table.size(), 42u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
   // Taking changes back comes last.
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 38, names.end()),
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 39, names.end()),
             (std::vector<std::string>{"undo", "redo", "undo_state"}));
-  names.resize(38);
+  names.resize(39);
   EXPECT_EQ(names, (std::vector<std::string>{"accounts",
                                              "add_account",
                                              "update_account",
@@ -55,7 +55,8 @@ TEST_F(DispatchTest, TheCommandTable) {
                                              "replace_projections",
                                              "record_transaction",
                                              "record_due",
-                                             "register_rows"}));
+                                             "register_rows",
+                                             "balance_points"}));
   const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");

@@ -49,6 +49,18 @@ TEST_F(ForecastCommandsTest, SeriesByMonthWithTheRentAsFlow) {
                 rent_ + R"(","in":["900.00","900.00","900.00"],"out":["0","0","0"]}]})");
 }
 
+TEST_F(ForecastCommandsTest, BalancePointsOfOneAccountDateByDate) {
+  const std::string answer =
+      ok("balance_points", R"({"accountId":")" + bank_ + R"(","date":{"date":"2027-02-15"}})");
+  EXPECT_EQ(answer, R"({"account_id":")" + bank_ +
+                        R"(","starting_balance":"1000","today":"2027-02-15","points":[)"
+                        R"({"date":"2027-01-31","balance":"100.00","projected":true},)"
+                        R"({"date":"2027-02-28","balance":"-800.00","projected":true},)"
+                        R"({"date":"2027-03-31","balance":"-1700.00","projected":true},)"
+                        R"({"date":"2027-04-30","balance":"-2600.00","projected":true}],)"
+                        R"("lowest":{"date":"2027-04-30","balance":"-2600.00"}})");
+}
+
 TEST_F(ForecastCommandsTest, ArgumentsAndRangesRefused) {
   struct Case {
     const char* command;
@@ -68,6 +80,12 @@ TEST_F(ForecastCommandsTest, ArgumentsAndRangesRefused) {
        "The range ends before it starts"},
       {"balance_series", R"({"range":{"start":"1900-01-01","end":"2027-01-01","step":"Day"}})",
        "A series may have at most 10,000 steps"},
+      {"balance_points", R"({"date":{"date":"2027-01-01"}})",
+       "invalid args `accountId` for command `balance_points`: command balance_points missing "
+       "required key accountId"},
+      {"balance_points",
+       R"({"accountId":"00000000-0000-0000-0000-00000000000f","date":{"date":"2027-01-01"}})",
+       "Account not found for id 00000000-0000-0000-0000-00000000000f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

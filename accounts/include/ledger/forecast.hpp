@@ -78,4 +78,26 @@ struct BalanceSeries {
 std::expected<BalanceSeries, BooksError> balance_series(const Books& books,
                                                         const SeriesRange& range);
 
+// One account's running balance at the end of each date it has register lines on, for
+// drawing it over time. A point is projected when a projected transaction is placed on it.
+struct BalancePoint {
+  Date date;
+  Decimal balance;
+  bool projected = false;
+
+  friend bool operator==(const BalancePoint&, const BalancePoint&) = default;
+};
+
+struct BalancePoints {
+  Uuid account_id;
+  Decimal starting_balance;
+  Date today;
+  std::vector<BalancePoint> points;  // in date order, one per date
+  DatedBalance lowest;               // from today onward, as account_balances finds it
+};
+
+// "Account not found for id ..." when the account is not in the books.
+std::expected<BalancePoints, BooksError> balance_points(const Books& books, const Uuid& account_id,
+                                                        Date today);
+
 }  // namespace ledger

@@ -73,12 +73,15 @@ void write_json(JsonWriter& w, const Settings& value);
 void write_json(JsonWriter& w, const Scheduler& value);
 void write_json(JsonWriter& w, const Books& value);
 // Forecast answers (forecast_json.cpp): {"account_id","today","projected","lowest","highest"}
-// with {"date","balance"} points, and {"ends","balances","flows"}.
+// with {"date","balance"} points, {"ends","balances","flows"}, and one account's
+// {"account_id","starting_balance","today","points","lowest"} with {"date","balance","projected"}.
 void write_json(JsonWriter& w, const DatedBalance& value);
 void write_json(JsonWriter& w, const AccountBalances& value);
 void write_json(JsonWriter& w, const AccountSeries& value);
 void write_json(JsonWriter& w, const AccountFlows& value);
 void write_json(JsonWriter& w, const BalanceSeries& value);
+void write_json(JsonWriter& w, const BalancePoint& value);
+void write_json(JsonWriter& w, const BalancePoints& value);
 
 template <class T>
 void write_json(JsonWriter& w, const std::vector<T>& values) {

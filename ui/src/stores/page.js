@@ -5,6 +5,7 @@ export const views = Object.freeze({
   ACCOUNTS: 'ACCOUNTS',
   TRANSACTIONS: 'TRANSACTIONS',
   SCHEDULES: 'SCHEDULES',
+  FORECAST: 'FORECAST',
   SETTINGS: 'SETTINGS',
   BOOKS: 'BOOKS',
 });
