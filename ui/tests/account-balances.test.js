@@ -3,7 +3,7 @@
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { click, visible, WAIT } from './journey-helpers.js';
-import { startLedger, addTransaction } from './ledger-fixtures.js';
+import { startLedger, addTransaction, moneyBooks } from './ledger-fixtures.js';
 
 describe('balances on the account list', () => {
   let target;
@@ -12,37 +12,7 @@ describe('balances on the account list', () => {
   const next = new Date().getFullYear() + 1;
 
   before(async () => {
-    ({ target, driver, ids } = await startLedger({
-      books: 'Money',
-      displayFormat: 'ISO',
-      accounts: [
-        ['Bank', 'Asset', '100.00'],
-        ['Card', 'Liability'],
-        ['Food', 'Expense'],
-      ],
-      transactions: [
-        {
-          entries: [
-            ['Food', 'Debit', '30', '2020-01-10'],
-            ['Bank', 'Credit', '30', '2020-01-10'],
-          ],
-        },
-        {
-          status: 'Projected',
-          entries: [
-            ['Food', 'Debit', '150', `${next}-03-01`],
-            ['Bank', 'Credit', '150', `${next}-03-01`],
-          ],
-        },
-        {
-          status: 'Projected',
-          entries: [
-            ['Bank', 'Debit', '20', `${next}-04-01`],
-            ['Card', 'Credit', '20', `${next}-04-01`],
-          ],
-        },
-      ],
-    }));
+    ({ target, driver, ids } = await startLedger(moneyBooks('Money')));
   });
 
   after(() => target?.stop());

@@ -5,7 +5,7 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By, until } from 'selenium-webdriver';
 import { click, find, present, reloadPage, visible, WAIT, byTestId } from './journey-helpers.js';
-import { startLedger, dayText } from './ledger-fixtures.js';
+import { startLedger, dayText, moneyBooks } from './ledger-fixtures.js';
 
 describe('the balance chart above the register', () => {
   let target;
@@ -14,37 +14,7 @@ describe('the balance chart above the register', () => {
   const today = dayText(0);
 
   before(async () => {
-    ({ target, driver } = await startLedger({
-      books: 'Chart',
-      displayFormat: 'ISO',
-      accounts: [
-        ['Bank', 'Asset', '100.00'],
-        ['Card', 'Liability'],
-        ['Food', 'Expense'],
-      ],
-      transactions: [
-        {
-          entries: [
-            ['Food', 'Debit', '30', '2020-01-10'],
-            ['Bank', 'Credit', '30', '2020-01-10'],
-          ],
-        },
-        {
-          status: 'Projected',
-          entries: [
-            ['Food', 'Debit', '150', `${next}-03-01`],
-            ['Bank', 'Credit', '150', `${next}-03-01`],
-          ],
-        },
-        {
-          status: 'Projected',
-          entries: [
-            ['Bank', 'Debit', '20', `${next}-04-01`],
-            ['Card', 'Credit', '20', `${next}-04-01`],
-          ],
-        },
-      ],
-    }));
+    ({ target, driver } = await startLedger(moneyBooks('Chart')));
   });
 
   after(() => target?.stop());

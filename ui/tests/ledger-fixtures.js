@@ -205,3 +205,40 @@ export async function setNativeDate(driver, id, value) {
 export async function storedRegister(driver, ids, account) {
   return invokeInPage(driver, 'transactions', { accountId: ids[account] });
 }
+
+/** Small books with money today and ahead: Bank 100.00 spent to 70.00, a projected 150 that
+ * takes it below zero next March, and a projected card payment in April. */
+export function moneyBooks(books) {
+  const next = new Date().getFullYear() + 1;
+  return {
+    books,
+    displayFormat: 'ISO',
+    accounts: [
+      ['Bank', 'Asset', '100.00'],
+      ['Card', 'Liability'],
+      ['Food', 'Expense'],
+    ],
+    transactions: [
+      {
+        entries: [
+          ['Food', 'Debit', '30', '2020-01-10'],
+          ['Bank', 'Credit', '30', '2020-01-10'],
+        ],
+      },
+      {
+        status: 'Projected',
+        entries: [
+          ['Food', 'Debit', '150', `${next}-03-01`],
+          ['Bank', 'Credit', '150', `${next}-03-01`],
+        ],
+      },
+      {
+        status: 'Projected',
+        entries: [
+          ['Bank', 'Debit', '20', `${next}-04-01`],
+          ['Card', 'Credit', '20', `${next}-04-01`],
+        ],
+      },
+    ],
+  };
+}
