@@ -8,21 +8,7 @@
 namespace quorvale::testing {
 namespace {
 
-class ForecastCommandsTest : public TempHome {
- protected:
-  std::string bank_;
-  std::string rent_;
-
-  void SetUp() override {
-    TempHome::SetUp();
-    new_books();
-    bank_ = add_account("Bank", "Asset", "1000").id.to_string();
-    rent_ = add_account("Rent", "Expense").id.to_string();
-    // Rent of 900 on the last day of each month from January, generated to April.
-    add_monthly_rent(bank_, rent_);
-    ok("generate", R"({"date":{"date":"2027-04-30"}})");
-  }
-};
+using ForecastCommandsTest = RentBooks;
 
 TEST_F(ForecastCommandsTest, BalancesTodayAndTheLowPointAhead) {
   const std::string before = read_file(data_dir() / "household.json");

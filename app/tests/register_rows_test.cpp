@@ -10,21 +10,8 @@
 namespace quorvale::testing {
 namespace {
 
-class RegisterRowsTest : public TempHome {
+class RegisterRowsTest : public RentBooks {
  protected:
-  std::string bank_;
-  std::string rent_;
-
-  void SetUp() override {
-    TempHome::SetUp();
-    new_books();
-    bank_ = add_account("Bank", "Asset", "1000").id.to_string();
-    rent_ = add_account("Rent", "Expense").id.to_string();
-    // Rent of 900 on the last day of each month, January to April.
-    add_monthly_rent(bank_, rent_);
-    ok("generate", R"({"date":{"date":"2027-04-30"}})");
-  }
-
   // The `transactions` answer's rows from `first` to `end`, written as that answer writes them.
   std::string whole_rows(std::size_t first, std::size_t end) {
     auto whole = ledger::from_json<std::vector<ledger::Transaction>>(

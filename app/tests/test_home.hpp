@@ -158,4 +158,21 @@ class TempHome : public ::testing::Test {
   std::string console_;
 };
 
+// Books with Bank (1,000 to start) and Rent, and the monthly rent of 900 generated from January
+// to April 2027: four projected transactions.
+class RentBooks : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    new_books();
+    bank_ = add_account("Bank", "Asset", "1000").id.to_string();
+    rent_ = add_account("Rent", "Expense").id.to_string();
+    add_monthly_rent(bank_, rent_);
+    ok("generate", R"({"date":{"date":"2027-04-30"}})");
+  }
+
+  std::string bank_;
+  std::string rent_;
+};
+
 }  // namespace quorvale::testing
