@@ -8,7 +8,8 @@ namespace quorvale {
 
 namespace {
 
-std::expected<std::string, std::string> step(std::deque<auto>& from, std::deque<auto>& to,
+template <class Snapshot>
+std::expected<std::string, std::string> step(std::deque<Snapshot>& from, std::deque<Snapshot>& to,
                                              ledger::Books& live, std::string_view verb,
                                              bool other_books) {
   if (from.empty()) {
