@@ -107,8 +107,8 @@ void preview_csv(benchmark::State& s, Fixture& f) {
   s.SetLabel(std::to_string(size / 1000) + " kB answer");
 }
 
-// Every account's balances, or a year of monthly balances and flows, in one walk over the books.
-// Floor: the register of the busiest account, the query the page makes most.
+// Every account's balances, a year of monthly balances and flows, or a window of the register,
+// each in one walk over the books. Floor: the whole register of the busiest account.
 void forecast(benchmark::State& s, Fixture& f, const char* command, const std::string& args) {
   bench::run_beside_floor(
       s, bench::nothing,
@@ -165,6 +165,18 @@ int main(int argc, char** argv) {
       "preview_csv/100000", [&](benchmark::State& s) { preview_csv(s, f); }, 8);
   bench::add_case(
       "balances/100000", [&](benchmark::State& s) { forecast(s, f, "balances", today); }, 8);
+  // One keystroke in the register's search box: the window of rows on screen among the rows
+  // the text finds, against the whole register of the busiest account.
+  const std::string search = R"({"window":{"account_id":")" + generated.bank.to_string() +
+                             R"(","start":0,"count":60,"search":"gro","today":"2026-12-15"}})";
+  const std::string opening = R"({"window":{"account_id":")" + generated.bank.to_string() +
+                              R"(","start":0,"count":120,"today":"2026-12-15","before_today":40}})";
+  bench::add_case(
+      "register_rows_open/100000",
+      [&](benchmark::State& s) { forecast(s, f, "register_rows", opening); }, 8);
+  bench::add_case(
+      "register_rows_search/100000",
+      [&](benchmark::State& s) { forecast(s, f, "register_rows", search); }, 8);
   bench::add_case(
       "balance_series/100000", [&](benchmark::State& s) { forecast(s, f, "balance_series", year); },
       8);
