@@ -52,6 +52,7 @@ const SCREENS = [
     },
     heading: 'New Schedule',
   },
+  { name: 'forecast', open: async (driver) => click(driver, 'nav-forecast'), heading: 'Forecast' },
   { name: 'settings', open: async (driver, target) => target.menu('preferences'), heading: 'Settings' },
   { name: 'books editor', open: async (driver, target) => target.menu('new'), heading: 'New Books' },
 ];
