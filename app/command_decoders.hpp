@@ -3,7 +3,9 @@
 // records are read here.
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +52,13 @@ template <>
 inline constexpr std::string_view argument_type<StatementChoice> = "StatementChoice";
 template <>
 inline constexpr std::string_view argument_type<RegisterWindowParam> = "RegisterWindow";
+// An argument the caller may leave out.
+template <>
+inline constexpr std::string_view argument_type<std::optional<std::size_t>> = "count, optional";
+
+// A JSON integer from 0 up; `what_for` names it in the error ("a row number").
+std::expected<std::size_t, std::string> read_count(std::string_view text,
+                                                   std::string_view what_for = "a row number");
 
 // Decoder<T>::name is the argument's type as shown; decode reads one argument.
 template <class T>
@@ -70,6 +79,8 @@ struct Decoder {
       return statement_choice_from(text);
     } else if constexpr (std::is_same_v<T, RegisterWindowParam>) {
       return register_window_from(text);
+    } else if constexpr (std::is_same_v<T, std::optional<std::size_t>>) {
+      return read_count(text, "a number of points");
     } else {
       return ledger::from_json<T>(text);  // ledger values and text
     }

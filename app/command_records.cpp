@@ -39,19 +39,20 @@ void write_index(ledger::JsonWriter& w, std::string_view key,
   }
 }
 
+}  // namespace
+
 // A row number or count: a JSON integer from 0 up.
-std::expected<std::size_t, std::string> read_count(std::string_view text) {
+std::expected<std::size_t, std::string> read_count(std::string_view text,
+                                                   std::string_view what_for) {
   std::size_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error == std::errc{} && end == text.data() + text.size()) return value;
   const std::string what = ledger::json_error::describe(text, json::read_string(text).value_or(""));
   if (error == std::errc::result_out_of_range) {
-    return std::unexpected(ledger::json_error::invalid_value(what, "a row number"));
+    return std::unexpected(ledger::json_error::invalid_value(what, what_for));
   }
-  return std::unexpected(ledger::json_error::invalid_type(what, "a row number"));
+  return std::unexpected(ledger::json_error::invalid_type(what, what_for));
 }
-
-}  // namespace
 
 std::string to_json(const ledger::RegisterWindow& window) {
   std::string out;

@@ -86,6 +86,11 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
          "`: " + std::string(reason);
 }
 
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+
 template <std::size_t I, class T>
 bool decode_one(const Arguments& args, const Command& command, T& out, std::string& error) {
   const std::string_view key = command.info.argument_keys[I];
@@ -95,6 +100,12 @@ bool decode_one(const Arguments& args, const Command& command, T& out, std::stri
     return false;
   }
   const std::optional<std::string_view>& text = args.values[I];
+  if constexpr (is_optional<T>) {
+    if (!text) {
+      out = std::nullopt;
+      return true;
+    }
+  }
   if (!text) {
     error = invalid_args(
         key, name, "command " + std::string(name) + " missing required key " + std::string(key));
@@ -193,6 +204,9 @@ CommandAnswer run(BooksState& state, const Arguments& args, const Command& comma
           return Handler();
         } else {
           std::lock_guard lock(state.mutex);
+          // Whatever may change the books (even a change that fails and is put back) makes
+          // what is kept about them stale.
+          if (command.effect != Effect::Reads) state.repo.register_index.reset();
           std::optional<BooksRollback> rollback;
           if (command.effect == Effect::ChangesBooks)
             rollback.emplace(state.repo.books, state.backup);
@@ -215,12 +229,13 @@ constexpr Command command(std::string_view name,
                           Failure failure = Failure::Answered) {
   using Sig = Signature<decltype(Handler)>;
   static_assert(N == Sig::types.size(), "one key per handler argument");
-  return Command{{name, argument_keys, Sig::types,
-                  effect == Effect::ChangesBooks || effect == Effect::RestoresBooks,
-                  effect != Effect::Stateless},
-                 effect,
-                 failure,
-                 &run<Handler, StartLine>};
+  return Command{
+      {name, argument_keys, Sig::types,
+       effect == Effect::ChangesBooks || effect == Effect::RestoresBooks,
+       effect != Effect::Stateless, effect == Effect::Reads || effect == Effect::Stateless},
+      effect,
+      failure,
+      &run<Handler, StartLine>};
 }
 
 namespace account = handlers::account;
@@ -239,7 +254,10 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // schedules' next dates; then the statement preview and import, the corrections of what
 // schedules generated, the register's windows, one account's balance points, and taking
 // changes back.
-const std::array<Command, 42> kCommands{
+// The command set itself, for the page: which commands only read (defined below the table).
+CommandResult command_list();
+
+const std::array<Command, 43> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -338,12 +356,14 @@ const std::array<Command, 42> kCommands{
               return "Recording what is due on " + id.to_string();
             }>("record_due", keys<"accountId", "today">, Effect::ChangesBooks, Printed),
     command<&transaction::register_rows>("register_rows", keys<"window">, Effect::Reads),
-    command<&forecast::balance_points>("balance_points", keys<"accountId", "date">, Effect::Reads),
+    command<&forecast::balance_points>("balance_points", keys<"accountId", "date", "maxPoints">,
+                                       Effect::Reads),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(
         "redo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::undo_state>("undo_state", keys<>, Effect::Reads),
+    command<&command_list>("commands", keys<>, Effect::Stateless),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {
@@ -387,5 +407,23 @@ std::span<const CommandInfo> commands() {
   }();
   return infos;
 }
+
+namespace {
+
+// [{"name":"accounts","only_reads":true}, …] in table order: the page learns from it after
+// which commands the books or their history may have changed.
+CommandResult command_list() {
+  std::string out;
+  ledger::JsonWriter w(out);
+  w.begin_array();
+  for (const CommandInfo& info : commands()) {
+    ledger::write_object(w, ledger::Member{"name", info.name},
+                         ledger::Member{"only_reads", info.only_reads});
+  }
+  w.end_array();
+  return out;
+}
+
+}  // namespace
 
 }  // namespace quorvale

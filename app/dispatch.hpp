@@ -35,6 +35,7 @@ struct CommandInfo {
   std::span<const std::string_view> argument_types;  // one per key: "Account", "id", "text", …
   bool changes_books;                                // a success is saved to the open books file
   bool needs_state = true;  // false: answered without the configuration or the books (`about`)
+  bool only_reads = true;   // false: may change the books, the undo history or the files
 };
 std::span<const CommandInfo> commands();  // the commands in table order
 

@@ -16,6 +16,7 @@
 #include "file_stamp.hpp"
 #include "ledger/books.hpp"
 #include "ledger/error.hpp"
+#include "ledger/register_window.hpp"
 #include "undo_history.hpp"
 
 namespace quorvale {
@@ -44,6 +45,9 @@ struct Repo {
   std::string start_notice;
   // This session's changes of the open books, for undo and redo; emptied when books are opened.
   UndoHistory history;
+  // The last register asked for a window of, indexed; valid only for the books as they are:
+  // the dispatcher drops it when a command that may change them runs.
+  std::optional<ledger::RegisterIndex> register_index;
   // Where this state's console lines go: the stream start-up was given. It is set before any
   // command runs and never changes afterwards, so commands read it without the lock.
   std::ostream* console = &std::cout;

@@ -109,14 +109,18 @@ void preview_csv(benchmark::State& s, Fixture& f) {
 
 // Every account's balances, a year of monthly balances and flows, or a window of the register,
 // each in one walk over the books. Floor: the whole register of the busiest account.
-void forecast(benchmark::State& s, Fixture& f, const char* command, const std::string& args) {
+// `fresh`: as the first window after a change, when the register's kept index is made again.
+void forecast(benchmark::State& s, Fixture& f, const char* command, const std::string& args,
+              bool fresh = false) {
   bench::run_beside_floor(
       s, bench::nothing,
       [&] {
         auto r = quorvale::dispatch(f.state, "transactions", f.register_args);
         benchmark::DoNotOptimize(r);
       },
-      bench::nothing,
+      [&] {
+        if (fresh) f.state.repo.register_index.reset();
+      },
       [&] {
         auto r = quorvale::dispatch(f.state, command, args);
         if (!r) s.SkipWithError(r.error().c_str());
@@ -171,9 +175,21 @@ int main(int argc, char** argv) {
                              R"(","start":0,"count":60,"search":"gro","today":"2026-12-15"}})";
   const std::string opening = R"({"window":{"account_id":")" + generated.bank.to_string() +
                               R"(","start":0,"count":120,"today":"2026-12-15","before_today":40}})";
+  const auto rows_window = [&](std::size_t start) {
+    return R"({"window":{"account_id":")" + generated.bank.to_string() + R"(","start":)" +
+           std::to_string(start) + R"(,"count":120,"today":"2026-12-15"}})";
+  };
+  const auto counted = quorvale::dispatch(f.state, "register_rows", rows_window(0));
+  if (!counted) fail(counted.error());
+  const std::size_t rows = std::stoul(counted->substr(counted->find(':') + 1));  // "total"
+  const std::string at_end = rows_window(rows - 120);
   bench::add_case(
       "register_rows_open/100000",
-      [&](benchmark::State& s) { forecast(s, f, "register_rows", opening); }, 8);
+      [&](benchmark::State& s) { forecast(s, f, "register_rows", opening, true); }, 8);
+  // Scrolling on: a window at the end of the register once its index is kept.
+  bench::add_case(
+      "register_rows_scroll/100000",
+      [&](benchmark::State& s) { forecast(s, f, "register_rows", at_end); }, 8);
   bench::add_case(
       "register_rows_search/100000",
       [&](benchmark::State& s) { forecast(s, f, "register_rows", search); }, 8);

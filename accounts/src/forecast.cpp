@@ -4,6 +4,7 @@
 #include "ledger/forecast.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_map>
 
@@ -233,6 +234,61 @@ std::expected<BalancePoints, BooksError> balance_points(const Books& books, cons
   }
   if (!ahead) answer.lowest = {today, balance};
   return answer;
+}
+
+namespace {
+
+// Keeps, of each of `runs` runs of points[from, to), its first, lowest, highest and last point.
+void keep_extremes(const std::vector<BalancePoint>& points, std::size_t from, std::size_t to,
+                   std::size_t runs, std::vector<std::size_t>& kept) {
+  const std::size_t size = to - from;
+  for (std::size_t run = 0; run < runs; ++run) {
+    const std::size_t first = from + size * run / runs;
+    const std::size_t end = from + size * (run + 1) / runs;
+    if (first == end) continue;
+    std::size_t low = first;
+    std::size_t high = first;
+    for (std::size_t i = first + 1; i < end; ++i) {
+      if (points[i].balance < points[low].balance) low = i;
+      if (points[high].balance < points[i].balance) high = i;
+    }
+    std::array<std::size_t, 4> picks{first, low, high, end - 1};
+    std::ranges::sort(picks);
+    for (const std::size_t pick : picks) {
+      if (kept.empty() || kept.back() != pick) kept.push_back(pick);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<BalancePoint> thin_balance_points(std::vector<BalancePoint> points, Date today,
+                                              std::size_t most) {
+  most = std::max<std::size_t>(most, 8);
+  const std::size_t count = points.size();
+  if (count <= most) return points;
+  // Runs share the four-point budget in proportion to the points each side of today.
+  const std::size_t ahead_from = static_cast<std::size_t>(
+      std::ranges::upper_bound(points, today, {}, &BalancePoint::date) - points.begin());
+  const std::size_t runs = most / 4;
+  std::size_t past_runs = ahead_from == 0 ? 0 : std::max<std::size_t>(1, runs * ahead_from / count);
+  if (ahead_from < count && past_runs == runs) --past_runs;
+  std::vector<std::size_t> kept;
+  kept.reserve(most);
+  keep_extremes(points, 0, ahead_from, past_runs, kept);
+  keep_extremes(points, ahead_from, count, runs - past_runs, kept);
+
+  std::vector<BalancePoint> thinned;
+  thinned.reserve(kept.size());
+  std::size_t next = 0;  // the first point not yet stood for
+  for (const std::size_t at : kept) {
+    BalancePoint point = points[at];
+    for (std::size_t i = next; i < at && !point.projected; ++i)
+      point.projected = points[i].projected;
+    next = at + 1;
+    thinned.push_back(point);
+  }
+  return thinned;
 }
 
 }  // namespace ledger

@@ -121,14 +121,106 @@ std::string register_amount_text(const Decimal& amount) {
   return out;
 }
 
+std::expected<RegisterIndex, BooksError> index_register(const Books& books, const Uuid& account_id,
+                                                        std::size_t stride) {
+  const auto account = find_account(books, account_id);
+  if (!account) return std::unexpected(account.error());
+  RegisterIndex index{account_id,
+                      // The same order as account_transactions: by the date of the first entry
+                      // on the account.
+                      sorted_places(books.transactions, account_id, PlacedBy::EntryOnAccount),
+                      std::max<std::size_t>(stride, 1),
+                      {}};
+  index.balances.reserve(index.places.size() / index.stride + 1);
+  Decimal balance = (*account)->starting_balance;
+  for (std::size_t row = 0; row < index.places.size(); ++row) {
+    if (row % index.stride == 0) index.balances.push_back(balance);
+    for (const Entry& entry : books.transactions[position_of(index.places[row])].entries) {
+      if (!posts_to(entry, account_id)) continue;
+      auto next = next_balance(entry, balance, **account);
+      if (!next) return std::unexpected(next.error());
+      balance = *next;
+    }
+  }
+  return index;
+}
+
+namespace {
+
+// The rows of `window`, with their running balances, from the index's nearest balance before
+// `first`.
+std::expected<void, BooksError> copy_rows(const Books& books, const RegisterIndex& index,
+                                          const Account& account, std::size_t first,
+                                          std::size_t end, RegisterWindow& window) {
+  const std::vector<Transaction>& stored = books.transactions;
+  std::size_t row = first - first % index.stride;
+  Decimal balance = index.balances[row / index.stride];
+  for (; row < end; ++row) {
+    const Transaction& transaction = stored[position_of(index.places[row])];
+    if (row < first) {
+      for (const Entry& entry : transaction.entries) {
+        if (!posts_to(entry, index.account_id)) continue;
+        auto next = next_balance(entry, balance, account);
+        if (!next) return std::unexpected(next.error());
+        balance = *next;
+      }
+      continue;
+    }
+    Transaction& copy = window.rows.emplace_back(transaction);
+    for (Entry& entry : copy.entries) {
+      if (!posts_to(entry, index.account_id)) continue;
+      auto next = update_balance(entry, balance, account);
+      if (!next) return std::unexpected(next.error());
+      balance = *next;
+    }
+  }
+  return {};
+}
+
+// The first row dated on or after `day`, when there is one.
+std::optional<std::size_t> first_on_or_after(const std::vector<std::uint64_t>& places, Date day) {
+  const auto found =
+      std::ranges::partition_point(places, [day](std::uint64_t key) { return date_of(key) < day; });
+  if (found == places.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - places.begin());
+}
+
+// A window without a search: every row matches, so positions come from the dates' order and
+// only the rows from the nearest kept balance to the window's end are read.
+std::expected<RegisterWindow, BooksError> unsearched_window(const Books& books,
+                                                            const RegisterQuery& query,
+                                                            const RegisterIndex& index,
+                                                            const Account& account) {
+  RegisterWindow window;
+  window.total = index.places.size();
+  window.matches = window.total;
+  window.today = first_on_or_after(index.places, query.today);
+  if (query.date) window.date = first_on_or_after(index.places, *query.date);
+  window.start = query.start;
+  if (query.before_today) {
+    window.start = window.today && *window.today > *query.before_today
+                       ? *window.today - *query.before_today
+                       : 0;
+  }
+  const std::size_t first = std::min(window.start, window.total);
+  const std::size_t end = first + std::min(query.count, window.total - first);
+  window.rows.reserve(end - first);
+  auto copied = copy_rows(books, index, account, first, end, window);
+  if (!copied) return std::unexpected(copied.error());
+  return window;
+}
+
+}  // namespace
+
 std::expected<RegisterWindow, BooksError> register_window(const Books& books,
-                                                          const RegisterQuery& query) {
+                                                          const RegisterQuery& query,
+                                                          const RegisterIndex& index) {
   const auto account = find_account(books, query.account_id);
   if (!account) return std::unexpected(account.error());
+  if (query.search.empty()) return unsearched_window(books, query, index, **account);
 
   const std::vector<Transaction>& stored = books.transactions;
-  // The same order as account_transactions: by the date of the first entry on the account.
-  const auto places = sorted_places(stored, query.account_id, PlacedBy::EntryOnAccount);
+  const std::vector<std::uint64_t>& places = index.places;
   const RowSearch search(books, query.account_id, query.search);
 
   RegisterWindow window;
@@ -165,6 +257,13 @@ std::expected<RegisterWindow, BooksError> register_window(const Books& books,
   }
   window.matches = matched;
   return window;
+}
+
+std::expected<RegisterWindow, BooksError> register_window(const Books& books,
+                                                          const RegisterQuery& query) {
+  const auto index = index_register(books, query.account_id);
+  if (!index) return std::unexpected(index.error());
+  return register_window(books, query, *index);
 }
 
 }  // namespace ledger

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ledger/json.hpp"
 #include "ledger_test_support.hpp"
 
@@ -366,6 +368,85 @@ TEST(BalancePoints, UnknownAccountAndOverflowRefusedAsTheRegisterRefusesThem) {
   const auto refused = balance_points(books, id(5), day(kToday));
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().error, "The balance of account Vault is too large to hold");
+}
+
+// A day-by-day series from 2027-06-01: balances as given, projected where marked with 'p'.
+std::vector<BalancePoint> series(const std::vector<std::string>& balances) {
+  std::vector<BalancePoint> points;
+  Date date = day("2027-06-01");
+  for (std::string text : balances) {
+    const bool projected = text.ends_with('p');
+    if (projected) text.pop_back();
+    points.push_back({date, *Decimal::parse(text), projected});
+    date = Date::from_days(date.days_since_epoch() + 1);
+  }
+  return points;
+}
+
+TEST(ThinBalancePoints, KeepsEachRunsExtremesWithoutCrossingToday) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> balances;  // from 2027-06-01, so the 15th is today
+    std::size_t most;
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases{
+      {"as many points as allowed are kept as they are",
+       {"1", "2", "3", "4", "5", "6", "7", "8"},
+       8,
+       {"2027-06-01 1", "2027-06-02 2", "2027-06-03 3", "2027-06-04 4", "2027-06-05 5",
+        "2027-06-06 6", "2027-06-07 7", "2027-06-08 8"}},
+      {"one run each side of today: the first, lowest, highest and last of each",
+       {"5", "9", "1", "4", "6", "5", "5", "5", "5", "5",
+        "5", "5", "5", "5", "3", "3", "8", "0", "2", "7"},
+       8,
+       {"2027-06-01 5", "2027-06-02 9", "2027-06-03 1", "2027-06-15 3", "2027-06-16 3",
+        "2027-06-17 8", "2027-06-18 0", "2027-06-20 7"}},
+      {"a dropped projected point makes the next kept one projected",
+       {"5", "6p", "7", "8", "1",  "1", "1", "1", "1", "1", "1",
+        "1", "1",  "1", "1", "2p", "2", "2", "2", "9", "2"},
+       8,
+       {"2027-06-01 5", "2027-06-04 8 projected", "2027-06-05 1", "2027-06-15 1",
+        "2027-06-16 2 projected", "2027-06-20 9", "2027-06-21 2"}},
+      {"fewer than 8 asked for is taken as 8",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
+       2,
+       {"2027-06-01 1", "2027-06-04 4", "2027-06-05 5", "2027-06-09 9"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(texts(thin_balance_points(series(c.balances), day(kToday), c.most)), c.kept);
+  }
+}
+
+TEST(ThinBalancePoints, AMillionPointsKeepTheirLowestAndHighestWithinTheLimit) {
+  std::vector<BalancePoint> points;
+  points.reserve(1'000'000);
+  std::int64_t cents = 0;
+  std::uint32_t state = 7;
+  for (std::int32_t i = 0; i < 1'000'000; ++i) {
+    state = state * 1664525 + 1013904223;
+    cents += static_cast<std::int64_t>(state % 2001) - 1000;
+    points.push_back({Date::from_days(i), *Decimal::parse(std::to_string(cents)), i % 5 == 0});
+  }
+  const Date today = Date::from_days(900'000);
+  const auto lowest = std::ranges::min_element(points, {}, &BalancePoint::balance);
+  const auto highest = std::ranges::max_element(points, {}, &BalancePoint::balance);
+  const auto thinned = thin_balance_points(points, today, 4000);
+  EXPECT_LE(thinned.size(), 4000u);
+  EXPECT_GE(thinned.size(), 3000u);
+  EXPECT_TRUE(std::ranges::is_sorted(thinned, {}, &BalancePoint::date));
+  // Kept as they are, though a kept point may take on the projected mark of dropped ones.
+  for (const auto extreme : {lowest, highest}) {
+    const auto kept = std::ranges::find(thinned, extreme->date, &BalancePoint::date);
+    ASSERT_NE(kept, thinned.end());
+    EXPECT_EQ(kept->balance, extreme->balance);
+  }
+  // The last point of the past and the first ahead of today both stay.
+  EXPECT_NE(std::ranges::find(thinned, Date::from_days(900'000), &BalancePoint::date),
+            thinned.end());
+  EXPECT_NE(std::ranges::find(thinned, Date::from_days(900'001), &BalancePoint::date),
+            thinned.end());
 }
 
 TEST(ForecastJson, AnswersInTheBooksOwnEncodings) {

@@ -45,9 +45,20 @@ class RegisterWindowTest : public ::testing::Test {
                                                entry(other, opposite, value, date)}));
     ASSERT_TRUE(added.has_value());
   }
+  // The window as asked, checked against the same window read through indexes that keep a
+  // balance every row, every second and every fourth row.
   RegisterWindow window(RegisterQuery query) {
     auto answer = register_window(books, query);
     EXPECT_TRUE(answer.has_value());
+    for (const std::size_t stride : {1, 2, 4}) {
+      SCOPED_TRACE("through an index with stride " + std::to_string(stride));
+      const auto index = index_register(books, query.account_id, stride);
+      if (!index) {
+        ADD_FAILURE() << index.error().error;
+        continue;
+      }
+      EXPECT_EQ(register_window(books, query, *index), answer);
+    }
     return answer.value_or(RegisterWindow{});
   }
   RegisterQuery query(std::size_t start, std::size_t count, std::string search = "") {
@@ -209,6 +220,9 @@ TEST_F(RegisterWindowTest, AnOverflowAnywhereInTheRegisterIsReportedAsTheRegiste
   const auto answer = register_window(books, query(0, 1));
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().error, whole.error().error);
+  const auto index = index_register(books, id(1));
+  ASSERT_FALSE(index.has_value());
+  EXPECT_EQ(index.error().error, whole.error().error);
 }
 
 TEST(RegisterAmountText, RoundsToCentsAndGroupsThousands) {

@@ -17,9 +17,13 @@ CommandResult balance_series(Repo& repo, SeriesRangeParam range) {
   return ledger::to_json(*answer);
 }
 
-CommandResult balance_points(Repo& repo, ledger::Uuid account_id, DateParam date) {
+CommandResult balance_points(Repo& repo, ledger::Uuid account_id, DateParam date,
+                             std::optional<std::size_t> max_points) {
   auto answer = ledger::balance_points(repo.books, account_id, date.date);
   if (!answer) return std::unexpected(answer.error().error);
+  if (max_points) {
+    answer->points = ledger::thin_balance_points(std::move(answer->points), date.date, *max_points);
+  }
   return ledger::to_json(*answer);
 }
 

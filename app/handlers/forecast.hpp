@@ -13,6 +13,8 @@ namespace quorvale::handlers::forecast {
 CommandResult balances(Repo& repo, DateParam date);
 CommandResult balance_series(Repo& repo, SeriesRangeParam range);
 // One account's running balance at the end of each date it has lines on, for its chart.
-CommandResult balance_points(Repo& repo, ledger::Uuid account_id, DateParam date);
+// `max_points`, when given, thins the points for a chart of that many (thin_balance_points).
+CommandResult balance_points(Repo& repo, ledger::Uuid account_id, DateParam date,
+                             std::optional<std::size_t> max_points);
 
 }  // namespace quorvale::handlers::forecast

@@ -32,7 +32,15 @@ CommandResult register_rows(Repo& repo, RegisterWindowParam window) {
     window.query.today =
         ledger::Date::from_days(static_cast<std::int32_t>(days.time_since_epoch().count()));
   }
-  auto answer = ledger::register_window(repo.books, window.query);
+  // The index of the register last asked for is kept until the books change, so scrolling,
+  // jumping and coming back read only the rows they show.
+  if (!repo.register_index || repo.register_index->account_id != window.query.account_id) {
+    repo.register_index.reset();  // one index at a time
+    auto index = ledger::index_register(repo.books, window.query.account_id);
+    if (!index) return std::unexpected(index.error().error);
+    repo.register_index = std::move(*index);
+  }
+  auto answer = ledger::register_window(repo.books, window.query, *repo.register_index);
   if (!answer) return std::unexpected(answer.error().error);
   return to_json(*answer);
 }

@@ -11,12 +11,12 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 42u);
+  ASSERT_EQ(table.size(), 43u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
-  // Taking changes back comes last.
+  // Taking changes back comes last, then the list of commands itself.
   EXPECT_EQ(std::vector<std::string>(names.begin() + 39, names.end()),
-            (std::vector<std::string>{"undo", "redo", "undo_state"}));
+            (std::vector<std::string>{"undo", "redo", "undo_state", "commands"}));
   names.resize(39);
   EXPECT_EQ(names, (std::vector<std::string>{"accounts",
                                              "add_account",
@@ -62,6 +62,35 @@ TEST_F(DispatchTest, TheCommandTable) {
   EXPECT_EQ(load_csv.argument_keys[0], "path");
   EXPECT_EQ(load_csv.argument_keys[1], "account");
   EXPECT_EQ(load_csv.argument_types[1], "Account");
+}
+
+// The page learns from `commands` after which commands to ask what can be undone.
+TEST_F(DispatchTest, TheCommandListSaysWhichCommandsOnlyRead) {
+  start();
+  const std::optional<std::string> answer = ok("commands");
+  std::string expected = "[";
+  for (const auto& c : commands()) {
+    if (expected.size() > 1) expected += ",";
+    expected += R"({"name":")" + std::string(c.name) + R"(","only_reads":)" +
+                (c.only_reads ? "true" : "false") + "}";
+    // A command that may save the books never counts as only reading.
+    if (c.changes_books) {
+      EXPECT_FALSE(c.only_reads) << c.name;
+    }
+  }
+  EXPECT_EQ(*answer, expected + "]");
+  for (const auto& [name, reads] : {std::pair{"accounts", true},
+                                    {"register_rows", true},
+                                    {"about", true},
+                                    {"add_transaction", false},
+                                    {"load_file", false},
+                                    {"save_copy", false},
+                                    {"undo", false}}) {
+    EXPECT_NE(answer->find(R"({"name":")" + std::string(name) + R"(","only_reads":)" +
+                           (reads ? "true" : "false") + "}"),
+              std::string::npos)
+        << name;
+  }
 }
 
 TEST_F(DispatchTest, NamesAndArgumentErrors) {

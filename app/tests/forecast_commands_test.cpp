@@ -47,6 +47,28 @@ TEST_F(ForecastCommandsTest, BalancePointsOfOneAccountDateByDate) {
                         R"("lowest":{"date":"2027-04-30","balance":"-2600.00"}})");
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(ForecastCommandsTest, BalancePointsThinnedForAChart) {
+  ok("generate", R"({"date":{"date":"2031-12-31"}})");
+  const std::string args = R"({"accountId":")" + bank_ + R"(","date":{"date":"2027-02-15"})";
+  const std::string all = ok("balance_points", args + "}");
+  const std::string thinned = ok("balance_points", args + R"(,"maxPoints":8})");
+  ASSERT_GT(count_of(all, "\"projected\""), 50u);
+  EXPECT_LE(count_of(thinned, "\"projected\""), 8u);
+  // The first and last points and the low point stay.
+  const auto tail = [](const std::string& text) {
+    return text.substr(text.rfind("{\"date\"", text.find("],\"lowest\"")));
+  };
+  EXPECT_EQ(tail(thinned), tail(all));
+  EXPECT_EQ(thinned.substr(0, thinned.find("},")), all.substr(0, all.find("},")));
+  EXPECT_EQ(ok("balance_points", args + R"(,"maxPoints":100000})"), all);
+}
+
 TEST_F(ForecastCommandsTest, ArgumentsAndRangesRefused) {
   struct Case {
     const char* command;
@@ -72,6 +94,11 @@ TEST_F(ForecastCommandsTest, ArgumentsAndRangesRefused) {
       {"balance_points",
        R"({"accountId":"00000000-0000-0000-0000-00000000000f","date":{"date":"2027-01-01"}})",
        "Account not found for id 00000000-0000-0000-0000-00000000000f"},
+      {"balance_points",
+       R"({"accountId":"00000000-0000-0000-0000-00000000000f","date":{"date":"2027-01-01"},)"
+       R"("maxPoints":-1})",
+       "invalid args `maxPoints` for command `balance_points`: invalid type: integer `-1`, "
+       "expected a number of points"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -51,6 +51,38 @@ TEST_F(RegisterRowsTest, ASearchCountsAndWindowsTheMatches) {
                       whole_rows(3, 4) + "}");
 }
 
+// The register's index is kept between windows; every kind of change must be seen at once.
+TEST_F(RegisterRowsTest, WindowsFollowEveryChangeOfTheBooks) {
+  const auto window_is_fresh = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    auto whole = ledger::from_json<std::vector<ledger::Transaction>>(
+        ok("transactions", R"({"accountId":")" + bank_ + R"("})"));
+    ASSERT_TRUE(whole.has_value());
+    const std::string n = std::to_string(whole->size());
+    EXPECT_EQ(ok("register_rows", R"({"window":{"account_id":")" + bank_ +
+                                      R"(","start":0,"count":100,"today":"2100-01-01"}})"),
+              R"({"total":)" + n + R"(,"matches":)" + n +
+                  R"(,"start":0,"today":null,"date":null,"rows":)" + ledger::to_json(*whole) + "}");
+  };
+  window_is_fresh("as generated");
+  ok("generate", R"({"date":{"date":"2027-06-30"}})");
+  window_is_fresh("two more months generated");
+  ledger::Account bank = account("Bank");
+  bank.starting_balance = *ledger::Decimal::parse("250");
+  ok("update_account", R"({"account":)" + ledger::to_json(bank) + "}");
+  window_is_fresh("a new starting balance");
+  ok("undo");
+  window_is_fresh("undone");
+  ok("redo");
+  window_is_fresh("redone");
+  fails("delete_account", R"({"account":)" + ledger::to_json(account("Rent")) + "}");
+  window_is_fresh("a change refused and put back");
+  ok("new_file", R"({"name":"Other"})");
+  EXPECT_EQ(
+      fails("register_rows", R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1}})"),
+      "Account not found for id " + bank_);
+}
+
 TEST_F(RegisterRowsTest, ArgumentsRefused) {
   const std::string prefix = "invalid args `window` for command `register_rows`: ";
   struct Case {

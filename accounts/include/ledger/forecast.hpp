@@ -100,4 +100,13 @@ struct BalancePoints {
 std::expected<BalancePoints, BooksError> balance_points(const Books& books, const Uuid& account_id,
                                                         Date today);
 
+// The points thinned to at most `most` (taken as at least 8) for a chart that cannot show more:
+// the points are cut into runs of neighbours, never across `today`, and each run keeps its
+// first, lowest, highest and last point (the first of equals), so the line's shape and its low
+// and high points stay where they are. A kept point is projected when any point it stands for
+// (those after the kept point before it, up to itself) is. Fewer points than `most` are kept
+// as they are.
+std::vector<BalancePoint> thin_balance_points(std::vector<BalancePoint> points, Date today,
+                                              std::size_t most);
+
 }  // namespace ledger

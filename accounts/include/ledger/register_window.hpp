@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -36,10 +37,31 @@ struct RegisterWindow {
   // none when every such row is earlier.
   std::optional<std::size_t> today;
   std::optional<std::size_t> date;
+
+  friend bool operator==(const RegisterWindow&, const RegisterWindow&) = default;
 };
 
 std::expected<RegisterWindow, BooksError> register_window(const Books& books,
                                                           const RegisterQuery& query);
+
+// An account's register order and its running balance every `stride` rows, so windows of a
+// long register are found without sorting or summing it again. It is valid for the books it
+// was made from until they change: the holder drops it on any change.
+struct RegisterIndex {
+  Uuid account_id;
+  std::vector<std::uint64_t> places;  // the rows in register order (see register_places)
+  std::size_t stride = 0;
+  std::vector<Decimal> balances;  // the running balance before rows 0, stride, 2 × stride, …
+};
+
+// The errors are register_window's: an unknown account, a balance too large to hold.
+std::expected<RegisterIndex, BooksError> index_register(const Books& books, const Uuid& account_id,
+                                                        std::size_t stride = 256);
+
+// The same window as above, read through an index of the same books and account.
+std::expected<RegisterWindow, BooksError> register_window(const Books& books,
+                                                          const RegisterQuery& query,
+                                                          const RegisterIndex& index);
 
 // An amount as the register shows it: rounded to cents (halves away from zero), thousands
 // grouped with commas, a leading minus: "-1,234.50".

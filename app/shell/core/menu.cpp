@@ -122,14 +122,16 @@ std::optional<std::string_view> interface_event_for(std::string_view menu_id) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> shortcut_for_item(std::string_view menu_id) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kShortcuts{{
-      {"new", "<Control>n"},
-      {"open", "<Control>o"},
-      {"preferences", "<Control>comma"},
+std::optional<ItemShortcut> shortcut_for_item(std::string_view menu_id) {
+  static constexpr std::array<std::pair<std::string_view, ItemShortcut>, 5> kShortcuts{{
+      {"new", {"<Control>n", true}},
+      {"open", {"<Control>o", true}},
+      {"preferences", {"<Control>comma", true}},
+      {"undo", {"<Control>z", false}},
+      {"redo", {"<Control><Shift>z", false}},
   }};
-  for (const auto& [id, accelerator] : kShortcuts) {
-    if (id == menu_id) return accelerator;
+  for (const auto& [id, shortcut] : kShortcuts) {
+    if (id == menu_id) return shortcut;
   }
   return std::nullopt;
 }

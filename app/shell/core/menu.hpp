@@ -88,7 +88,15 @@ MenuBar build_menu(std::string_view app_name);
 std::optional<std::string_view> interface_event_for(std::string_view menu_id);
 
 // The keyboard shortcut of an application item, in GTK's accelerator notation ("<Control>n").
-std::optional<std::string_view> shortcut_for_item(std::string_view menu_id);
+// Undo and Redo only show theirs: the page handles those keys itself, so a text field with the
+// focus keeps its own Ctrl+Z.
+struct ItemShortcut {
+  std::string_view accelerator;
+  bool installed = true;  // false: shown in the menu only
+
+  friend bool operator==(const ItemShortcut&, const ItemShortcut&) = default;
+};
+std::optional<ItemShortcut> shortcut_for_item(std::string_view menu_id);
 
 // A books file of the configuration's recent list, as File › Open Recent shows it.
 struct RecentBooks {

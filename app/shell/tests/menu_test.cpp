@@ -121,24 +121,24 @@ TEST(MenuEvents, EveryApplicationItemOfTheFinishedMenuIsRouted) {
 }
 
 // The usual keys: Ctrl+N, Ctrl+O and Ctrl+, for the application's items (Quit's Ctrl+Q is the
-// platform's own); only those three items have one.
-TEST(MenuShortcuts, NewOpenAndPreferencesHaveTheUsualKeys) {
+// platform's own), and Undo and Redo's keys shown but left to the page; no other item has one.
+TEST(MenuShortcuts, TheApplicationItemsHaveTheUsualKeys) {
   static const struct {
     const char* menu_id;
-    const char* accelerator;  // nullptr: no shortcut
+    std::optional<ItemShortcut> shortcut;
   } cases[] = {
-      {"new", "<Control>n"}, {"open", "<Control>o"},      {"preferences", "<Control>comma"},
-      {"about", nullptr},    {"recent:/a.json", nullptr}, {"Open", nullptr},
-      {"", nullptr},
+      {"new", ItemShortcut{"<Control>n", true}},
+      {"open", ItemShortcut{"<Control>o", true}},
+      {"preferences", ItemShortcut{"<Control>comma", true}},
+      {"undo", ItemShortcut{"<Control>z", false}},
+      {"redo", ItemShortcut{"<Control><Shift>z", false}},
+      {"about", std::nullopt},
+      {"recent:/a.json", std::nullopt},
+      {"Open", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto accelerator = shortcut_for_item(c.menu_id);
-    if (c.accelerator == nullptr) {
-      EXPECT_FALSE(accelerator.has_value()) << c.menu_id;
-    } else {
-      ASSERT_TRUE(accelerator.has_value()) << c.menu_id;
-      EXPECT_EQ(*accelerator, c.accelerator);
-    }
+    EXPECT_EQ(shortcut_for_item(c.menu_id), c.shortcut) << c.menu_id;
   }
 }
 

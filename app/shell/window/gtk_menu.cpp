@@ -40,14 +40,6 @@ std::optional<Shortcut> shortcut_for(NativeAction action) {
   }
 }
 
-// The application's items with keys: shown only, as the page handles them itself (Ctrl+Z
-// undoes a change of the books unless a text field has the focus).
-std::optional<Shortcut> shortcut_for(std::string_view menu_id) {
-  if (menu_id == "undo") return Shortcut{"<Control>z", false};
-  if (menu_id == "redo") return Shortcut{"<Control><Shift>z", false};
-  return std::nullopt;
-}
-
 void edit_page(DesktopWindow& desktop, const char* command) {
   if (desktop.view != nullptr) webkit_web_view_execute_editing_command(desktop.view, command);
 }
@@ -169,10 +161,9 @@ GtkWidget* make_entry(DesktopWindow& desktop, const MenuEntry& entry, GtkWidget*
   if (std::holds_alternative<RecentFilesMenu>(entry)) return make_recent_menu(desktop, parent);
   if (const auto* custom = std::get_if<CustomItem>(&entry)) {
     GtkWidget* item = make_item(custom->label, new ItemBinding{&desktop, custom->id});
-    if (const auto accelerator = shortcut_for_item(custom->id)) {
-      add_shortcut(item, Shortcut{accelerator->data(), true}, accelerators);
-    } else if (const auto shortcut = shortcut_for(custom->id)) {
-      add_shortcut(item, *shortcut, accelerators);
+    if (const auto shortcut = shortcut_for_item(custom->id)) {
+      // The table's accelerators are literals, so their text ends in a NUL.
+      add_shortcut(item, Shortcut{shortcut->accelerator.data(), shortcut->installed}, accelerators);
     }
     return item;
   }

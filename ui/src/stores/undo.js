@@ -6,31 +6,22 @@ import { accounts, curAccount } from './accounts.js';
 import { loadSettings } from './settings.js';
 import { page, views, modes, setPage } from './page.js';
 
-// Commands that only read the books. After any other command, a change among them and any
-// added later, the page asks what can now be undone.
-const READS = new Set([
-  'accounts',
-  'transaction',
-  'entries',
-  'transactions',
-  'schedules',
-  'end_date',
-  'settings',
-  'config',
-  'about',
-  'start_notice',
-  'balances',
-  'balance_series',
-  'next_dates',
-  'preview_csv',
-  'register_rows',
-  'balance_points',
-  'generate_count',
-  'save_copy',
-  'undo',
-  'redo',
-  'undo_state',
-]);
+// Commands that only read, as the backend lists them (`commands`). After any other command
+// the page asks what can now be undone; until the list has come, after every command.
+let onlyReads = new Set();
+
+async function learnCommands() {
+  try {
+    const list = await invoke('commands');
+    onlyReads = new Set(list.filter((c) => c.only_reads).map((c) => c.name));
+  } catch (error) {
+    console.log('commands failed:', error);
+  }
+}
+
+// Undo and redo set the state from their own answers; asking for the state or the list
+// never changes anything.
+const SETS_ITS_OWN_STATE = new Set(['undo', 'redo', 'undo_state', 'commands']);
 
 /** The backend's undo_state: {undo: label or null, redo: label or null, changes: count}. */
 export const undoState = writable({ undo: null, redo: null, changes: 0 });
@@ -62,9 +53,10 @@ async function refreshState(succeeded) {
 
 /** Starts following the commands; returns a function that stops. */
 export function followChanges() {
+  learnCommands();
   refreshState(false);
   const stopWatching = watchCommands((command, succeeded) => {
-    if (!READS.has(command)) refreshState(succeeded);
+    if (!onlyReads.has(command) && !SETS_ITS_OWN_STATE.has(command)) refreshState(succeeded);
   });
   // A notice belongs to the screen it was shown on.
   let view = get(page).view;
