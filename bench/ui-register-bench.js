@@ -8,13 +8,15 @@
 // second each. Also the balance chart above that register, from showing it to
 // drawn (goal: under 200 ms), and the Forecast screen on books of 100,000
 // transactions, from choosing it to its table and chart drawn (goal: under one
-// second). Not a test: it reports figures and exits 0 unless something failed
+// second), and the page's memory after all that (goal at 1,000,000: under
+// 300 MB). Not a test: it reports figures and exits 0 unless something failed
 // to appear.
 //
 //   node bench/ui-register-bench.js [<builddir>]     (default: build)
 // QUORVALE_TARGET=browser times browser mode instead of the desktop window;
 // BENCH_TRANSACTIONS changes the size; BENCH_RUNS the number of runs (median);
 // BENCH_FORECAST_TRANSACTIONS the size of the Forecast screen's books.
+import { readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { writeRegisterBooks } from './ui-register-books.js';
 
@@ -171,6 +173,37 @@ async function firstAnswersSize(driver) {
   return [JSON.stringify(await invokeInPage(driver, 'register_rows', { window })).length];
 }
 
+// The page's memory: the resident size of the process that runs the page (WebKit's web
+// process in the window, Chromium's renderer in browser mode), among this run's descendants.
+function pageMemoryMiB() {
+  const parents = new Map();
+  const pages = [];
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parents.set(pid, stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (command.includes('WebKitWebProcess') || command.includes('--type=renderer')) pages.push(pid);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const ours = (pid) => {
+    for (let at = pid; at && at !== '0'; at = parents.get(at)) if (at === String(process.pid)) return true;
+    return false;
+  };
+  let largest = 0;
+  for (const pid of pages.filter(ours)) {
+    try {
+      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (rss) largest = Math.max(largest, Number(rss[1]) / 1024);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return largest;
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
 
@@ -213,6 +246,8 @@ async function main() {
         + `balance chart ${ms(chart.ms)} (${chart.points} points)`);
     }
     const sizes = await firstAnswersSize(driver);
+    // After the runs: the register opened, scrolled through end to end, and its chart drawn.
+    const pageMiB = pageMemoryMiB();
 
     // Both books name their accounts alike: the new ones are known by their ids.
     const bankId = async () => (await invokeInPage(driver, 'accounts')).find((a) => a.name === 'Bank')?.id;
@@ -239,6 +274,7 @@ async function main() {
     console.log(`  scroll step, median / worst   ${ms(median(figures.stepMedian))} / ${ms(median(figures.stepMax))}`);
     console.log(`  back from the editor          ${ms(median(figures.back))}`);
     console.log(`  balance chart drawn           ${ms(median(figures.chart))} (goal: under 200 ms)`);
+    console.log(`  page memory after the runs    ${pageMiB.toFixed(0)} MiB resident (goal at 1,000,000: under 300 MB)`);
     console.log(`  Forecast screen, ${forecastCount} transactions ${ms(median(figures.forecast))} (goal: under 1000 ms)`);
   } finally {
     await target.stop();

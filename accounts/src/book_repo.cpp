@@ -23,11 +23,21 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes handed to the file at a time
 
+// A large file's text is handed back as it is read, so the books and the whole text are never
+// held together (at 1,000,000 transactions: 611 MB of text beside 380 MB of books).
+constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
+
 // Text that is not UTF-8 is no more a books document than bad JSON is. The parser checks UTF-8
-// as it goes, so the separate check runs only to word the failure.
-std::expected<Books, LoadError> parse_file(const detail::FileText& file) {
-  auto books = detail::parse_books(file.wrapped());
+// as it goes, so the separate check runs only to word the failure. The parse may have handed
+// the text back: after a failure `file` is read again, for the wording and for the copy that
+// load_books keeps; a file that can no longer be read is that failure instead.
+std::expected<Books, LoadError> parse_file(detail::FileText& file,
+                                           const std::filesystem::path& path) {
+  auto books = detail::parse_books(file.wrapped(), kReleaseStep);
   if (books) return std::move(*books);
+  auto again = detail::FileText::read(path);
+  if (!again) return std::unexpected(std::move(again.error()));
+  file = std::move(*again);
   const std::string reason = simdjson::validate_utf8(file.text())
                                  ? std::move(books.error())
                                  : std::string("stream did not contain valid UTF-8");
@@ -68,8 +78,9 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
     }
     return std::unexpected(std::move(file.error().message));
   }
-  auto books = parse_file(*file);
+  auto books = parse_file(*file, path);
   if (books) return std::move(*books);
+  if (books.error().kind != LoadFailure::NotBooks) return std::unexpected(books.error().message);
 
   console << books.error().message << std::endl;
   // The fallback books will be saved over this path after the next change; the user's bytes
@@ -87,7 +98,7 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path) {
   auto file = detail::FileText::read(path);
   if (!file) return std::unexpected(std::move(file.error()));
-  return parse_file(*file);
+  return parse_file(*file, path);
 }
 
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books) {

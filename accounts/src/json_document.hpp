@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ simdjson::padded_string wrap(std::string_view text);
 
 // `wrapped` holds "[" text "]" followed by simdjson's padding. The error names the line and
 // column of the failure within text.
-std::expected<Books, std::string> parse_books(simdjson::padded_string_view wrapped);
+// With `release_step`, the text the parser has passed is handed back to the system about every
+// `release_step` bytes (its pages then read as zeros), so a large file's text is not held whole
+// beside the books built from it. The caller must not read the text afterwards.
+std::expected<Books, std::string> parse_books(simdjson::padded_string_view wrapped,
+                                              std::size_t release_step = 0);
 
 }  // namespace ledger::detail

@@ -1,8 +1,12 @@
 // Reading records from JSON with simdjson's On-Demand parser: one pass over each object's
 // members, keys in any order, unknown keys skipped, duplicates and missing keys reported in
 // the reader's usual words ("missing field `name`").
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -28,6 +32,16 @@ struct Reader {
   std::string message;
   const char* where = nullptr;
 
+  // Text handed back as it is passed (parse_books' release_step; 0: kept whole). The text
+  // before `released` is gone; where a failure is counted from there on, it starts on line
+  // `released_line`, whose first byte is `released_line_start` (compared, never read).
+  std::size_t release_step = 0;
+  const char* released = nullptr;
+  std::size_t released_line = 1;
+  const char* released_line_start = nullptr;
+
+  void release_passed_text();
+
   bool fail(std::string text_of_failure, const char* at) {
     if (message.empty()) {
       message = std::move(text_of_failure);
@@ -47,6 +61,33 @@ struct Reader {
 
   bool fail_parser(simdjson::error_code error);
 };
+
+// The text well behind the parser's position: the records there are read whole, and a books
+// document is read in order, so the parser never goes back that far.
+constexpr std::ptrdiff_t kReleaseMargin = std::ptrdiff_t{1} << 20;
+
+void Reader::release_passed_text() {
+  const char* position = nullptr;
+  if (doc->current_location().get(position) != simdjson::SUCCESS) return;
+  if (position - released < static_cast<std::ptrdiff_t>(release_step) + kReleaseMargin) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto floor_page = [&](const char* p) {
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~(page - 1));
+  };
+  const char* end = floor_page(position - kReleaseMargin);
+  const char* first_whole_page = floor_page(released + page - 1);
+  if (end <= first_whole_page) return;
+  for (const char* p = released; p < end; ++p) {
+    if (*p == '\n') {
+      ++released_line;
+      released_line_start = p + 1;
+    }
+  }
+  // Whole pages of the caller's buffer only; should the system refuse, the text simply stays.
+  ::madvise(const_cast<char*>(first_whole_page), static_cast<std::size_t>(end - first_whole_page),
+            MADV_DONTNEED);
+  released = end;
+}
 
 std::string describe_parser_error(simdjson::error_code error) {
   switch (error) {
@@ -412,6 +453,7 @@ bool read_array(Reader& r, od::value& v, std::vector<T>& out) {
     od::value&& item = std::move(element).value_unsafe();  // used in place: no copy
     // Read in place; a failure abandons the whole result anyway.
     if (!read_value(r, item, out.emplace_back())) return false;
+    if (r.release_step != 0) r.release_passed_text();
   }
   return true;
 }
@@ -563,9 +605,12 @@ std::string location_of(const Reader& r) {
   if (address(at) + 1 < address(r.text) || address(at) > address(r.text_end)) at = r.text_end;
   if (address(at) < address(r.text)) at = r.text;  // the wrapping '['
 
-  std::size_t line = 1;
-  const char* line_start = r.text;
-  for (const char* p = r.text; p < at; ++p) {
+  // Counted on from the text still held; a place in the text given back (never one the
+  // parser fails at) is reported where that text ended.
+  if (address(at) < address(r.released)) at = r.released;
+  std::size_t line = r.released_line;
+  const char* line_start = r.released_line_start;
+  for (const char* p = r.released; p < at; ++p) {
     if (*p == '\n') {
       ++line;
       line_start = p + 1;
@@ -578,10 +623,13 @@ std::string location_of(const Reader& r) {
 // Parses the one value of the wrapped text: "[" value "]".
 template <class T>
 std::expected<T, std::string> parse_wrapped(simdjson::padded_string_view wrapped,
-                                            bool with_location) {
+                                            bool with_location, std::size_t release_step = 0) {
   Reader r;
   r.text = wrapped.data() + 1;
   r.text_end = wrapped.data() + wrapped.size() - 1;
+  r.release_step = release_step;
+  r.released = r.text;
+  r.released_line_start = r.text;
   const auto failed = [&]() -> std::unexpected<std::string> {
     if (with_location) return std::unexpected(r.message + location_of(r));
     return std::unexpected(r.message);
@@ -641,8 +689,9 @@ simdjson::padded_string wrap(std::string_view text) {
   return wrapped;
 }
 
-std::expected<Books, std::string> parse_books(simdjson::padded_string_view wrapped) {
-  return parse_wrapped<Books>(wrapped, true);
+std::expected<Books, std::string> parse_books(simdjson::padded_string_view wrapped,
+                                              std::size_t release_step) {
+  return parse_wrapped<Books>(wrapped, true, release_step);
 }
 
 }  // namespace detail

@@ -263,6 +263,31 @@ TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
   }
 }
 
+// A large file's text is handed back while it is read. A file that then fails is read again,
+// so the copy kept and the failure's wording are those of the user's bytes.
+TEST(BookRepoTest, ALargeFileFailingLateIsKeptWhole) {
+  TempDir dir;
+  const auto path = dir / "home.json";
+  const Books books = many_transactions(40000);
+  ASSERT_TRUE(save_books(path, books).has_value());
+  ASSERT_GT(std::filesystem::file_size(path), std::uintmax_t{20} << 20);
+  EXPECT_EQ(load_books_strict(path).value(), books);
+
+  std::string broken = read_file(path);
+  const auto at = broken.rfind(R"("amount":")") + 10;
+  broken.insert(at, "x");
+  write_file(path, broken);
+  const auto [console, copy] = fall_back_with_one_copy(path);
+  EXPECT_TRUE(read_file(copy) == broken) << "the copy holds the file's bytes";
+  const std::string value = broken.substr(at, broken.find('"', at) - at);
+  EXPECT_TRUE(console.starts_with("Parsing file json failed : invalid value: `" + value +
+                                  "`, expected a decimal amount (invalid decimal number) at line "
+                                  "1 column " +
+                                  // at the value's closing quote
+                                  std::to_string(at + value.size() + 1) + "\n"))
+      << console.substr(0, 200);
+}
+
 // Every start with the same unparsable file reuses the copy of those bytes; new bytes get a
 // copy of their own, and no copy ever replaces another.
 TEST(BookRepoTest, RepeatedFallbacksKeepOneCopyPerContent) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json_document.hpp"
 #include "ledger_test_support.hpp"
 
 namespace ledger {
@@ -335,6 +336,43 @@ TEST(JsonTest, AccountsAreKeyedByTheMemberName) {
   text.replace(text.find(key), key.size(), R"("not-an-id":)");
   EXPECT_EQ(from_json<Books>(text).error().substr(0, 52),
             "invalid value: string \"not-an-id\", expected a UUID a");
+}
+
+// A large books text can be handed back as it is read: the books read are the same, the text
+// behind the parser is gone, and a failure deep in the text names the same line and column.
+TEST(JsonTest, BooksTextHandedBackAsItIsReadGivesTheSameBooksAndPlaces) {
+  const Books books = many_transactions(8000);  // about 4 MB of text
+  std::string text = to_json(books);
+  // One record to a line, so places have lines to count.
+  for (auto at = text.find(",{\"id\""); at != std::string::npos;
+       at = text.find(",{\"id\"", at + 2)) {
+    text.insert(at + 1, "\n");
+  }
+  std::string broken = text;
+  broken.insert(broken.rfind("\"amount\":\"") + 10, "x");
+
+  for (const std::string& source : {text, broken}) {
+    SCOPED_TRACE(&source == &text ? "whole" : "broken near its end");
+    const simdjson::padded_string kept_text = detail::wrap(source);
+    simdjson::padded_string released_text = detail::wrap(source);
+    const auto kept = detail::parse_books(simdjson::padded_string_view(kept_text));
+    const auto released =
+        detail::parse_books(simdjson::padded_string_view(released_text), std::size_t{64} << 10);
+    ASSERT_EQ(released.has_value(), kept.has_value());
+    if (kept) {
+      EXPECT_EQ(*kept, books);
+      EXPECT_EQ(*released, *kept);
+    } else {
+      EXPECT_EQ(released.error(), kept.error());
+      // Deep in the text, well past what was handed back.
+      const auto line = kept.error().find(" at line ");
+      ASSERT_NE(line, std::string::npos) << kept.error();
+      EXPECT_GT(std::stoul(kept.error().substr(line + 9)), 10000u) << kept.error();
+    }
+    // The text's second page and the next were handed back: they read as zeros now.
+    const std::string_view second_page(released_text.data() + 8192, 8192);
+    EXPECT_EQ(second_page.find_first_not_of('\0'), std::string_view::npos);
+  }
 }
 
 }  // namespace
