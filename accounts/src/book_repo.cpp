@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "book_loading.hpp"
 #include "file_text.hpp"
 #include "json_document.hpp"
 #include "ledger/atomic_file.hpp"
@@ -23,17 +24,15 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes handed to the file at a time
 
-// A large file's text is handed back as it is read, so the books and the whole text are never
-// held together (at 1,000,000 transactions: 611 MB of text beside 380 MB of books).
-constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
-
 // Text that is not UTF-8 is no more a books document than bad JSON is. The parser checks UTF-8
 // as it goes, so the separate check runs only to word the failure. The parse may have handed
 // the text back: after a failure `file` is read again, for the wording and for the copy that
 // load_books keeps; a file that can no longer be read is that failure instead.
 std::expected<Books, LoadError> parse_file(detail::FileText& file,
-                                           const std::filesystem::path& path) {
-  auto books = detail::parse_books(file.wrapped(), kReleaseStep);
+                                           const std::filesystem::path& path,
+                                           const detail::TextRelease& release) {
+  auto books =
+      detail::parse_books(file.wrapped(), file.text().size() >= release.from ? release.step : 0);
   if (books) return std::move(*books);
   auto again = detail::FileText::read(path);
   if (!again) return std::unexpected(std::move(again.error()));
@@ -65,9 +64,11 @@ std::expected<void, std::string> stream_books(
 
 }  // namespace
 
+namespace detail {
+
 std::expected<Books, std::string> load_books(const std::filesystem::path& path,
-                                             std::ostream& console) {
-  auto file = detail::FileText::read(path);
+                                             std::ostream& console, const TextRelease& release) {
+  auto file = FileText::read(path);
   if (!file) {
     // Only a file that is not there may become new books: anything else that stops the read
     // (no permission, a FIFO, a failing disk) is a file the user still has, and new books
@@ -78,7 +79,7 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
     }
     return std::unexpected(std::move(file.error().message));
   }
-  auto books = parse_file(*file, path);
+  auto books = parse_file(*file, path, release);
   if (books) return std::move(*books);
   if (books.error().kind != LoadFailure::NotBooks) return std::unexpected(books.error().message);
 
@@ -95,10 +96,22 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
   return Books::build_empty("My Books");
 }
 
-std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path) {
-  auto file = detail::FileText::read(path);
+std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
+                                                  const TextRelease& release) {
+  auto file = FileText::read(path);
   if (!file) return std::unexpected(std::move(file.error()));
-  return parse_file(*file, path);
+  return parse_file(*file, path, release);
+}
+
+}  // namespace detail
+
+std::expected<Books, std::string> load_books(const std::filesystem::path& path,
+                                             std::ostream& console) {
+  return detail::load_books(path, console, {});
+}
+
+std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path) {
+  return detail::load_books_strict(path, {});
 }
 
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books) {

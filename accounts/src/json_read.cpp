@@ -77,11 +77,13 @@ void Reader::release_passed_text() {
   const char* end = floor_page(position - kReleaseMargin);
   const char* first_whole_page = floor_page(released + page - 1);
   if (end <= first_whole_page) return;
-  for (const char* p = released; p < end; ++p) {
-    if (*p == '\n') {
-      ++released_line;
-      released_line_start = p + 1;
-    }
+  // memchr, not a loop over each byte: at 1,000,000 transactions this counts 611 MB.
+  for (const char* p = released; p < end;) {
+    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    if (newline == nullptr) break;
+    p = static_cast<const char*>(newline) + 1;
+    ++released_line;
+    released_line_start = p;
   }
   // Whole pages of the caller's buffer only; should the system refuse, the text simply stays.
   ::madvise(const_cast<char*>(first_whole_page), static_cast<std::size_t>(end - first_whole_page),
