@@ -173,9 +173,11 @@ async function firstAnswersSize(driver) {
   return [JSON.stringify(await invokeInPage(driver, 'register_rows', { window })).length];
 }
 
-// The page's memory: the resident size of the process that runs the page (WebKit's web
-// process in the window, Chromium's renderer in browser mode), among this run's descendants.
-function pageMemoryMiB() {
+// The page's memory: of the process that runs the page (WebKit's web process in the window,
+// Chromium's renderer in browser mode), among this run's descendants, its private memory (what
+// it holds alone: the page's heaps and buffers) and its resident size (which also counts the
+// pages of shared libraries it maps), in MB.
+function pageMemoryMB() {
   const parents = new Map();
   const pages = [];
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
@@ -192,11 +194,13 @@ function pageMemoryMiB() {
     for (let at = pid; at && at !== '0'; at = parents.get(at)) if (at === String(process.pid)) return true;
     return false;
   };
-  let largest = 0;
+  const largest = { own: 0, resident: 0 };
   for (const pid of pages.filter(ours)) {
     try {
-      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-      if (rss) largest = Math.max(largest, Number(rss[1]) / 1024);
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const kB = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
+      const own = ((kB('Private_Clean') + kB('Private_Dirty')) * 1024) / 1e6;
+      if (own > largest.own) Object.assign(largest, { own, resident: (kB('Rss') * 1024) / 1e6 });
     } catch {
       // gone meanwhile
     }
@@ -247,7 +251,7 @@ async function main() {
     }
     const sizes = await firstAnswersSize(driver);
     // After the runs: the register opened, scrolled through end to end, and its chart drawn.
-    const pageMiB = pageMemoryMiB();
+    const pageMemory = pageMemoryMB();
 
     // Both books name their accounts alike: the new ones are known by their ids.
     const bankId = async () => (await invokeInPage(driver, 'accounts')).find((a) => a.name === 'Bank')?.id;
@@ -274,7 +278,7 @@ async function main() {
     console.log(`  scroll step, median / worst   ${ms(median(figures.stepMedian))} / ${ms(median(figures.stepMax))}`);
     console.log(`  back from the editor          ${ms(median(figures.back))}`);
     console.log(`  balance chart drawn           ${ms(median(figures.chart))} (goal: under 200 ms)`);
-    console.log(`  page memory after the runs    ${pageMiB.toFixed(0)} MiB resident (goal at 1,000,000: under 300 MB)`);
+    console.log(`  page memory after the runs    ${pageMemory.own.toFixed(0)} MB its own, ${pageMemory.resident.toFixed(0)} MB resident with shared libraries (goal at 1,000,000: under 300 MB)`);
     console.log(`  Forecast screen, ${forecastCount} transactions ${ms(median(figures.forecast))} (goal: under 1000 ms)`);
   } finally {
     await target.stop();
