@@ -121,12 +121,13 @@ describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browse
   it('offers Delete for an account only once it is known to have no transactions', async () => {
     await click(driver, 'nav-accounts');
     await visible(driver, 'account-list');
-    await hold('transactions');
+    // The form learns the account's row count from a window of no rows.
+    await hold('register_rows');
     await driver.executeScript(`
       const card = [...document.querySelectorAll('[data-testid="account-card"]')].find((c) => c.querySelector('.account-name').textContent.trim() === 'Spare');
       card.querySelector('[data-testid="edit-account"]').click();`);
     await waitForHeading(driver, 'Edit Account');
-    await driver.wait(async () => (await heldCount()) === 1, WAIT, 'transactions not asked for');
+    await driver.wait(async () => (await heldCount()) === 1, WAIT, 'row count not asked for');
     assert.equal(await present(driver, 'delete-account'), false, 'Delete offered before the answer');
     await release();
     await visible(driver, 'delete-account');
