@@ -25,18 +25,20 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes handed to the file at a time
 
 // Text that is not UTF-8 is no more a books document than bad JSON is. The parser checks UTF-8
-// as it goes, so the separate check runs only to word the failure. The parse may have handed
-// the text back: after a failure `file` is read again, for the wording and for the copy that
-// load_books keeps; a file that can no longer be read is that failure instead.
+// as it goes, so the separate check runs only to word the failure. When the parse handed the
+// text back, a failure reads `file` again, for the wording and for the copy that load_books
+// keeps; a file that can no longer be read is that failure instead.
 std::expected<Books, LoadError> parse_file(detail::FileText& file,
                                            const std::filesystem::path& path,
                                            const detail::TextRelease& release) {
-  auto books =
-      detail::parse_books(file.wrapped(), file.text().size() >= release.from ? release.step : 0);
+  const bool handed_back = file.text().size() >= release.from;
+  auto books = detail::parse_books(file.wrapped(), handed_back ? release.step : 0);
   if (books) return std::move(*books);
-  auto again = detail::FileText::read(path);
-  if (!again) return std::unexpected(std::move(again.error()));
-  file = std::move(*again);
+  if (handed_back) {
+    auto again = detail::FileText::read(path);
+    if (!again) return std::unexpected(std::move(again.error()));
+    file = std::move(*again);
+  }
   const std::string reason = simdjson::validate_utf8(file.text())
                                  ? std::move(books.error())
                                  : std::string("stream did not contain valid UTF-8");

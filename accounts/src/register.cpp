@@ -153,12 +153,8 @@ std::expected<std::vector<Transaction>, BooksError> account_transactions(const B
   }
   Decimal balance = (*account)->starting_balance;
   for (Transaction& copy : result) {
-    for (Entry& entry : copy.entries) {
-      if (!posts_to(entry, account_id)) continue;
-      auto next = update_balance(entry, balance, **account);
-      if (!next) return std::unexpected(next.error());
-      balance = *next;
-    }
+    auto carried = carry_balance(copy, account_id, **account, balance);
+    if (!carried) return std::unexpected(carried.error());
   }
   return result;
 }

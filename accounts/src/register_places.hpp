@@ -2,10 +2,12 @@
 // ordering the transactions that post to it by date without copying any of them.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <type_traits>
 #include <vector>
 
 #include "ledger/books.hpp"
@@ -17,6 +19,26 @@ std::expected<const Account*, BooksError> find_account(const Books& books, const
 inline bool posts_to(const Entry& entry, const Uuid& account_id) {
   // A fixed-size compare the compiler turns into two word compares.
   return std::memcmp(entry.account_id.bytes().data(), account_id.bytes().data(), 16) == 0;
+}
+
+// Carries `balance` through the transaction's entries on the account, in order. On a copy of
+// the transaction (not const), each of those entries also takes its running balance.
+template <class T>
+requires std::same_as<std::remove_const_t<T>, Transaction> std::expected<void, BooksError>
+carry_balance(T& transaction, const Uuid& account_id, const Account& account, Decimal& balance) {
+  for (auto& entry : transaction.entries) {
+    if (!posts_to(entry, account_id)) continue;
+    auto next = [&] {
+      if constexpr (std::is_const_v<T>) {
+        return next_balance(entry, balance, account);
+      } else {
+        return update_balance(entry, balance, account);
+      }
+    }();
+    if (!next) return std::unexpected(next.error());
+    balance = *next;
+  }
+  return {};
 }
 
 // What places a transaction in an account's register: the date of its first entry, or of its

@@ -135,12 +135,9 @@ std::expected<RegisterIndex, BooksError> index_register(const Books& books, cons
   Decimal balance = (*account)->starting_balance;
   for (std::size_t row = 0; row < index.places.size(); ++row) {
     if (row % index.stride == 0) index.balances.push_back(balance);
-    for (const Entry& entry : books.transactions[position_of(index.places[row])].entries) {
-      if (!posts_to(entry, account_id)) continue;
-      auto next = next_balance(entry, balance, **account);
-      if (!next) return std::unexpected(next.error());
-      balance = *next;
-    }
+    const Transaction& transaction = books.transactions[position_of(index.places[row])];
+    auto carried = carry_balance(transaction, account_id, **account, balance);
+    if (!carried) return std::unexpected(carried.error());
   }
   return index;
 }
@@ -157,22 +154,10 @@ std::expected<void, BooksError> copy_rows(const Books& books, const RegisterInde
   Decimal balance = index.balances[row / index.stride];
   for (; row < end; ++row) {
     const Transaction& transaction = stored[position_of(index.places[row])];
-    if (row < first) {
-      for (const Entry& entry : transaction.entries) {
-        if (!posts_to(entry, index.account_id)) continue;
-        auto next = next_balance(entry, balance, account);
-        if (!next) return std::unexpected(next.error());
-        balance = *next;
-      }
-      continue;
-    }
-    Transaction& copy = window.rows.emplace_back(transaction);
-    for (Entry& entry : copy.entries) {
-      if (!posts_to(entry, index.account_id)) continue;
-      auto next = update_balance(entry, balance, account);
-      if (!next) return std::unexpected(next.error());
-      balance = *next;
-    }
+    auto carried = row < first ? carry_balance(transaction, index.account_id, account, balance)
+                               : carry_balance(window.rows.emplace_back(transaction),
+                                               index.account_id, account, balance);
+    if (!carried) return carried;
   }
   return {};
 }
@@ -237,22 +222,11 @@ std::expected<RegisterWindow, BooksError> register_window(const Books& books,
       if (!window.today && day >= query.today) window.today = matched;
       if (query.date && !window.date && day >= *query.date) window.date = matched;
     }
-    if (found && matched >= window.start && matched < end) {
-      Transaction& copy = window.rows.emplace_back(transaction);
-      for (Entry& entry : copy.entries) {
-        if (!posts_to(entry, query.account_id)) continue;
-        auto next = update_balance(entry, balance, **account);
-        if (!next) return std::unexpected(next.error());
-        balance = *next;
-      }
-    } else {
-      for (const Entry& entry : transaction.entries) {
-        if (!posts_to(entry, query.account_id)) continue;
-        auto next = next_balance(entry, balance, **account);
-        if (!next) return std::unexpected(next.error());
-        balance = *next;
-      }
-    }
+    auto carried = found && matched >= window.start && matched < end
+                       ? carry_balance(window.rows.emplace_back(transaction), query.account_id,
+                                       **account, balance)
+                       : carry_balance(transaction, query.account_id, **account, balance);
+    if (!carried) return std::unexpected(carried.error());
     if (found) ++matched;
   }
   window.matches = matched;
