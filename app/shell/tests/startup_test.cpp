@@ -143,6 +143,30 @@ TEST_F(Startup, ServeWithoutItsModuleSaysSoAndStops) {
   EXPECT_EQ(run.out.find("http://"), std::string::npos) << run.out;
 }
 
+// `quorvale call` is started again and again; its start stays cheap only while the executable
+// links the C++ runtime, simdjson and the rest statically. A shared library added to it would
+// show here first (the loader lists what it would map, and runs nothing).
+TEST_F(Startup, TheExecutableMapsTheCLibraryAlone) {
+  const auto run = run_quorvale({"call", "about"}, environment({"LD_TRACE_LOADED_OBJECTS=1"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> allowed{"linux-vdso.so.1", "libc.so.6", "ld-linux-x86-64.so.2"};
+  std::size_t libraries = 0;
+  for (std::size_t at = 0; at < run.out.size();) {
+    const std::size_t end = std::min(run.out.find('\n', at), run.out.size());
+    const std::string line = run.out.substr(at, end - at);
+    at = end + 1;
+    const std::size_t name_at = line.find_first_not_of(" \t");
+    if (name_at == std::string::npos) continue;
+    std::string name = line.substr(name_at, line.find_first_of(" \t", name_at) - name_at);
+    name = fs::path(name).filename().string();
+    ++libraries;
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end())
+        << name << " is mapped at every start:\n"
+        << run.out;
+  }
+  EXPECT_GE(libraries, 2u) << "the loader listed nothing:\n" << run.out;
+}
+
 TEST_F(Startup, UnknownWordsAreRefusedBeforeTheStateIsTouched) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--automation", "extra"},
