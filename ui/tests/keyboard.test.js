@@ -110,9 +110,10 @@ describe('keyboard', () => {
     await click(driver, 'nav-transactions');
     await choose(driver, 'register-account', 'Bank');
     await waitForRowCount(driver, 5);
-    const list = await find(driver, 'register-list');
-    assert.equal(await list.getAttribute('tabindex'), '0', 'the scroll area is a Tab stop');
-    await focusAndPress(driver, list, Key.HOME);
+    const grid = await find(driver, 'register');
+    assert.equal(await grid.getAttribute('tabindex'), '0', 'the register is a Tab stop');
+    assert.equal(await grid.getAttribute('role'), 'grid');
+    await focusAndPress(driver, grid, Key.HOME);
     assert.equal(await focusedRow(driver), 0);
     await press(driver, Key.ARROW_DOWN, Key.ARROW_DOWN);
     assert.equal(await focusedRow(driver), 2);
