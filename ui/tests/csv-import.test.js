@@ -85,9 +85,14 @@ describe('CSV import', () => {
   });
 
   it('shows a refused statement in red above the register and leaves the list as it was', async () => {
+    // The last import's message is still shown: wait for the one this file brings.
+    const before = JSON.stringify(await registerMessages());
     await chooseFile('other.csv', 'Posted,Memo,Value\n05/01/2024,Tea,3\n');
     let shown;
-    await driver.wait(async () => (shown = await registerMessages()).length > 0, WAIT);
+    await driver.wait(async () => {
+      shown = await registerMessages();
+      return shown.length > 0 && JSON.stringify(shown) !== before;
+    }, WAIT);
     assert.deepEqual(shown, [
       [
         'We hit a snag: Header row not detected. First row should include headings like Date, Description, [Debit, Credit | Amount].',
