@@ -151,10 +151,7 @@ TEST_F(Startup, TheExecutableMapsTheCLibraryAlone) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> allowed{"linux-vdso.so.1", "libc.so.6", "ld-linux-x86-64.so.2"};
   std::size_t libraries = 0;
-  for (std::size_t at = 0; at < run.out.size();) {
-    const std::size_t end = std::min(run.out.find('\n', at), run.out.size());
-    const std::string line = run.out.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& line : test_support::lines_of(run.out)) {
     const std::size_t name_at = line.find_first_not_of(" \t");
     if (name_at == std::string::npos) continue;
     std::string name = line.substr(name_at, line.find_first_of(" \t", name_at) - name_at);
