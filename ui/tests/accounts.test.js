@@ -8,6 +8,7 @@ import {
   visible,
   present,
   click,
+  clickLocated,
   typeInto,
   valueOf,
   chosenCaption,
@@ -25,15 +26,14 @@ const ZERO = '00000000-0000-0000-0000-000000000000';
 
 async function openEditor(driver, accountName) {
   await visible(driver, 'account-list');
-  const cards = await driver.findElements(By.css('[data-testid="account-card"]'));
-  for (const card of cards) {
-    if ((await card.findElement(By.css('.account-name')).getText()).trim() === accountName) {
-      await card.findElement(By.css('[data-testid="edit-account"]')).click();
-      await waitForHeading(driver, 'Edit Account');
-      return;
-    }
-  }
-  throw new Error(`no card ${accountName}`);
+  await clickLocated(
+    driver,
+    By.xpath(
+      `//*[@data-testid="account-card"][.//*[contains(@class,"account-name")][normalize-space(.)="${accountName}"]]//*[@data-testid="edit-account"]`,
+    ),
+    `no card ${accountName}`,
+  );
+  await waitForHeading(driver, 'Edit Account');
 }
 
 async function accountNamed(driver, name) {
@@ -65,8 +65,7 @@ describe('accounts', () => {
   });
 
   it('opens the register of a clicked card', async () => {
-    const cards = await driver.findElements(By.css('[data-testid="account-card"]'));
-    await cards[0].click();
+    await clickLocated(driver, By.css('[data-testid="account-card"]'), 'no account card');
     await driver.wait(async () => hasClass(await find(driver, 'nav-transactions'), 'active'), WAIT);
     await click(driver, 'nav-accounts');
     await visible(driver, 'account-list');

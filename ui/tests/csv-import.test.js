@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
-import { click, WAIT } from './journey-helpers.js';
+import { click, clickLocated, WAIT } from './journey-helpers.js';
 import { startLedger, openRegister, registerRows, waitForRowCount, storedRegister } from './ledger-fixtures.js';
 
 describe('CSV import', () => {
@@ -122,7 +122,7 @@ describe('CSV import', () => {
     );
     assert.equal(await (await importButton()).getText(), 'Import 1 row');
     // Ticking a duplicate takes it too.
-    await (await driver.findElements(By.css('[data-testid="import-preview-choose"]')))[0].click();
+    await clickLocated(driver, By.css('[data-testid="import-preview-choose"]'), 'no duplicate to tick');
     assert.equal(await (await importButton()).getText(), 'Import 2 rows');
     await (await importButton()).click();
     await waitForRowCount(driver, 5);

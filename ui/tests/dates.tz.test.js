@@ -15,6 +15,8 @@ import {
   reloadPage,
   invokeInPage,
   WAIT,
+  countOf,
+  clickLocated,
 } from './journey-helpers.js';
 import {
   startLedger,
@@ -145,19 +147,11 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
     await openRow(driver, 'May Day');
     const input = await (await find(driver, 'date')).findElement(By.css('input'));
     await input.click();
-    const cell = await driver.wait(
-      async () => {
-        const cells = await driver.findElements(
-          By.xpath(
-            '//div[contains(@class,"cell") and not(contains(@class,"other-month")) and normalize-space(.)="15"]',
-          ),
-        );
-        return cells[0] ?? null;
-      },
-      WAIT,
+    await clickLocated(
+      driver,
+      By.xpath('//div[contains(@class,"cell") and not(contains(@class,"other-month")) and normalize-space(.)="15"]'),
       'no calendar',
     );
-    await cell.click();
     await driver.wait(async () => (await dateText(driver, 'date')) === '2023-05-15', WAIT);
     await click(driver, 'save');
     await backOnRegister();
@@ -201,9 +195,6 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
 
   // Back on the register after "Update".
   async function backOnRegister() {
-    await driver.wait(
-      async () => (await driver.findElements(By.css('[data-testid="register-list"]'))).length > 0,
-      WAIT,
-    );
+    await driver.wait(async () => (await countOf(driver, '[data-testid="register-list"]')) > 0, WAIT);
   }
 });

@@ -11,14 +11,57 @@ export async function find(driver, id) {
   return driver.wait(until.elementLocated(byTestId(id)), WAIT, `no element ${id}`);
 }
 
+// A screen redrawn while a step looks at it replaces its elements, and a handle found a moment
+// before goes stale (WebKitWebDriver even fails findElements itself when a node leaves between
+// its query and the handle). Steps that act on a handle look it up again when that happens.
+const isStale = (error) => error?.name === 'StaleElementReferenceError';
+
+/** Runs act(handle found by locator) until it answers true, looking again when the handle went stale. */
+async function withFresh(driver, locator, act, message) {
+  return driver.wait(
+    async () => {
+      try {
+        return await act(await driver.findElement(locator));
+      } catch (error) {
+        if (isStale(error) || error?.name === 'NoSuchElementError') return false;
+        throw error;
+      }
+    },
+    WAIT,
+    message,
+  );
+}
+
 export async function visible(driver, id) {
-  const element = await find(driver, id);
-  await driver.wait(until.elementIsVisible(element), WAIT, `${id} not visible`);
-  return element;
+  return withFresh(
+    driver,
+    byTestId(id),
+    async (element) => (await element.isDisplayed()) && element,
+    `${id} not visible`,
+  );
+}
+
+/** Clicks the element a locator finds once it is shown, even if the screen redraws it meanwhile. */
+export async function clickLocated(driver, locator, message) {
+  await withFresh(
+    driver,
+    locator,
+    async (element) => {
+      if (!(await element.isDisplayed())) return false;
+      await element.click();
+      return true;
+    },
+    message,
+  );
+}
+
+/** How many elements match a CSS selector, counted in one script call (no handles to go stale). */
+export async function countOf(driver, css) {
+  return driver.executeScript('return document.querySelectorAll(arguments[0]).length', css);
 }
 
 export async function present(driver, id) {
-  return (await driver.findElements(byTestId(id))).length > 0;
+  return (await countOf(driver, `[data-testid="${id}"]`)) > 0;
 }
 
 export async function gone(driver, id) {
@@ -26,7 +69,7 @@ export async function gone(driver, id) {
 }
 
 export async function click(driver, id) {
-  await (await visible(driver, id)).click();
+  await clickLocated(driver, byTestId(id), `${id} not clickable`);
 }
 
 /** Replaces an input's text the way a user does, so the page sees input events. */

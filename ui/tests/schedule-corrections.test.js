@@ -4,7 +4,17 @@
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
-import { startJourney, click, typeInto, valueOf, invokeInPage, waitForHeading, WAIT } from './journey-helpers.js';
+import {
+  startJourney,
+  click,
+  clickLocated,
+  countOf,
+  typeInto,
+  valueOf,
+  invokeInPage,
+  waitForHeading,
+  WAIT,
+} from './journey-helpers.js';
 import { seedLedger, openRegister, waitForRowCount, setNativeDate, dayText, ZERO } from './ledger-fixtures.js';
 
 describe('schedule corrections', () => {
@@ -54,7 +64,7 @@ describe('schedule corrections', () => {
     (await invokeInPage(driver, 'transactions', { accountId: ids[account] })).map(
       (t) => `${t.entries[0].date} ${t.status} ${t.entries[0].amount}`,
     );
-  const recordButtons = async () => (await driver.findElements(By.css('[data-testid="record-row"]'))).length;
+  const recordButtons = () => countOf(driver, '[data-testid="record-row"]');
   const endDate = async () => (await invokeInPage(driver, 'end_date'))?.date ?? null;
   // The question dialog may leave the page with its screen, so it is looked up afresh each time.
   const questionOpen = () =>
@@ -140,7 +150,11 @@ describe('schedule corrections', () => {
   });
 
   it('offers to replace the projections of a changed schedule', async () => {
-    await driver.findElement(By.xpath('//*[@data-testid="schedule-card"]//button[normalize-space()="Rent"]')).click();
+    await clickLocated(
+      driver,
+      By.xpath('//*[@data-testid="schedule-card"]//button[normalize-space()="Rent"]'),
+      'no Rent card',
+    );
     await waitForHeading(driver, 'Edit Schedule');
     await typeInto(driver, 'row-0-debit', '1000');
     await typeInto(driver, 'row-1-credit', '1000');

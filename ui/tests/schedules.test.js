@@ -18,6 +18,7 @@ import {
   reloadPage,
   gone,
   WAIT,
+  countOf,
 } from './journey-helpers.js';
 import {
   seedLedger,
@@ -177,7 +178,7 @@ describe('schedules', () => {
     await click(driver, 'new-schedule');
     await waitForHeading(driver, 'New Schedule');
     // Double entry is not enforced: one row, which cannot be removed.
-    assert.equal((await driver.findElements({ css: '[data-testid="schedule-row"]' })).length, 1);
+    assert.equal(await countOf(driver, '[data-testid="schedule-row"]'), 1);
     assert.equal(await hasClass(await find(driver, 'remove-row'), 'greyed'), true);
 
     await click(driver, 'save');
@@ -222,10 +223,10 @@ describe('schedules', () => {
       driver.executeScript('return document.querySelector(\'[data-testid="close"]\').getBoundingClientRect().top');
     const before = await closeTop();
     await typeDate(driver, 'end-date', `${year}-12-31`);
-    const popUps = () => driver.findElements(By.css('[data-testid="end-date"] .picker'));
-    if ((await popUps()).length > 0) assert.equal(await closeTop(), before, 'moved while the pop-up is open');
+    const popUps = () => countOf(driver, '[data-testid="end-date"] .picker');
+    if ((await popUps()) > 0) assert.equal(await closeTop(), before, 'moved while the pop-up is open');
     await click(driver, 'schedule-name');
-    await driver.wait(async () => (await popUps()).length === 0, WAIT, 'pop-up still open');
+    await driver.wait(async () => (await popUps()) === 0, WAIT, 'pop-up still open');
     assert.equal(await closeTop(), before, 'moved when the pop-up closed');
   });
 
@@ -235,7 +236,7 @@ describe('schedules', () => {
     await click(driver, 'nav-schedules');
     await click(driver, 'new-schedule');
     await waitForHeading(driver, 'New Schedule');
-    const rowCount = async () => (await driver.findElements({ css: '[data-testid="schedule-row"]' })).length;
+    const rowCount = () => countOf(driver, '[data-testid="schedule-row"]');
     assert.equal(await rowCount(), 2);
     assert.equal(await hasClass(await find(driver, 'remove-row'), 'greyed'), true);
     await click(driver, 'remove-row');

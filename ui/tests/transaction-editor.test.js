@@ -17,6 +17,7 @@ import {
   reloadPage,
   invokeInPage,
   WAIT,
+  countOf,
 } from './journey-helpers.js';
 import {
   startLedger,
@@ -211,11 +212,11 @@ describe('transaction editor', () => {
 
     // Rows come and go; the last two stay.
     await click(driver, 'add-row');
-    await driver.wait(async () => (await driver.findElements({ css: '[data-testid="entry-row"]' })).length === 3, WAIT);
+    await driver.wait(async () => (await countOf(driver, '[data-testid="entry-row"]')) === 3, WAIT);
     assert.equal(await hasClass(await find(driver, 'remove-row'), 'greyed'), false);
     await click(driver, 'remove-row');
     await click(driver, 'remove-row');
-    await driver.wait(async () => (await driver.findElements({ css: '[data-testid="entry-row"]' })).length === 2, WAIT);
+    await driver.wait(async () => (await countOf(driver, '[data-testid="entry-row"]')) === 2, WAIT);
     await click(driver, 'close');
   });
 

@@ -18,6 +18,8 @@ import {
   waitForHeading,
   invokeInPage,
   WAIT,
+  countOf,
+  clickLocated,
 } from './journey-helpers.js';
 import { startLedger, openRegister, openRow, setNativeDate, ZERO } from './ledger-fixtures.js';
 import { targetName } from './harness.js';
@@ -94,8 +96,10 @@ describe(`undo and redo (${targetName()})`, () => {
   async function waitForNotice(text) {
     await driver.wait(
       async () => {
-        const shown = await driver.findElements({ css: '[data-testid="undo-notice-text"]' });
-        return shown.length === 1 && (await shown[0].getText()) === text;
+        const shown = await driver.executeScript(
+          'return [...document.querySelectorAll(\'[data-testid="undo-notice-text"]\')].map((e) => e.innerText.trim())',
+        );
+        return shown.length === 1 && shown[0] === text;
       },
       WAIT,
       `notice "${text}" not shown`,
@@ -191,8 +195,7 @@ describe(`undo and redo (${targetName()})`, () => {
       undo: 'keys',
       async change() {
         await click(driver, 'nav-schedules');
-        const card = await visible(driver, 'schedule-card');
-        await (await card.findElement({ css: '.card-title' })).click();
+        await clickLocated(driver, { css: '[data-testid="schedule-card"] .card-title' }, 'no schedule card');
         await typeInto(driver, 'schedule-name', 'Lease');
         await click(driver, 'save');
       },
@@ -273,6 +276,6 @@ describe(`undo and redo (${targetName()})`, () => {
     await field.click();
     await field.sendKeys('Cash', Key.chord(Key.CONTROL, 'z'));
     assert.deepEqual(await invokeInPage(driver, 'accounts'), accountsBefore);
-    assert.equal(await driver.findElements({ css: '[data-testid="undo-notice-text"]' }).then((l) => l.length), 0);
+    assert.equal(await countOf(driver, '[data-testid="undo-notice-text"]'), 0);
   });
 });

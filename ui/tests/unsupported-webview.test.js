@@ -3,7 +3,7 @@
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
-import { startJourney, present, WAIT } from './journey-helpers.js';
+import { startJourney, present, countOf, WAIT } from './journey-helpers.js';
 
 const browserOnly = (process.env.QUORVALE_TARGET ?? 'browser') !== 'browser';
 
@@ -43,7 +43,7 @@ describe('unsupported webview', { skip: browserOnly && 'needs the browser target
     const agent = await driver.executeScript('return navigator.userAgent');
     assert.equal(await notice[1].getText(), `User Agent: ${agent}`);
     assert.equal(await present(driver, 'menu-bar'), false);
-    assert.equal(await driver.findElements(By.css('main')).then((m) => m.length), 0);
+    assert.equal(await countOf(driver, 'main'), 0);
     assert.deepEqual(await driver.executeScript('return window.__commands'), []);
   });
 });
