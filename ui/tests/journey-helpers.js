@@ -32,6 +32,11 @@ async function withFresh(driver, locator, act, message) {
   );
 }
 
+/** Reads something of the element a locator finds, looking again when the handle went stale. */
+export async function readLocated(driver, locator, read, message) {
+  return (await withFresh(driver, locator, async (element) => ({ value: await read(element) }), message)).value;
+}
+
 export async function visible(driver, id) {
   return withFresh(
     driver,
@@ -74,34 +79,58 @@ export async function click(driver, id) {
 
 /** Replaces an input's text the way a user does, so the page sees input events. */
 export async function typeInto(driver, id, text) {
-  const input = await visible(driver, id);
-  await input.click();
-  await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
-  if (text !== '') await input.sendKeys(text);
+  await withFresh(
+    driver,
+    byTestId(id),
+    async (input) => {
+      if (!(await input.isDisplayed())) return false;
+      await input.click();
+      await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+      if (text !== '') await input.sendKeys(text);
+      return true;
+    },
+    `${id} not visible`,
+  );
 }
 
 export async function valueOf(driver, id) {
-  return (await find(driver, id)).getAttribute('value');
+  return readLocated(driver, byTestId(id), (input) => input.getAttribute('value'), `no element ${id}`);
 }
 
 /** Chooses a picker option by its caption. */
 export async function choose(driver, id, caption) {
-  const select = await visible(driver, id);
-  const option = await select.findElement(By.xpath(`./option[normalize-space(.)="${caption}"]`));
-  await option.click();
+  await withFresh(
+    driver,
+    byTestId(id),
+    async (select) => {
+      if (!(await select.isDisplayed())) return false;
+      await (await select.findElement(By.xpath(`./option[normalize-space(.)="${caption}"]`))).click();
+      return true;
+    },
+    `${id} has no option ${caption}`,
+  );
 }
 
 export async function optionCaptions(driver, id) {
-  const select = await find(driver, id);
-  return driver.executeScript('return [...arguments[0].options].map((o) => o.textContent.trim())', select);
+  return readLocated(
+    driver,
+    byTestId(id),
+    (select) => driver.executeScript('return [...arguments[0].options].map((o) => o.textContent.trim())', select),
+    `no element ${id}`,
+  );
 }
 
 /** The caption of the chosen option, or null when the picker shows no choice. */
 export async function chosenCaption(driver, id) {
-  const select = await find(driver, id);
-  return driver.executeScript(
-    'const s = arguments[0]; return s.selectedIndex < 0 ? null : s.options[s.selectedIndex].textContent.trim()',
-    select,
+  return readLocated(
+    driver,
+    byTestId(id),
+    (select) =>
+      driver.executeScript(
+        'const s = arguments[0]; return s.selectedIndex < 0 ? null : s.options[s.selectedIndex].textContent.trim()',
+        select,
+      ),
+    `no element ${id}`,
   );
 }
 
@@ -153,8 +182,9 @@ export async function accountListRows(driver) {
 }
 
 export async function dialogOpen(driver, id) {
-  const dialog = await find(driver, id);
-  return (await dialog.getAttribute('open')) !== null;
+  return (
+    (await readLocated(driver, byTestId(id), (dialog) => dialog.getAttribute('open'), `no element ${id}`)) !== null
+  );
 }
 
 /** Calls a backend command through the bridge the page itself uses; resolves with the answer. */

@@ -11,6 +11,7 @@ import {
   waitForHeading,
   startSeeded,
   WAIT,
+  readLocated,
 } from './journey-helpers.js';
 
 export const ZERO = '00000000-0000-0000-0000-000000000000';
@@ -169,7 +170,7 @@ export async function typeDate(driver, id, text) {
 }
 
 export async function dateText(driver, id) {
-  return (await (await find(driver, id)).findElement(By.css('input'))).getAttribute('value');
+  return readLocated(driver, By.css(`[data-testid="${id}"] input`), (input) => input.getAttribute('value'), `no ${id}`);
 }
 
 /** Whether an input or picker (by data-testid) is drawn with the error border. */
