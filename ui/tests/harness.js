@@ -206,6 +206,29 @@ function captureDisplay(display, env) {
   });
 }
 
+/**
+ * A wait's condition that read an element the page has since redrawn has not seen what it waits
+ * for yet: in every wait of a journey a stale handle counts as "not yet", and the condition runs
+ * again on the next poll instead of failing the journey.
+ */
+function waitThroughRedraws(driver) {
+  const wait = driver.wait.bind(driver);
+  driver.wait = (condition, ...rest) =>
+    typeof condition !== 'function'
+      ? wait(condition, ...rest)
+      : wait(
+          async (...args) => {
+            try {
+              return await condition(...args);
+            } catch (error) {
+              if (error?.name === 'StaleElementReferenceError') return false;
+              throw error;
+            }
+          },
+          ...rest,
+        );
+}
+
 /** Starts WebKitWebDriver on a free port; another port is tried if that one was taken meanwhile. */
 async function startWebKitDriver(env, log) {
   for (let attempt = 1; ; attempt += 1) {
@@ -273,6 +296,7 @@ async function startDesktop({ screen } = {}) {
     const capabilities = new Capabilities();
     capabilities.set('webkitgtk:browserOptions', { binary: exe, args: ['--automation'] });
     driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
+    waitThroughRedraws(driver);
     await driver.manage().setTimeouts({ script: 60000 });
   } catch (error) {
     await stopProcess(webdriver);
@@ -364,6 +388,7 @@ async function startBrowser() {
     options.setLoggingPrefs({ browser: 'ALL' });
     const service = new chrome.ServiceBuilder(DRIVERS.chromedriver).setEnvironment(env).build();
     driver = await chrome.Driver.createSession(options, service);
+    waitThroughRedraws(driver);
     await driver.manage().setTimeouts({ script: 60000 });
     // QUORVALE_E2E_THROTTLE=N runs the page N times slower, to shake out steps that race it.
     const throttle = Number(process.env.QUORVALE_E2E_THROTTLE ?? 1);
