@@ -209,7 +209,8 @@ function captureDisplay(display, env) {
 /**
  * A wait's condition that read an element the page has since redrawn has not seen what it waits
  * for yet: in every wait of a journey a stale handle counts as "not yet", and the condition runs
- * again on the next poll instead of failing the journey.
+ * again on the next poll instead of failing the journey. (WebKitWebDriver even fails a lookup
+ * itself when a node leaves between its query and the handle it makes.)
  */
 function waitThroughRedraws(driver) {
   const wait = driver.wait.bind(driver);

@@ -5,25 +5,25 @@ import { By, Key, until } from 'selenium-webdriver';
 
 export const WAIT = 15000;
 
-export const byTestId = (id) => By.css(`[data-testid="${id}"]`);
+export const testIdCss = (id) => `[data-testid="${id}"]`;
+export const byTestId = (id) => By.css(testIdCss(id));
 
 export async function find(driver, id) {
   return driver.wait(until.elementLocated(byTestId(id)), WAIT, `no element ${id}`);
 }
 
 // A screen redrawn while a step looks at it replaces its elements, and a handle found a moment
-// before goes stale (WebKitWebDriver even fails findElements itself when a node leaves between
-// its query and the handle). Steps that act on a handle look it up again when that happens.
-const isStale = (error) => error?.name === 'StaleElementReferenceError';
+// before goes stale. Steps that act on an element therefore find it afresh on every try of a
+// wait, and the harness's waits take a stale handle as "not yet" and try again.
 
-/** Runs act(handle found by locator) until it answers true, looking again when the handle went stale. */
+/** Runs act(element found by locator) on each poll until it answers something truthy. */
 async function withFresh(driver, locator, act, message) {
   return driver.wait(
     async () => {
       try {
         return await act(await driver.findElement(locator));
       } catch (error) {
-        if (isStale(error) || error?.name === 'NoSuchElementError') return false;
+        if (error?.name === 'NoSuchElementError') return false;
         throw error;
       }
     },
@@ -32,7 +32,21 @@ async function withFresh(driver, locator, act, message) {
   );
 }
 
-/** Reads something of the element a locator finds, looking again when the handle went stale. */
+/** Runs act(element) once the element a locator finds is shown, finding it again after a redraw. */
+async function actOnShown(driver, locator, act, message) {
+  await withFresh(
+    driver,
+    locator,
+    async (element) => {
+      if (!(await element.isDisplayed())) return false;
+      await act(element);
+      return true;
+    },
+    message,
+  );
+}
+
+/** Reads something of the element a locator finds, finding it again after a redraw. */
 export async function readLocated(driver, locator, read, message) {
   return (await withFresh(driver, locator, async (element) => ({ value: await read(element) }), message)).value;
 }
@@ -48,16 +62,7 @@ export async function visible(driver, id) {
 
 /** Clicks the element a locator finds once it is shown, even if the screen redraws it meanwhile. */
 export async function clickLocated(driver, locator, message) {
-  await withFresh(
-    driver,
-    locator,
-    async (element) => {
-      if (!(await element.isDisplayed())) return false;
-      await element.click();
-      return true;
-    },
-    message,
-  );
+  await actOnShown(driver, locator, (element) => element.click(), message);
 }
 
 /** How many elements match a CSS selector, counted in one script call (no handles to go stale). */
@@ -66,7 +71,7 @@ export async function countOf(driver, css) {
 }
 
 export async function present(driver, id) {
-  return (await countOf(driver, `[data-testid="${id}"]`)) > 0;
+  return (await countOf(driver, testIdCss(id))) > 0;
 }
 
 export async function gone(driver, id) {
@@ -79,15 +84,13 @@ export async function click(driver, id) {
 
 /** Replaces an input's text the way a user does, so the page sees input events. */
 export async function typeInto(driver, id, text) {
-  await withFresh(
+  await actOnShown(
     driver,
     byTestId(id),
     async (input) => {
-      if (!(await input.isDisplayed())) return false;
       await input.click();
       await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
       if (text !== '') await input.sendKeys(text);
-      return true;
     },
     `${id} not visible`,
   );
@@ -99,14 +102,10 @@ export async function valueOf(driver, id) {
 
 /** Chooses a picker option by its caption. */
 export async function choose(driver, id, caption) {
-  await withFresh(
+  await actOnShown(
     driver,
     byTestId(id),
-    async (select) => {
-      if (!(await select.isDisplayed())) return false;
-      await (await select.findElement(By.xpath(`./option[normalize-space(.)="${caption}"]`))).click();
-      return true;
-    },
+    async (select) => (await select.findElement(By.xpath(`./option[normalize-space(.)="${caption}"]`))).click(),
     `${id} has no option ${caption}`,
   );
 }

@@ -12,6 +12,7 @@ import {
   startSeeded,
   WAIT,
   readLocated,
+  testIdCss,
 } from './journey-helpers.js';
 
 export const ZERO = '00000000-0000-0000-0000-000000000000';
@@ -170,7 +171,7 @@ export async function typeDate(driver, id, text) {
 }
 
 export async function dateText(driver, id) {
-  return readLocated(driver, By.css(`[data-testid="${id}"] input`), (input) => input.getAttribute('value'), `no ${id}`);
+  return readLocated(driver, By.css(`${testIdCss(id)} input`), (input) => input.getAttribute('value'), `no ${id}`);
 }
 
 /** Whether an input or picker (by data-testid) is drawn with the error border. */
