@@ -10,11 +10,11 @@
 #include <string>
 
 #include "books_gen.hpp"
-#include "dispatch.hpp"
+#include "commands/dispatch.hpp"
 #include "harness.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
-#include "reader.hpp"
+#include "statements/reader.hpp"
 #include "test_support/files.hpp"
 #include "test_support/temp_dir.hpp"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "dispatch.hpp"
+#include "commands/dispatch.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ledger/decimal.hpp"
-#include "reader.hpp"
+#include "statements/reader.hpp"
 #include "test_support/same_decimal.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 #include "handlers/account.hpp"
 
 #include "ledger/books.hpp"
-#include "streamed_json.hpp"
+#include "commands/streamed_json.hpp"
 
 namespace quorvale::handlers::account {
 

@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "about.hpp"
+#include "startup/about.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
-#include "reader.hpp"
 
 namespace quorvale::handlers::repo {
 
@@ -138,66 +137,6 @@ CommandResult save_copy(Repo& repo) {
     if (created.error().error != kFileExists) return std::unexpected(created.error().error);
   }
   return std::unexpected(std::string(kFileExists));
-}
-
-// Rows are added in file order; at the first refusal the import stops, and the dispatcher puts
-// the books back as they were before it.
-CommandResult load_csv(Repo& repo, std::string path, ledger::Account account) {
-  auto transactions = read_transations(path, account, repo.config.import_date_format);
-  if (!transactions) return std::unexpected(transactions.error());
-  for (auto& transaction : *transactions) {
-    if (auto added = ledger::add_transaction(repo.books, std::move(transaction)); !added) {
-      return std::unexpected(added.error().error);
-    }
-  }
-  return empty_success();
-}
-
-namespace {
-
-// The statement's text and its rows as load_csv reads them.
-struct Statement {
-  std::string fingerprint;
-  std::vector<ledger::Transaction> rows;
-};
-
-std::expected<Statement, std::string> read_statement_file(const Repo& repo, const std::string& path,
-                                                          const ledger::Account& account) {
-  const auto content = read_statement_text(path);
-  if (!content) return std::unexpected(content.error());
-  auto rows = read_statement_rows(*content, account, repo.config.import_date_format);
-  if (!rows) return std::unexpected(describe(rows.error()));
-  return Statement{statement_fingerprint(*content), std::move(*rows)};
-}
-
-}  // namespace
-
-CommandResult preview_csv(Repo& repo, std::string path, ledger::Account account) {
-  auto statement = read_statement_file(repo, path, account);
-  if (!statement) return std::unexpected(statement.error());
-  StatementPreview preview;
-  preview.duplicate = likely_duplicates(repo.books, account.id, statement->rows);
-  preview.fingerprint = std::move(statement->fingerprint);
-  preview.rows = std::move(statement->rows);
-  return ledger::to_json(preview);
-}
-
-CommandResult import_csv(Repo& repo, std::string path, ledger::Account account,
-                         StatementChoice choice) {
-  auto statement = read_statement_file(repo, path, account);
-  if (!statement) return std::unexpected(statement.error());
-  auto chosen = chosen_rows(std::move(statement->rows), statement->fingerprint, choice);
-  if (!chosen) return std::unexpected(chosen.error());
-  const std::size_t imported = chosen->size();
-  for (auto& transaction : *chosen) {
-    if (auto added = ledger::add_transaction(repo.books, std::move(transaction)); !added) {
-      return std::unexpected(added.error().error);
-    }
-  }
-  std::string answer;
-  ledger::JsonWriter w(answer);
-  ledger::write_object(w, ledger::Member{"imported", imported});
-  return answer;
 }
 
 CommandResult about() { return to_json(About::make()); }

@@ -1,16 +1,14 @@
 // What surrounds the ledger: the books' settings, the configuration, opening, creating and
-// reloading books files and copying the open books, importing a CSV statement, and the About
-// record.
+// reloading books files and copying the open books, and the About record.
 #pragma once
 
 #include <string>
 
-#include "command_records.hpp"
-#include "command_result.hpp"
+#include "commands/command_records.hpp"
+#include "commands/command_result.hpp"
 #include "ledger/books.hpp"
 #include "ledger/records.hpp"
-#include "money_repo.hpp"
-#include "statement_preview.hpp"
+#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::repo {
 
@@ -20,13 +18,6 @@ CommandResult config(Repo& repo);
 CommandResult update_config(Repo& repo, ConfigSettings config_settings);
 CommandResult load_file(Repo& repo, std::string path);
 CommandResult new_file(Repo& repo, std::string name);
-CommandResult load_csv(Repo& repo, std::string path, ledger::Account account);
-// A statement before it is imported: its rows and which look already imported (the
-// StatementPreview shape); then the rows the user chose, imported only from the same
-// statement: {"imported":N}.
-CommandResult preview_csv(Repo& repo, std::string path, ledger::Account account);
-CommandResult import_csv(Repo& repo, std::string path, ledger::Account account,
-                         StatementChoice choice);
 // For books changed outside Quorvale: read the open file again (the account list, as
 // load_file), or write the books in memory beside it as "<stem>-copy-YYYYMMDD-HHMMSS.json"
 // (its path); the open file stays the one on disk.

@@ -3,10 +3,10 @@
 // recording projected transactions that have fallen due. `today` is the caller's clock.
 #pragma once
 
-#include "command_records.hpp"
-#include "command_result.hpp"
+#include "commands/command_records.hpp"
+#include "commands/command_result.hpp"
 #include "ledger/uuid.hpp"
-#include "money_repo.hpp"
+#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::schedule_corrections {
 

@@ -4,7 +4,7 @@
 
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
-#include "streamed_json.hpp"
+#include "commands/streamed_json.hpp"
 
 namespace quorvale::handlers::transaction {
 

@@ -3,10 +3,10 @@
 // delete.
 #pragma once
 
-#include "command_records.hpp"
-#include "command_result.hpp"
+#include "commands/command_records.hpp"
+#include "commands/command_result.hpp"
 #include "ledger/records.hpp"
-#include "money_repo.hpp"
+#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::transaction {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "dispatch.hpp"
+#include "commands/dispatch.hpp"
 #include "page_files.hpp"
 #include "serve_limits.hpp"
 

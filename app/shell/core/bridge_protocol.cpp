@@ -5,7 +5,7 @@
 #include <array>
 #include <charconv>
 
-#include "escaped_char.hpp"
+#include "console/escaped_char.hpp"
 
 namespace quorvale::shell {
 namespace {

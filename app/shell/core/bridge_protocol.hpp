@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "command_result.hpp"
+#include "commands/command_result.hpp"
 
 namespace quorvale::shell {
 

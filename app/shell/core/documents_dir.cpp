@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "directories.hpp"
+#include "startup/directories.hpp"
 
 namespace quorvale::shell {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "about.hpp"
+#include "startup/about.hpp"
 
 namespace quorvale::shell {
 namespace {

@@ -8,7 +8,7 @@
 #include <expected>
 #include <string>
 
-#include "dispatch.hpp"
+#include "commands/dispatch.hpp"
 #include "menu.hpp"
 
 namespace quorvale::shell {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <memory>
 
-#include "about.hpp"
+#include "startup/about.hpp"
 
 namespace quorvale::shell {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "about.hpp"
+#include "startup/about.hpp"
 #include "manifest.hpp"
 #include "minisign.hpp"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "dispatch.hpp"
+#include "commands/dispatch.hpp"
 #include "menu.hpp"
 
 typedef struct _GtkWindow GtkWindow;  // the window the updater's dialogs belong to

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "command_worker.hpp"
-#include "dispatch.hpp"
+#include "commands/dispatch.hpp"
 #include "menu.hpp"
 
 namespace quorvale::shell::gtk {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "about.hpp"
+#include "startup/about.hpp"
 #include "analytics_client.hpp"
 #include "desktop.hpp"
 #include "shell_modules.hpp"

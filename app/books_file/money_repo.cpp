@@ -1,0 +1,215 @@
+#include "books_file/money_repo.hpp"
+
+#include <simdjson.h>
+
+#include "console/console.hpp"
+#include "console/debug_text.hpp"
+#include "ledger/book_repo.hpp"
+#include "ledger/file_io.hpp"
+#include "ledger/unreadable_copy.hpp"
+#include "books_file/os_file.hpp"
+#include "books_file/stale_temporaries.hpp"
+
+namespace quorvale {
+
+namespace {
+
+// Why settings.json gives no configuration.
+struct NoConfig {
+  // A file is there but it is not a configuration: a copy is kept before it is replaced.
+  bool unreadable = false;
+  // The unreadable file's bytes, or why they could not be read.
+  std::expected<std::string, std::string> content;
+};
+
+// settings.json as a configuration; the console lines say why not.
+std::expected<Config, NoConfig> read_settings(const std::filesystem::path& settings,
+                                              std::ostream& console) {
+  auto text = read_whole_file(settings);
+  if (!text) {
+    if (text.error().opening) {
+      console_line(console, "Open settings file failed : " + error_kind(text.error().code));
+      return std::unexpected(NoConfig{});
+    }
+    const std::string reason = text.error().not_regular
+                                   ? settings.string() + " is not a regular file"
+                                   : ledger::system_error_text(text.error().code);
+    return std::unexpected(NoConfig{true, std::unexpected(reason)});
+  }
+  if (!simdjson::validate_utf8(*text)) return std::unexpected(NoConfig{true, std::move(*text)});
+  auto config = config_from_json(*text);
+  if (!config) {
+    console_line(console, "Parsing settings file json failed : " + config.error());
+    return std::unexpected(NoConfig{true, std::move(*text)});
+  }
+  return std::move(*config);
+}
+
+// The first-run configuration replaces an unreadable settings.json; its bytes are kept beside
+// it first, so a hand-edited file with one typo is not lost.
+void keep_unreadable_settings(const std::filesystem::path& settings,
+                              const std::expected<std::string, std::string>& content,
+                              std::ostream& console) {
+  const auto copy =
+      content ? ledger::keep_unreadable_copy(settings, *content) : std::unexpected(content.error());
+  if (copy) {
+    console_line(console, "Kept a copy of the unreadable settings file at " +
+                              debug_quoted(copy->path.string()));
+  } else {
+    console_line(console, "Could not keep a copy of the unreadable settings file: " + copy.error());
+  }
+}
+
+std::expected<Config, ledger::BooksError> first_run(std::ostream& console) {
+  auto dirs = setup_app_directories(console);
+  if (!dirs) return std::unexpected(dirs.error());
+  Config config = first_run_config(*dirs);
+  if (auto written = write_config(dirs->settings_path(), config); !written) {
+    return std::unexpected(
+        ledger::BooksError{"Error while trying to write config file: " + written.error()});
+  }
+  return config;
+}
+
+void report_removed_temporaries(const std::filesystem::path& books, std::ostream& console) {
+  for (const auto& removed : remove_stale_temporaries(books)) {
+    console_line(console, "Removed a temporary file left by an interrupted save: " +
+                              debug_quoted(removed.string()));
+  }
+}
+
+std::string unsaved_change_message(const std::string& path, const std::string& reason) {
+  std::string message = "The change is kept but the books file could not be saved: ";
+  if (path.empty()) return message + "no books file is open; create new books or open a books file";
+  return message + path + ": " + reason;
+}
+
+}  // namespace
+
+std::string changed_outside_message(const std::string& path) {
+  return "The books file " + path +
+         " was changed outside Quorvale; your change is kept here but not saved. Reload from "
+         "disk (your change is lost) or save yours as a copy.";
+}
+
+std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console,
+                                                           LockPolicy policy) {
+  const auto dirs = setup_app_directories(console);
+  if (!dirs) return std::unexpected(dirs.error());
+  const auto settings = dirs->settings_path();
+  console_line(console, "load config from: " + debug_quoted(settings.string()));
+
+  std::expected<Config, ledger::BooksError> outcome;
+  if (auto stored = read_settings(settings, console)) {
+    outcome = std::move(*stored);
+  } else {
+    console_line(console, "Config not found so performing initial setup...");
+    if (stored.error().unreadable)
+      keep_unreadable_settings(settings, stored.error().content, console);
+    outcome = first_run(console);
+  }
+  console_line(console, "config: " + (outcome ? "Ok(" + debug_text(*outcome) + ")"
+                                              : "Err(BooksError { error: " +
+                                                    debug_quoted(outcome.error().error) + " })"));
+  if (!outcome) return std::unexpected(outcome.error());
+
+  Repo repo;
+  repo.console = &console;
+  repo.config = std::move(*outcome);
+  repo.lock_wait = policy.wait;
+  const std::filesystem::path path = repo.config.last_file.path;
+  // A books file that is there but cannot be read is still the user's: the application starts
+  // as if no books file were known, so no save can replace it, and says why. settings.json is
+  // not rewritten here, so the next start tries the file again.
+  const auto start_without_books = [&](const std::string& reason) {
+    repo.start_notice = "Could not load the books file " + debug_quoted(path.string()) + ": " +
+                        reason + ". Starting without books; the file is left as it is.";
+    console_line(console, repo.start_notice);
+    repo.config.last_file = FileDetails{};
+    repo.books = ledger::Books::build_empty("My Books");
+  };
+  if (!policy.lock_at_start || path.empty()) {
+    auto books = ledger::load_books(path, console);
+    if (!books) {
+      start_without_books(books.error());
+      return repo;
+    }
+    repo.books = std::move(*books);
+    return repo;
+  }
+
+  // The start-up loader's fallbacks (a missing or unparsable file gives empty books) stay.
+  std::string failure;
+  auto opened = repo.open_books(path, Opening::Existing, [&](const std::filesystem::path& at) {
+    auto books = ledger::load_books(at, console);
+    if (!books) failure = books.error();
+    return books;
+  });
+  if (opened) return repo;
+  if (!failure.empty()) {
+    start_without_books(failure);
+    return repo;
+  }
+  // Another Quorvale has these books: start as if none were known (settings.json keeps them for
+  // the next start).
+  console_line(console, opened.error());
+  repo.start_notice = opened.error();
+  repo.config.last_file = FileDetails{};
+  repo.books = ledger::Books::build_empty("My Books");
+  return repo;
+}
+
+std::expected<void, std::string> Repo::open_books(const std::filesystem::path& path,
+                                                  Opening opening, const BooksReader& read,
+                                                  const Preparation& prepare) {
+  const bool reopening = lock.guards(path);
+  BooksLock fresh;
+  if (!reopening) {
+    auto acquired = BooksLock::acquire(path, lock_wait);
+    if (!acquired) return std::unexpected(acquired.error());
+    fresh = std::move(*acquired);
+    // Without the lock another process may be saving, and a temporary may be its own.
+    if (fresh.held()) report_removed_temporaries(path, *console);
+  } else {
+    report_removed_temporaries(path, *console);
+  }
+
+  const auto before = stat_file(path);
+  auto read_books = read(path);
+  if (!read_books) return std::unexpected(read_books.error());
+  auto stamp = stamp_file(path);
+  // What was read is tied to the stamp only if the file did not change meanwhile (a file made
+  // by `read` itself had no earlier state).
+  if (stamp && opening == Opening::Existing && !(before && same_state(*before, *stamp))) {
+    stamp->digest.reset();
+  }
+  if (prepare) prepare(*read_books);
+
+  // From here on only moves: the books, what is known of their file and their lock change
+  // together or not at all.
+  books = std::move(*read_books);
+  history.forget_for_other_books();  // undoing must never cross into the books open before
+  on_disk = std::move(stamp);
+  if (!reopening) lock = std::move(fresh);  // the books open before are let go only now
+  start_notice.clear();  // whatever kept the last books from opening at start is past
+  return {};
+}
+
+std::expected<void, std::string> Repo::save_books() {
+  const std::string& path = config.last_file.path;
+  if (path.empty()) {
+    return std::unexpected(unsaved_change_message(path, {}));
+  }
+  // Everything that may allocate comes before the file is replaced: once it is, nothing may
+  // fail and leave the books in memory behind what is on disk.
+  const std::filesystem::path file = path;
+  if (!unchanged_since(file, on_disk)) return std::unexpected(changed_outside_message(path));
+  DigestBuilder digest;
+  auto saved = ledger::save_books(file, books, [&](std::string_view bytes) { digest.add(bytes); });
+  if (!saved) return std::unexpected(unsaved_change_message(path, saved.error()));
+  const std::uint64_t size = digest.size();
+  on_disk = stamp_written(file, digest.finish(), size);
+  return {};
+}
+
+}  // namespace quorvale

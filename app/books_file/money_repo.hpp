@@ -1,0 +1,85 @@
+// The running application's one in-memory state: the open books, the configuration, and the
+// open books file as this process holds it (its lock, and what it was when last read or written).
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "books_file/books_lock.hpp"
+#include "startup/config.hpp"
+#include "books_file/file_stamp.hpp"
+#include "ledger/books.hpp"
+#include "ledger/error.hpp"
+#include "ledger/register_window.hpp"
+#include "books_file/undo_history.hpp"
+
+namespace quorvale {
+
+// How a process shares books files with other Quorvale processes.
+struct LockPolicy {
+  // A command-line read takes no lock: it never writes, and the atomic saves of whoever does
+  // always leave a whole file to read.
+  bool lock_at_start = true;
+  // How long to wait for another process to let go of a books file before refusing it.
+  std::chrono::milliseconds wait{2000};
+};
+
+// "The books file <path> was changed outside Quorvale; your change is kept here but not saved.
+// Reload from disk (your change is lost) or save yours as a copy."
+std::string changed_outside_message(const std::string& path);
+
+struct Repo {
+  ledger::Books books;
+  Config config;                     // config.last_file.path is where the open books are saved
+  BooksLock lock;                    // held while config.last_file.path is open here
+  std::optional<FileStamp> on_disk;  // that file as last read or written here; none: no file
+  std::chrono::milliseconds lock_wait{2000};
+  // Why the last books were not opened at start (another Quorvale has them, or they cannot be
+  // read), or empty; cleared once books are opened or created.
+  std::string start_notice;
+  // This session's changes of the open books, for undo and redo; emptied when books are opened.
+  UndoHistory history;
+  // The last register asked for a window of, indexed; valid only for the books as they are:
+  // the dispatcher drops it when a command that may change them runs.
+  std::optional<ledger::RegisterIndex> register_index;
+  // Where this state's console lines go: the stream start-up was given. It is set before any
+  // command runs and never changes afterwards, so commands read it without the lock.
+  std::ostream* console = &std::cout;
+
+  // Prepares the directories, reads settings.json (or writes a first-run one) and loads the
+  // last books file under its lock. Last books that another Quorvale holds are not opened: the
+  // state starts as if no books file were known, with the reason in start_notice and on the
+  // console. Likewise a last books file that exists but cannot be loaded: the state then has
+  // empty books and no books file (nothing is saved until books are opened or created), and a
+  // console line says why. Console lines go to `console`, now and in every later command.
+  static std::expected<Repo, ledger::BooksError> load_startup(std::ostream& console,
+                                                              LockPolicy policy = {});
+
+  enum class Opening { Existing, Created };
+  using BooksReader =
+      std::function<std::expected<ledger::Books, std::string>(const std::filesystem::path&)>;
+  // Makes the books that `read` gives for `path` the open ones. The lock of `path` is taken
+  // first (the lock already held when it is the same file) and stale temporaries of the file
+  // are removed under it; only then is the lock of the books open before let go. When the lock
+  // is refused or `read` fails, the open books stay open, locked and the save target. The
+  // configuration is the caller's to update.
+  // `prepare` sees the books read before anything changes; what it prepares (the caller's new
+  // configuration, say) may fail by throwing, and the open books then stay as they were.
+  using Preparation = std::function<void(const ledger::Books&)>;
+  std::expected<void, std::string> open_books(const std::filesystem::path& path, Opening opening,
+                                              const BooksReader& read,
+                                              const Preparation& prepare = {});
+
+  // Saves the whole books to the open file, unless the file changed outside since it was read
+  // or last written here (changed_outside_message; the change stays in memory). Other failures:
+  // "The change is kept but the books file could not be saved: ..." with the reason.
+  std::expected<void, std::string> save_books();
+};
+
+}  // namespace quorvale

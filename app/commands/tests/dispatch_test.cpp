@@ -1,0 +1,186 @@
+// The dispatcher: command names, argument decoding and its messages, the shared save step.
+#include <gtest/gtest.h>
+
+#include "ledger/json.hpp"
+#include "testing/test_home.hpp"
+
+namespace quorvale::testing {
+namespace {
+
+class DispatchTest : public TempHome {};
+
+TEST_F(DispatchTest, TheCommandTable) {
+  const auto table = commands();
+  ASSERT_EQ(table.size(), 43u);
+  std::vector<std::string> names;
+  for (const auto& c : table) names.emplace_back(c.name);
+  // Taking changes back comes last, then the list of commands itself.
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 39, names.end()),
+            (std::vector<std::string>{"undo", "redo", "undo_state", "commands"}));
+  names.resize(39);
+  EXPECT_EQ(names, (std::vector<std::string>{"accounts",
+                                             "add_account",
+                                             "update_account",
+                                             "delete_account",
+                                             "transaction",
+                                             "entries",
+                                             "transactions",
+                                             "add_transaction",
+                                             "update_transaction",
+                                             "delete_transaction",
+                                             "schedules",
+                                             "add_schedule",
+                                             "update_schedule",
+                                             "end_date",
+                                             "generate",
+                                             "settings",
+                                             "update_settings",
+                                             "config",
+                                             "update_config",
+                                             "load_file",
+                                             "new_file",
+                                             "about",
+                                             "load_csv",
+                                             "reload_file",
+                                             "save_copy",
+                                             "start_notice",
+                                             "balances",
+                                             "balance_series",
+                                             "next_dates",
+                                             "preview_csv",
+                                             "import_csv",
+                                             "generate_count",
+                                             "trim_generation",
+                                             "delete_schedule",
+                                             "replace_projections",
+                                             "record_transaction",
+                                             "record_due",
+                                             "register_rows",
+                                             "balance_points"}));
+  const auto& load_csv = table[22];
+  ASSERT_EQ(load_csv.argument_keys.size(), 2u);
+  EXPECT_EQ(load_csv.argument_keys[0], "path");
+  EXPECT_EQ(load_csv.argument_keys[1], "account");
+  EXPECT_EQ(load_csv.argument_types[1], "Account");
+}
+
+// The page learns from `commands` after which commands to ask what can be undone.
+TEST_F(DispatchTest, TheCommandListSaysWhichCommandsOnlyRead) {
+  start();
+  const std::optional<std::string> answer = ok("commands");
+  std::string expected = "[";
+  for (const auto& c : commands()) {
+    if (expected.size() > 1) expected += ",";
+    expected += R"({"name":")" + std::string(c.name) + R"(","only_reads":)" +
+                (c.only_reads ? "true" : "false") + "}";
+    // A command that may save the books never counts as only reading.
+    if (c.changes_books) {
+      EXPECT_FALSE(c.only_reads) << c.name;
+    }
+  }
+  EXPECT_EQ(*answer, expected + "]");
+  for (const auto& [name, reads] : {std::pair{"accounts", true},
+                                    {"register_rows", true},
+                                    {"about", true},
+                                    {"add_transaction", false},
+                                    {"load_file", false},
+                                    {"save_copy", false},
+                                    {"undo", false}}) {
+    EXPECT_NE(answer->find(R"({"name":")" + std::string(name) + R"(","only_reads":)" +
+                           (reads ? "true" : "false") + "}"),
+              std::string::npos)
+        << name;
+  }
+}
+
+TEST_F(DispatchTest, NamesAndArgumentErrors) {
+  start();
+  struct Case {
+    const char* command;
+    const char* args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"Accounts", "{}", "command Accounts not found"},
+      {"nothing", "{}", "command nothing not found"},
+      {"entries", "{}",
+       "invalid args `accountId` for command `entries`: command entries missing required key "
+       "accountId"},
+      {"load_csv", "{}",
+       "invalid args `path` for command `load_csv`: command load_csv missing required key path"},
+      {"load_csv", R"({"path":"/x.csv"})",
+       "invalid args `account` for command `load_csv`: command load_csv missing required key "
+       "account"},
+      {"load_csv", R"({"path":5,"account":{}})",
+       "invalid args `path` for command `load_csv`: invalid type: integer `5`, expected a string"},
+      {"transaction", R"({"transactionId":"not-a-uuid"})",
+       "invalid args `transactionId` for command `transaction`: "},
+      {"add_account", R"({"account":{"name":"Bank","account_type":"Asset"}})",
+       "invalid args `account` for command `add_account`: missing field `starting_balance`"},
+      {"add_account",
+       R"({"account":{"name":"Bank","account_type":"asset","starting_balance":"1"}})",
+       "invalid args `account` for command `add_account`: unknown variant `asset`"},
+      {"generate", R"({"date":{"date":"31/12/2024"}})",
+       "invalid args `date` for command `generate`: "},
+      {"generate", R"({"date":"2024-12-31"})", "invalid args `date` for command `generate`: "},
+      {"update_config",
+       R"({"configSettings":{"display_date_format":"Weekday","import_date_format":"%d"}})",
+       "invalid args `configSettings` for command `update_config`: unknown variant `Weekday`, "
+       "expected one of `Locale`, `Regular`, `US`, `ISO`"},
+      {"new_file", "[1,2]", "invalid args `name` for command `new_file`: invalid type: sequence"},
+      {"new_file", "{bad json",
+       "invalid args `name` for command `new_file`: the arguments are not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    const std::string answer = fails(c.command, c.args);
+    EXPECT_TRUE(answer.starts_with(c.answer)) << answer;
+    EXPECT_EQ(console(), "");  // the handler never ran: not even its start line
+  }
+  EXPECT_EQ(ok("accounts"), "[]");
+}
+
+TEST_F(DispatchTest, ArgumentObjectsMayCarryOtherKeys) {
+  new_books();
+  EXPECT_EQ(ok("accounts", R"({"unrelated":[1,2,3]})"), "[]");
+  EXPECT_EQ(console(), "Fetching accounts\n");
+  EXPECT_EQ(ok("generate", R"({"note":"x","date":{"date":"2024-1-5","extra":true}})"), "null");
+  EXPECT_EQ(console_lines().front(), "Generating to 2024-01-05");
+}
+
+TEST_F(DispatchTest, AFailedSaveIsAnsweredAndTheChangeKept) {
+  new_books();
+  const fs::path books_file = data_dir() / "household.json";
+  const std::string saved = read_file(books_file);
+  // The books file's folder disappears (an unplugged drive, a removed folder).
+  fs::rename(data_dir(), home() / "moved");
+  const std::string answer =
+      fails("add_account",
+            R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
+  EXPECT_TRUE(answer.starts_with(
+      "The change is kept but the books file could not be saved: " + books_file.string() + ": "))
+      << answer;
+  EXPECT_NE(console().find(answer), std::string::npos);
+  EXPECT_NE(ok("accounts").find(R"("name":"Bank")"), std::string::npos);
+
+  // The next successful save writes the kept change too.
+  fs::rename(home() / "moved", data_dir());
+  EXPECT_EQ(read_file(books_file), saved);
+  ok("add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})");
+  const auto books = ledger::from_json<ledger::Books>(read_file(books_file));
+  ASSERT_TRUE(books.has_value()) << books.error();
+  EXPECT_EQ(books->accounts.size(), 2u);
+}
+
+TEST_F(DispatchTest, AChangeWithNoBooksFileOpenIsNotReportedAsSaved) {
+  start();  // first run: "My Books" exist only in memory
+  const std::string answer =
+      fails("update_settings", R"({"settings":{"require_double_entry":true}})");
+  EXPECT_EQ(answer,
+            "The change is kept but the books file could not be saved: no books file is open; "
+            "create new books or open a books file");
+  EXPECT_EQ(ok("settings"), R"({"require_double_entry":true})");
+}
+
+}  // namespace
+}  // namespace quorvale::testing

@@ -1,0 +1,111 @@
+#include "startup/cli.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "commands/dispatch.hpp"
+
+namespace quorvale {
+
+namespace {
+
+constexpr std::chrono::seconds kLockWait{5};
+
+constexpr std::string_view kUsage = "Usage: quorvale call <command> [<json-args>|-]\n";
+
+std::string help_text() {
+  std::string text(kUsage);
+  text +=
+      "\nRuns one command as the page would, against the same settings.json and books file.\n"
+      "<json-args> is a JSON object of named arguments (default {}); - reads it from standard\n"
+      "input. The answer is written as compact JSON on standard output (exit status 0); a\n"
+      "failure writes the error on standard error (exit status 1); a failed start-up exits\n"
+      "with status 2. Console lines go to standard error. A command that changes the books\n"
+      "waits up to 5 seconds for another Quorvale that has the books file open, then "
+      "fails.\n\nCommands and their arguments:\n";
+  for (const CommandInfo& command : commands()) {
+    std::string line = "  " + std::string(command.name);
+    for (std::size_t i = 0; i < command.argument_keys.size(); ++i) {
+      line.resize(std::max<std::size_t>(line.size(), 22), ' ');
+      if (i > 0) line += ", ";
+      line += std::string(command.argument_keys[i]) + ": " + std::string(command.argument_types[i]);
+    }
+    text += line + '\n';
+  }
+  return text;
+}
+
+void write_all(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+// The answer on standard output, or the error on standard error; the exit status. The answer
+// is written in pieces as it is produced: a large register is never held whole.
+int answer(CommandAnswer result) {
+  if (!result) {
+    write_all(stderr, result.error() + "\n");
+    return 1;
+  }
+  result->write_to(
+      [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+  write_all(stdout, "\n");
+  return 0;
+}
+
+}  // namespace
+
+int run_call(int argc, char** argv) {
+  if (argc >= 1 && (std::string_view(argv[0]) == "--help" || std::string_view(argv[0]) == "-h")) {
+    write_all(stdout, help_text());
+    return 0;
+  }
+  if (argc < 1 || argc > 2) {
+    write_all(stderr, std::string(kUsage) + "Run `quorvale call --help` for the commands.\n");
+    return 1;
+  }
+  const std::string_view name = argv[0];
+  if (std::ranges::none_of(commands(), [&](const CommandInfo& c) { return c.name == name; })) {
+    // Answered before start-up, so a mistyped name touches no file.
+    write_all(stderr, "command " + std::string(name) + " not found\n");
+    return 1;
+  }
+  std::string args = "{}";
+  if (argc == 2) {
+    args = argv[1];
+    if (args == "-") args.assign(std::istreambuf_iterator<char>(std::cin), {});
+  }
+
+  const auto command = std::ranges::find(commands(), name, &CommandInfo::name);
+  BooksState state;
+  if (!command->needs_state) {
+    // Nothing to read or set up: the answer does not depend on the configuration or the books,
+    // so the command line answers at once and touches no file.
+    return answer(dispatch_answer(state, name, args));
+  }
+
+  // A change waits a few seconds for another Quorvale to finish with the books file; a read
+  // takes no lock.
+  const LockPolicy policy{.lock_at_start = command->changes_books, .wait = kLockWait};
+
+  // Console lines (the ledger's included) go to standard error, leaving standard output to
+  // the answer alone.
+  auto repo = Repo::load_startup(std::cerr, policy);
+  if (!repo) {
+    write_all(stderr, "Unable to initialise app: " + repo.error().error + "\n");
+    return 2;
+  }
+  if (command->changes_books && !repo->start_notice.empty()) {
+    write_all(stderr, repo->start_notice + "\n");
+    return 1;
+  }
+  state.repo = std::move(*repo);
+  return answer(dispatch_answer(state, name, args));
+}
+
+}  // namespace quorvale

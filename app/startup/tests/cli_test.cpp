@@ -1,0 +1,120 @@
+// The command-line door, end to end: the built executable with its own temporary HOME.
+#include <gtest/gtest.h>
+
+#include "ledger/json.hpp"
+#include "testing/test_home.hpp"
+
+namespace quorvale::testing {
+namespace {
+
+class CliTest : public TempHome {
+ protected:
+  // `quorvale call <words...>` with this test's HOME and XDG folders; `input` on stdin.
+  Finished quorvale(std::vector<std::string> words, std::string input = "") {
+    words.insert(words.begin(), "call");
+    return test_support::run(executable(std::move(words), std::move(input)));
+  }
+};
+
+TEST_F(CliTest, ASessionThroughTheDoor) {
+  Finished run = quorvale({"new_file", R"({"name":"Household"})"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "[]\n");
+  EXPECT_NE(run.err.find("Config not found so performing initial setup..."), std::string::npos);
+  EXPECT_NE(run.err.find("new_file Household\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(data_dir() / "household.json"));
+
+  run = quorvale(
+      {"add_account",
+       R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"100.00"}})"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "null\n");
+  run = quorvale(
+      {"add_account", "-"},
+      R"({"account":{"name":"Groceries","account_type":"Expense","starting_balance":"0"}})");
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  run = quorvale({"accounts"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto accounts =
+      ledger::from_json<std::vector<ledger::Account>>(run.out.substr(0, run.out.size() - 1));
+  ASSERT_TRUE(accounts.has_value()) << run.out;
+  ASSERT_EQ(accounts->size(), 2u);
+  const std::string bank = (*accounts)[0].id.to_string();
+  const std::string groceries = (*accounts)[1].id.to_string();
+
+  const std::string nil = "00000000-0000-0000-0000-000000000000";
+  const std::string entry_tail = R"(","transaction_id":")" + nil +
+                                 R"(","date":"2024-03-01","description":"Market","account_id":")";
+  run = quorvale({"add_transaction",
+                  R"({"transaction":{"id":")" + nil + R"(","entries":[{"id":")" + nil + entry_tail +
+                      groceries + R"(","entry_type":"Debit","amount":"12.50"},{"id":")" + nil +
+                      entry_tail + bank +
+                      R"(","entry_type":"Credit","amount":"12.50"}],"status":"Recorded"}})"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Adding transaction Transaction { id: "), std::string::npos);
+
+  run = quorvale({"transactions", R"({"accountId":")" + bank + R"("})"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("Fetching transactions for " + bank),
+            run.err.rfind("Fetching transactions for "));
+  EXPECT_NE(run.out.find(R"("balance":"87.50")"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);  // the answer alone, on one line
+
+  // The ledger's own lines (the generation listing) go to standard error too.
+  run = quorvale(
+      {"add_schedule",
+       R"({"schedule":{"id":")" + nil +
+           R"(","name":"Market","period":"Weeks","frequency":1,)"
+           R"("start_date":"2024-03-08","end_date":"null","last_date":"null","entries":[{"schedule_id":")" +
+           nil + R"(","description":"Market","account_id":")" + groceries +
+           R"(","entry_type":"Debit","amount":"12.50"}]}})"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = quorvale({"generate", "-"}, R"({"date":{"date":"2024-03-31"}})");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "null\n");
+  EXPECT_NE(run.err.find("Generating to 2024-03-31"), std::string::npos);
+  run = quorvale({"end_date"});
+  EXPECT_EQ(run.out, "{\"date\":\"2024-03-31\"}\n");
+}
+
+TEST_F(CliTest, FailuresHelpAndStartUp) {
+  Finished run =
+      quorvale({"transaction", R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.ends_with("\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n"))
+      << run.err;
+
+  run = quorvale({"Accounts"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "command Accounts not found\n");
+
+  run = quorvale({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("load_csv"), std::string::npos);
+  EXPECT_NE(run.out.find("path: text, account: Account"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("configSettings: ConfigSettings"), std::string::npos) << run.out;
+
+  // Neither folder can be made: start-up fails before any command runs.
+  fs::remove_all(home() / "data");
+  fs::remove_all(home() / "config");
+  write_file(home() / "data", "file");
+  write_file(home() / "config", "file");
+  run = quorvale({"accounts"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Unable to initialise app: Error while trying to write config file: "),
+            std::string::npos)
+      << run.err;
+
+  // `about` needs neither the configuration nor the books: it answers without starting up, so
+  // it neither fails here nor reads or writes a file.
+  run = quorvale({"about"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with(R"({"version":")")) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace quorvale::testing
