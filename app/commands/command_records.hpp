@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "startup/config.hpp"
 #include "ledger/date.hpp"
 #include "ledger/decimal.hpp"
 #include "ledger/forecast.hpp"
 #include "ledger/records.hpp"
 #include "ledger/register_window.hpp"
+#include "startup/config.hpp"
 
 namespace quorvale {
 
