@@ -114,9 +114,9 @@ TEST_F(Bridge, TheErrorKindAndTheUndoStateTravelInHeaders) {
     const char* kind;
     std::string_view undo_state;
   } cases[] = {
-      {"changing", 422, R"("Changed on disk")", "changed_outside", kUndoState},
+      {"changing", 422, R"("Changed on disk")", "changed_outside", testing::kUndoState},
       {"failing", 422, R"("Account not found")", "failed", ""},
-      {"undoable", 200, "null", "", kUndoState},
+      {"undoable", 200, "null", "", testing::kUndoState},
       {"about", 200, R"({"version":"0.1.0-alpha"})", "", ""},
   };
   for (const auto& c : cases) {
