@@ -1,6 +1,5 @@
 #include "books_file/undo_history.hpp"
 
-#include <array>
 #include <new>
 #include <utility>
 
@@ -37,13 +36,12 @@ void write_label(ledger::JsonWriter& w, const auto& list) {
 
 }  // namespace
 
-void UndoHistory::record(std::string_view command, const ledger::Books& now,
-                         ledger::Books& before) {
+void UndoHistory::record(std::string_view label, const ledger::Books& now, ledger::Books& before) {
   if (now == before) return;  // settings saved unchanged, an account saved as it was, ...
   redo_.clear();
   ++changes_;
   try {
-    undo_.push_back(Snapshot{change_label(command), std::move(before)});
+    undo_.push_back(Snapshot{std::string(label), std::move(before)});
   } catch (const std::bad_alloc&) {
     // The change is made and saved; only taking it back is lost, and with it the older
     // changes, which could otherwise be undone to books that skip this one.
@@ -79,32 +77,6 @@ void UndoHistory::write_state(ledger::JsonWriter& w) const {
   write_label(w, redo_);
   w.key("changes");
   w.unsigned_integer(changes_);
-}
-
-std::string change_label(std::string_view command) {
-  // Where "Object verbed" made from the name would not say it.
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kWordings{{
-      {"generate", "Scheduled transactions generated"},
-      {"load_csv", "Statement imported"},
-      {"import_csv", "Statement imported"},
-      {"trim_generation", "Projected transactions removed"},
-      {"record_due", "Due transactions recorded"},
-  }};
-  for (const auto& [name, wording] : kWordings) {
-    if (name == command) return std::string(wording);
-  }
-  // verb_object: "Object verbed".
-  const auto gap = command.find('_');
-  std::string verb(command.substr(0, gap));
-  std::string object = gap == std::string_view::npos ? "" : std::string(command.substr(gap + 1));
-  for (char& c : object) {
-    if (c == '_') c = ' ';
-  }
-  std::string past = verb + (verb.ends_with('e') ? "d" : "ed");
-  std::string label = object.empty() ? past : object + " " + past;
-  if (!label.empty() && label[0] >= 'a' && label[0] <= 'z')
-    label[0] = static_cast<char>(label[0] - 'a' + 'A');
-  return label;
 }
 
 }  // namespace quorvale

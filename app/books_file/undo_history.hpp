@@ -24,12 +24,12 @@ inline constexpr std::size_t kUndoLimit = 50;
 // changes of the books open before, the message says those changes belong to other books.
 class UndoHistory {
  public:
-  // A change named `command` was kept: `now` is the books after it and `before` the books as
-  // they were. Unless it changed nothing, `before` goes into the history and redo is
+  // A change was kept, `label` saying what it did: `now` is the books after it and `before` the
+  // books as they were. Unless it changed nothing, `before` goes into the history and redo is
   // forgotten; `before` is then left holding storage the history let go of (the oldest
   // snapshot past the limit), for the next change to copy into. When memory runs out the
   // change stays made and the history is emptied instead.
-  void record(std::string_view command, const ledger::Books& now, ledger::Books& before);
+  void record(std::string_view label, const ledger::Books& now, ledger::Books& before);
 
   // Puts `live` back as it was before the last change (or after the last undone one); the
   // label of the change taken back or re-applied.
@@ -54,10 +54,5 @@ class UndoHistory {
   std::uint64_t changes_ = 0;
   bool other_books_ = false;  // changes were forgotten because other books were opened
 };
-
-// What a change command did, for the page's notice and the Edit menu: "Transaction deleted"
-// for delete_transaction, and for a command without a wording of its own one made from its
-// name ("record_due" gives "Due recorded").
-std::string change_label(std::string_view command);
 
 }  // namespace quorvale

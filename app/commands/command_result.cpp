@@ -1,6 +1,24 @@
 #include "commands/command_result.hpp"
 
+#include <ostream>
+
 namespace quorvale {
+
+std::string_view error_kind_name(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::InvalidArgument: return "invalid_argument";
+    case ErrorKind::NotFound: return "not_found";
+    case ErrorKind::Locked: return "locked";
+    case ErrorKind::ChangedOutside: return "changed_outside";
+    case ErrorKind::NothingToUndo: return "nothing_to_undo";
+    case ErrorKind::Failed: break;
+  }
+  return "failed";
+}
+
+std::ostream& operator<<(std::ostream& out, const CommandError& error) {
+  return out << error.message << " (" << error_kind_name(error.kind) << ')';
+}
 
 void Answer::write_to(const AnswerSink& sink) {
   if (!writer_) {

@@ -1,17 +1,49 @@
 // What a command answers, from its handler through the dispatcher to every door (the window,
 // the browser bridge, the command line): the JSON text of its value ("null" for an empty
-// success), or its error message, passed to the page unchanged.
+// success), or its error: a message passed to the user unchanged, and a kind the page acts on.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace quorvale {
 
-using CommandResult = std::expected<std::string, std::string>;
+// The failures a caller tells apart without reading the message. Everything else is Failed.
+enum class ErrorKind : std::uint8_t {
+  Failed,
+  InvalidArgument,  // the arguments could not be decoded
+  NotFound,         // the command, or the record it names, does not exist
+  Locked,           // the books file is open in another Quorvale
+  ChangedOutside,   // the books file changed on disk; the change is kept in memory only
+  NothingToUndo,    // undo or redo found nothing to take back or make again
+};
+
+// "failed", "invalid_argument", "not_found", "locked", "changed_outside", "nothing_to_undo".
+std::string_view error_kind_name(ErrorKind kind);
+
+struct CommandError {
+  // A plain failure: handlers and the layers below answer their message, and only the
+  // failures that a caller acts on are given a kind.
+  CommandError(std::string text) : message(std::move(text)) {}  // NOLINT: implicit on purpose
+  CommandError(const char* text) : message(text) {}             // NOLINT: implicit on purpose
+  CommandError(ErrorKind kind_of, std::string text) : kind(kind_of), message(std::move(text)) {}
+
+  ErrorKind kind = ErrorKind::Failed;
+  std::string message;
+
+  // The message is what most callers compare.
+  friend bool operator==(const CommandError& error, std::string_view text) {
+    return error.message == text;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const CommandError& error);
+
+using CommandResult = std::expected<std::string, CommandError>;
 
 inline CommandResult empty_success() { return std::string("null"); }
 
@@ -46,7 +78,19 @@ class Answer {
   Writer writer_;
 };
 
-using CommandAnswer = std::expected<Answer, std::string>;
+using CommandAnswer = std::expected<Answer, CommandError>;
+
+// What a bridge to the page sends back for one call: the answer, and beside it, after a command
+// that may change the books or their history, the undo state as it then is (the JSON object
+// `undo_state` answers; empty after a command that only reads). The page learns what it can
+// undo without asking again.
+struct CommandReply {
+  CommandReply(CommandAnswer answer_of, std::string undo = {})  // NOLINT: implicit on purpose
+      : answer(std::move(answer_of)), undo_state(std::move(undo)) {}
+
+  CommandAnswer answer;
+  std::string undo_state;
+};
 
 // The answer as one string, as `dispatch` returns it.
 inline CommandResult whole(CommandAnswer answer) {

@@ -38,6 +38,27 @@ enum class Effect : std::uint8_t {
 
 enum class Failure : std::uint8_t { Answered, PrintedAndAnswered };
 
+// A command's effect as the table states it. A change of the books also names what it did, the
+// label its undo and redo are offered under ("Transaction deleted").
+struct EffectOf {
+  constexpr EffectOf(Effect of) : effect(of) {}  // NOLINT: implicit on purpose
+  constexpr EffectOf(Effect of, std::string_view label) : effect(of), undo_label(label) {}
+  Effect effect;
+  std::string_view undo_label;
+};
+
+// A label reads as a short capitalised phrase in plain ASCII (it travels in an HTTP header and
+// the page adds the full stop); a table entry that breaks this does not compile.
+consteval EffectOf changes(std::string_view label) {
+  if (label.empty() || label.front() < 'A' || label.front() > 'Z' || label.back() == '.') {
+    throw "an undo label is a capitalised phrase without a full stop";
+  }
+  for (const char c : label) {
+    if (c < ' ' || c > '~') throw "an undo label is printable ASCII";
+  }
+  return EffectOf{Effect::ChangesBooks, label};
+}
+
 // The argument object, split once into the original text of each argument (in key order;
 // none for a key it lacks); `problem` says why it is not an object. Each argument's text is
 // then read once, by its decoder.
@@ -50,7 +71,7 @@ struct Command {
   CommandInfo info;
   Effect effect;
   Failure failure;
-  CommandAnswer (*run)(BooksState&, const Arguments&, const Command&);
+  CommandAnswer (*run)(BooksState&, const Arguments&, const Command&, std::string* undo_state);
 };
 
 // Argument keys written in the table as template arguments: keys<"path", "account">.
@@ -123,12 +144,12 @@ bool decode_one(const Arguments& args, const Command& command, T& out, std::stri
 
 // Decodes in table order; the first failing argument is the answer.
 template <class Tuple, std::size_t... I>
-std::expected<Tuple, std::string> decode_arguments(const Arguments& args, const Command& command,
-                                                   std::index_sequence<I...>) {
+std::expected<Tuple, CommandError> decode_arguments(const Arguments& args, const Command& command,
+                                                    std::index_sequence<I...>) {
   Tuple decoded;
   std::string error;
   if (!(decode_one<I>(args, command, std::get<I>(decoded), error) && ...)) {
-    return std::unexpected(std::move(error));
+    return std::unexpected(CommandError{ErrorKind::InvalidArgument, std::move(error)});
   }
   return decoded;
 }
@@ -173,7 +194,7 @@ CommandAnswer finish(Repo& repo, const Command& command, CommandAnswer result,
                      BooksRollback* rollback) {
   if (!result) {
     if (command.failure == Failure::PrintedAndAnswered) {
-      console_line(*repo.console, result.error());
+      console_line(*repo.console, result.error().message);
     }
     return result;
   }
@@ -182,14 +203,26 @@ CommandAnswer finish(Repo& repo, const Command& command, CommandAnswer result,
     if (rollback != nullptr) rollback->keep();  // saved, or reported as kept in memory
     if (!saved) {
       console_line(*repo.console, saved.error());
-      return std::unexpected(std::move(saved.error()));
+      // The page offers its two ways out only for this failure of a save.
+      const bool outside = saved.error() == changed_outside_message(repo.config.last_file.path);
+      return std::unexpected(CommandError{outside ? ErrorKind::ChangedOutside : ErrorKind::Failed,
+                                          std::move(saved.error())});
     }
   }
   return result;
 }
 
+// The undo state as it is after a command that may have changed the books or their history;
+// nothing after one that only reads. Written under the command's lock, so it is the state its
+// change left.
+void note_undo_state(const Repo& repo, const Command& command, std::string* undo_state) {
+  if (undo_state != nullptr && !command.info.only_reads)
+    *undo_state = handlers::undo::state_json(repo);
+}
+
 template <auto Handler, auto StartLine>
-CommandAnswer run(BooksState& state, const Arguments& args, const Command& command) {
+CommandAnswer run(BooksState& state, const Arguments& args, const Command& command,
+                  std::string* undo_state) {
   using Sig = Signature<decltype(Handler)>;
   using Args = typename Sig::Args;
   auto decoded =
@@ -216,8 +249,9 @@ CommandAnswer run(BooksState& state, const Arguments& args, const Command& comma
                      rollback ? &*rollback : nullptr);
           // Every kept change can be taken back; the backup is the books before it.
           if (rollback && rollback->kept()) {
-            state.repo.history.record(command.info.name, state.repo.books, state.backup);
+            state.repo.history.record(command.info.undo_label, state.repo.books, state.backup);
           }
+          note_undo_state(state.repo, command, undo_state);
           return result;
         }
       },
@@ -225,18 +259,23 @@ CommandAnswer run(BooksState& state, const Arguments& args, const Command& comma
 }
 
 template <auto Handler, auto StartLine = nullptr, std::size_t N>
-constexpr Command command(std::string_view name,
-                          const std::array<std::string_view, N>& argument_keys, Effect effect,
+consteval Command command(std::string_view name,
+                          const std::array<std::string_view, N>& argument_keys, EffectOf of,
                           Failure failure = Failure::Answered) {
   using Sig = Signature<decltype(Handler)>;
   static_assert(N == Sig::types.size(), "one key per handler argument");
-  return Command{
-      {name, argument_keys, Sig::types,
-       effect == Effect::ChangesBooks || effect == Effect::RestoresBooks,
-       effect != Effect::Stateless, effect == Effect::Reads || effect == Effect::Stateless},
-      effect,
-      failure,
-      &run<Handler, StartLine>};
+  const Effect effect = of.effect;
+  // Only a recorded change has a label: undo and redo offer it by name.
+  if ((effect == Effect::ChangesBooks) != !of.undo_label.empty()) {
+    throw "a change of the books is declared with changes(\"Its undo label\")";
+  }
+  return Command{{name, argument_keys, Sig::types,
+                  effect == Effect::ChangesBooks || effect == Effect::RestoresBooks,
+                  effect != Effect::Stateless,
+                  effect == Effect::Reads || effect == Effect::Stateless, of.undo_label},
+                 effect,
+                 failure,
+                 &run<Handler, StartLine>};
 }
 
 namespace account = handlers::account;
@@ -259,17 +298,17 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-const std::array<Command, 43> kCommands{
+constexpr std::array<Command, 43> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
-        "add_account", keys<"account">, Effect::ChangesBooks),
+        "add_account", keys<"account">, changes("Account added")),
     command<&account::update_account,
             [](const Account& a) { return "Updating account " + a.name; }>(
-        "update_account", keys<"account">, Effect::ChangesBooks),
+        "update_account", keys<"account">, changes("Account updated")),
     command<&account::delete_account,
             [](const Account& a) { return "Deleting account " + a.name; }>(
-        "delete_account", keys<"account">, Effect::ChangesBooks, Printed),
+        "delete_account", keys<"account">, changes("Account deleted"), Printed),
     command<&transaction::transaction,
             [](const Uuid& id) { return "Fetching transaction " + id.to_string(); }>(
         "transaction", keys<"transactionId">, Effect::Reads),
@@ -281,30 +320,30 @@ const std::array<Command, 43> kCommands{
         "transactions", keys<"accountId">, Effect::Reads, Printed),
     command<&transaction::add_transaction,
             [](const ledger::Transaction& t) { return "Adding transaction " + debug_text(t); }>(
-        "add_transaction", keys<"transaction">, Effect::ChangesBooks, Printed),
+        "add_transaction", keys<"transaction">, changes("Transaction added"), Printed),
     command<&transaction::update_transaction,
             [](const ledger::Transaction& t) { return "Updating transaction " + debug_text(t); }>(
-        "update_transaction", keys<"transaction">, Effect::ChangesBooks, Printed),
+        "update_transaction", keys<"transaction">, changes("Transaction updated"), Printed),
     command<&transaction::delete_transaction,
             [](const Uuid& id) { return "Deleting transaction " + id.to_string(); }>(
-        "delete_transaction", keys<"id">, Effect::ChangesBooks, Printed),
+        "delete_transaction", keys<"id">, changes("Transaction deleted"), Printed),
     command<&schedule::schedules, [] { return std::string("Fetching scheduled transactions"); }>(
         "schedules", keys<>, Effect::Reads),
     command<&schedule::add_schedule,
             [](const ledger::Schedule& s) { return "Adding schedule: " + s.name; }>(
-        "add_schedule", keys<"schedule">, Effect::ChangesBooks, Printed),
+        "add_schedule", keys<"schedule">, changes("Schedule added"), Printed),
     command<&schedule::update_schedule,
             [](const ledger::Schedule& s) { return "Updating schedule " + s.name; }>(
-        "update_schedule", keys<"schedule">, Effect::ChangesBooks, Printed),
+        "update_schedule", keys<"schedule">, changes("Schedule updated"), Printed),
     command<&schedule::end_date>("end_date", keys<>, Effect::Reads),
     command<&schedule::generate,
             [](const DateParam& d) { return "Generating to " + d.date.to_string(); }>(
-        "generate", keys<"date">, Effect::ChangesBooks),
+        "generate", keys<"date">, changes("Scheduled transactions generated")),
     command<&repo::settings, [] { return std::string("Fetching settings"); }>("settings", keys<>,
                                                                               Effect::Reads),
     command<&repo::update_settings,
             [](const ledger::Settings& s) { return "Updating settings: " + debug_text(s); }>(
-        "update_settings", keys<"settings">, Effect::ChangesBooks),
+        "update_settings", keys<"settings">, changes("Settings updated")),
     command<&repo::config, [] { return std::string("Fetching config"); }>("config", keys<>,
                                                                           Effect::Reads),
     command<&repo::update_config,
@@ -319,7 +358,7 @@ const std::array<Command, 43> kCommands{
     command<&statement::load_csv,
             [](const std::string& path, const Account& a) {
               return "load_csv: " + debug_quoted(path) + ", for account:" + a.id.to_string();
-            }>("load_csv", keys<"path", "account">, Effect::ChangesBooks),
+            }>("load_csv", keys<"path", "account">, changes("Statement imported")),
     command<&repo::reload_file, [] { return std::string("Reloading the books from disk"); }>(
         "reload_file", keys<>, Effect::WritesOwnFiles, Printed),
     command<&repo::save_copy, [] { return std::string("Saving a copy of the books"); }>(
@@ -336,27 +375,29 @@ const std::array<Command, 43> kCommands{
             [](const std::string& path, const Account& a, const StatementChoice& c) {
               return "import_csv: " + debug_quoted(path) + ", for account:" + a.id.to_string() +
                      ", rows:" + std::to_string(c.rows.size());
-            }>("import_csv", keys<"path", "account", "choice">, Effect::ChangesBooks),
+            }>("import_csv", keys<"path", "account", "choice">, changes("Statement imported")),
     command<&corrections::generate_count>("generate_count", keys<"date">, Effect::Reads),
     command<&corrections::trim_generation,
             [](const DateParam& d) {
               return "Taking the generation back to " + d.date.to_string();
-            }>("trim_generation", keys<"date">, Effect::ChangesBooks),
+            }>("trim_generation", keys<"date">, changes("Projected transactions removed")),
     command<&corrections::delete_schedule,
             [](const Uuid& id, const DateParam&) { return "Deleting schedule " + id.to_string(); }>(
-        "delete_schedule", keys<"scheduleId", "today">, Effect::ChangesBooks, Printed),
+        "delete_schedule", keys<"scheduleId", "today">, changes("Schedule deleted"), Printed),
     command<&corrections::replace_projections,
             [](const Uuid& id, const DateParam&) {
               return "Replacing the projections of schedule " + id.to_string();
-            }>("replace_projections", keys<"scheduleId", "today">, Effect::ChangesBooks, Printed),
+            }>("replace_projections", keys<"scheduleId", "today">, changes("Projections replaced"),
+               Printed),
     command<&corrections::record_transaction,
             [](const Uuid& id, const DateParam&) {
               return "Recording transaction " + id.to_string();
-            }>("record_transaction", keys<"id", "today">, Effect::ChangesBooks, Printed),
+            }>("record_transaction", keys<"id", "today">, changes("Transaction recorded"), Printed),
     command<&corrections::record_due,
             [](const Uuid& id, const DateParam&) {
               return "Recording what is due on " + id.to_string();
-            }>("record_due", keys<"accountId", "today">, Effect::ChangesBooks, Printed),
+            }>("record_due", keys<"accountId", "today">, changes("Due transactions recorded"),
+               Printed),
     command<&transaction::register_rows>("register_rows", keys<"window">, Effect::Reads),
     command<&forecast::balance_points>("balance_points", keys<"accountId", "date", "maxPoints">,
                                        Effect::Reads),
@@ -387,18 +428,35 @@ CommandResult dispatch(BooksState& state, std::string_view name, std::string_vie
   return whole(dispatch_answer(state, name, args_json));
 }
 
-CommandAnswer dispatch_answer(BooksState& state, std::string_view name,
-                              std::string_view args_json) {
+namespace {
+
+CommandAnswer run_command(BooksState& state, std::string_view name, std::string_view args_json,
+                          std::string* undo_state) {
   const auto found =
       std::ranges::find(kCommands, name, [](const Command& c) { return c.info.name; });
-  if (found == kCommands.end())
-    return std::unexpected("command " + std::string(name) + " not found");
+  if (found == kCommands.end()) {
+    return std::unexpected(
+        CommandError{ErrorKind::NotFound, "command " + std::string(name) + " not found"});
+  }
   // Commands without arguments accept any object, so their argument text is not looked at.
   Arguments args;
   if (!found->info.argument_keys.empty()) {
     args = split_arguments(args_json, found->info.argument_keys);
   }
-  return found->run(state, args, *found);
+  return found->run(state, args, *found, undo_state);
+}
+
+}  // namespace
+
+CommandAnswer dispatch_answer(BooksState& state, std::string_view name,
+                              std::string_view args_json) {
+  return run_command(state, name, args_json, nullptr);
+}
+
+CommandReply dispatch_reply(BooksState& state, std::string_view name, std::string_view args_json) {
+  std::string undo_state;
+  CommandAnswer answer = run_command(state, name, args_json, &undo_state);
+  return CommandReply{std::move(answer), std::move(undo_state)};
 }
 
 std::span<const CommandInfo> commands() {

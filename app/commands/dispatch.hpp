@@ -28,6 +28,9 @@ CommandResult dispatch(BooksState& state, std::string_view command, std::string_
 // The same answer, large ones left to be written in pieces (Answer::write_to) by the door.
 CommandAnswer dispatch_answer(BooksState& state, std::string_view command,
                               std::string_view args_json);
+// The answer with the undo state beside it, for the page's bridges.
+CommandReply dispatch_reply(BooksState& state, std::string_view command,
+                            std::string_view args_json);
 
 struct CommandInfo {
   std::string_view name;
@@ -36,6 +39,7 @@ struct CommandInfo {
   bool changes_books;                                // a success is saved to the open books file
   bool needs_state = true;  // false: answered without the configuration or the books (`about`)
   bool only_reads = true;   // false: may change the books, the undo history or the files
+  std::string_view undo_label = {};  // what a recorded change did: "Transaction deleted"
 };
 std::span<const CommandInfo> commands();  // the commands in table order
 

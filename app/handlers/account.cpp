@@ -23,7 +23,10 @@ CommandResult update_account(Repo& repo, ledger::Account account) {
 // Only the id is looked at.
 CommandResult delete_account(Repo& repo, ledger::Account account) {
   if (auto deleted = ledger::delete_account(repo.books, account.id); !deleted) {
-    return std::unexpected(deleted.error().error);
+    // An account that is not there, or one that entries still use.
+    const bool exists = repo.books.accounts.contains(account.id);
+    return std::unexpected(
+        CommandError{exists ? ErrorKind::Failed : ErrorKind::NotFound, deleted.error().error});
   }
   return empty_success();
 }

@@ -26,6 +26,12 @@ std::expected<ledger::Books, std::string> read_strictly(const std::filesystem::p
   return std::move(*books);
 }
 
+// Opening failed: another Quorvale holding the file is the failure the page tells apart.
+CommandError opening_error(const std::filesystem::path& path, std::string message) {
+  const bool locked = message == held_elsewhere_message(path);
+  return CommandError{locked ? ErrorKind::Locked : ErrorKind::Failed, std::move(message)};
+}
+
 // YYYYMMDD-HHMMSS in local time.
 std::string timestamp_now() {
   const std::time_t now = std::time(nullptr);
@@ -81,7 +87,7 @@ CommandResult load_file(Repo& repo, std::string path) {
   };
   if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly, prepare);
       !opened) {
-    return std::unexpected(opened.error());
+    return std::unexpected(opening_error(path, std::move(opened.error())));
   }
   repo.config = std::move(changed);
   return answer;
@@ -107,7 +113,7 @@ CommandResult new_file(Repo& repo, std::string name) {
     }
   };
   if (auto opened = repo.open_books(path, Repo::Opening::Created, create, prepare); !opened) {
-    return std::unexpected(opened.error());
+    return std::unexpected(opening_error(path, std::move(opened.error())));
   }
   repo.config = std::move(changed);
   return answer;
@@ -117,7 +123,7 @@ CommandResult reload_file(Repo& repo) {
   const std::string& path = repo.config.last_file.path;
   if (path.empty()) return std::unexpected(std::string(kNoBooksFile));
   if (auto opened = repo.open_books(path, Repo::Opening::Existing, read_strictly); !opened) {
-    return std::unexpected(opened.error());
+    return std::unexpected(opening_error(path, std::move(opened.error())));
   }
   return ledger::to_json(ledger::accounts(repo.books));
 }

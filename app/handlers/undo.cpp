@@ -19,12 +19,15 @@ CommandResult state(const Repo& repo, const std::string* done) {
   return out;
 }
 
+// Taking back or making again fails only when there is nothing to.
 CommandResult answer(const Repo& repo, const std::expected<std::string, std::string>& done) {
-  if (!done) return std::unexpected(done.error());
+  if (!done) return std::unexpected(CommandError{ErrorKind::NothingToUndo, done.error()});
   return state(repo, &*done);
 }
 
 }  // namespace
+
+std::string state_json(const Repo& repo) { return *state(repo, nullptr); }
 
 CommandResult undo(Repo& repo) { return answer(repo, repo.history.undo(repo.books)); }
 

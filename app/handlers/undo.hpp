@@ -14,5 +14,7 @@ CommandResult undo(Repo& repo);
 CommandResult redo(Repo& repo);
 // {"undo": label or null, "redo": label or null, "changes": changes recorded this session}
 CommandResult undo_state(Repo& repo);
+// The same object as text, for answers that carry it beside their own.
+std::string state_json(const Repo& repo);
 
 }  // namespace quorvale::handlers::undo

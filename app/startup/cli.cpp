@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::chrono::seconds kLockWait{5};
 
-constexpr std::string_view kUsage = "Usage: quorvale call <command> [<json-args>|-]\n";
+constexpr std::string_view kUsage =
+    "Usage: quorvale call [--error-kind] <command> [<json-args>|-]\n";
+constexpr std::string_view kErrorKindFlag = "--error-kind";
 
 std::string help_text() {
   std::string text(kUsage);
@@ -24,8 +26,10 @@ std::string help_text() {
       "\nRuns one command as the page would, against the same settings.json and books file.\n"
       "<json-args> is a JSON object of named arguments (default {}); - reads it from standard\n"
       "input. The answer is written as compact JSON on standard output (exit status 0); a\n"
-      "failure writes the error on standard error (exit status 1); a failed start-up exits\n"
-      "with status 2. Console lines go to standard error. A command that changes the books\n"
+      "failure writes the error on standard error (exit status 1), followed with --error-kind\n"
+      "by a line \"error kind: <kind>\" (failed, invalid_argument, not_found, locked,\n"
+      "changed_outside or nothing_to_undo); a failed start-up exits with status 2. Console lines "
+      "go to standard error. A command that changes the books\n"
       "waits up to 5 seconds for another Quorvale that has the books file open, then "
       "fails.\n\nCommands and their arguments:\n";
   for (const CommandInfo& command : commands()) {
@@ -45,13 +49,17 @@ void write_all(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
+int fail(const CommandError& error, bool with_kind) {
+  std::string text = error.message + "\n";
+  if (with_kind) text += "error kind: " + std::string(error_kind_name(error.kind)) + "\n";
+  write_all(stderr, text);
+  return 1;
+}
+
 // The answer on standard output, or the error on standard error; the exit status. The answer
 // is written in pieces as it is produced: a large register is never held whole.
-int answer(CommandAnswer result) {
-  if (!result) {
-    write_all(stderr, result.error() + "\n");
-    return 1;
-  }
+int answer(CommandAnswer result, bool with_kind) {
+  if (!result) return fail(result.error(), with_kind);
   result->write_to(
       [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   write_all(stdout, "\n");
@@ -61,6 +69,11 @@ int answer(CommandAnswer result) {
 }  // namespace
 
 int run_call(int argc, char** argv) {
+  const bool with_kind = argc >= 1 && std::string_view(argv[0]) == kErrorKindFlag;
+  if (with_kind) {
+    --argc;
+    ++argv;
+  }
   if (argc >= 1 && (std::string_view(argv[0]) == "--help" || std::string_view(argv[0]) == "-h")) {
     write_all(stdout, help_text());
     return 0;
@@ -72,8 +85,8 @@ int run_call(int argc, char** argv) {
   const std::string_view name = argv[0];
   if (std::ranges::none_of(commands(), [&](const CommandInfo& c) { return c.name == name; })) {
     // Answered before start-up, so a mistyped name touches no file.
-    write_all(stderr, "command " + std::string(name) + " not found\n");
-    return 1;
+    return fail(CommandError{ErrorKind::NotFound, "command " + std::string(name) + " not found"},
+                with_kind);
   }
   std::string args = "{}";
   if (argc == 2) {
@@ -86,7 +99,7 @@ int run_call(int argc, char** argv) {
   if (!command->needs_state) {
     // Nothing to read or set up: the answer does not depend on the configuration or the books,
     // so the command line answers at once and touches no file.
-    return answer(dispatch_answer(state, name, args));
+    return answer(dispatch_answer(state, name, args), with_kind);
   }
 
   // A change waits a few seconds for another Quorvale to finish with the books file; a read
@@ -101,11 +114,12 @@ int run_call(int argc, char** argv) {
     return 2;
   }
   if (command->changes_books && !repo->start_notice.empty()) {
-    write_all(stderr, repo->start_notice + "\n");
-    return 1;
+    const bool locked = repo->start_notice == held_elsewhere_message(repo->config.last_file.path);
+    return fail(CommandError{locked ? ErrorKind::Locked : ErrorKind::Failed, repo->start_notice},
+                with_kind);
   }
   state.repo = std::move(*repo);
-  return answer(dispatch_answer(state, name, args));
+  return answer(dispatch_answer(state, name, args), with_kind);
 }
 
 }  // namespace quorvale

@@ -57,7 +57,7 @@ void open_books_file(quorvale::BooksState& state, const std::string& path) {
   w.string(path);
   w.end_object();
   if (auto opened = quorvale::dispatch(state, "load_file", args); !opened)
-    std::cerr << "Could not open " << path << ": " << opened.error() << std::endl;
+    std::cerr << "Could not open " << path << ": " << opened.error().message << std::endl;
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ class TempHome : public ::testing::Test {
   std::string fails(std::string_view command, std::string_view args = "{}") {
     const CommandResult result = call(command, args);
     EXPECT_FALSE(result.has_value()) << command << " " << args << " answered " << *result;
-    return result.has_value() ? "" : result.error();
+    return result.has_value() ? "" : result.error().message;
   }
 
   // The built executable with `words` (and `input` on its standard input), in this test's HOME

@@ -2,7 +2,11 @@
 // dispatcher, and after each step the books file is byte for byte the one saved at that point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "books_file/undo_history.hpp"
+#include "commands/dispatch.hpp"
 #include "ledger/json.hpp"
 #include "testing/test_home.hpp"
 
@@ -183,15 +187,21 @@ TEST_F(UndoTest, KeepsTheLastFiftyChangesAndSkipsChangesThatChangeNothing) {
   EXPECT_NE(books_file(), empty);
 }
 
-TEST(ChangeLabel, WordingsAndNamesOfLaterCommands) {
+TEST(UndoLabel, EveryRecordedChangeSaysWhatItDid) {
   const struct {
     const char* command;
     const char* label;
   } cases[] = {
       {"add_account", "Account added"},
+      {"update_account", "Account updated"},
+      {"delete_account", "Account deleted"},
+      {"add_transaction", "Transaction added"},
+      {"update_transaction", "Transaction updated"},
       {"delete_transaction", "Transaction deleted"},
+      {"add_schedule", "Schedule added"},
       {"update_schedule", "Schedule updated"},
       {"generate", "Scheduled transactions generated"},
+      {"update_settings", "Settings updated"},
       {"load_csv", "Statement imported"},
       {"import_csv", "Statement imported"},
       {"trim_generation", "Projected transactions removed"},
@@ -199,11 +209,21 @@ TEST(ChangeLabel, WordingsAndNamesOfLaterCommands) {
       {"record_transaction", "Transaction recorded"},
       {"replace_projections", "Projections replaced"},
       {"delete_schedule", "Schedule deleted"},
-      {"record_due_transactions", "Due transactions recorded"},
-      {"import_statement_rows", "Statement rows imported"},
-      {"merge", "Merged"},
   };
-  for (const auto& c : cases) EXPECT_EQ(change_label(c.command), c.label) << c.command;
+  std::size_t labelled = 0;
+  for (const CommandInfo& info : commands()) {
+    SCOPED_TRACE(info.name);
+    const auto wanted =
+        std::ranges::find_if(cases, [&](const auto& c) { return c.command == info.name; });
+    if (wanted == std::end(cases)) {
+      // Reads, undo and redo, and commands that write their own files are not recorded.
+      EXPECT_EQ(info.undo_label, "");
+      continue;
+    }
+    EXPECT_EQ(info.undo_label, wanted->label);
+    ++labelled;
+  }
+  EXPECT_EQ(labelled, std::size(cases));
 }
 
 }  // namespace

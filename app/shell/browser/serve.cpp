@@ -64,7 +64,7 @@ int run_serve(quorvale::BooksState& state, int argc, char** argv) {
   }
   BrowserBridge bridge(
       [&state](std::string_view command, std::string_view args) {
-        return dispatch_answer(state, command, args);
+        return dispatch_reply(state, command, args);
       },
       [](std::string_view path) { return load_page_file(page_files(), path); },
       make_session_token(), documents_dir().string());

@@ -30,7 +30,7 @@ std::string make_session_token();
 // The bridge's two seams: the command handler (the dispatcher in production) and the lookup
 // of page files by path ("/index.html", "/build/bundle.js", …).
 using CommandHandler =
-    std::function<quorvale::CommandAnswer(std::string_view command, std::string_view args_json)>;
+    std::function<quorvale::CommandReply(std::string_view command, std::string_view args_json)>;
 using FileLookup = std::function<std::expected<PageFile, std::string>(std::string_view path)>;
 
 class BrowserBridge {

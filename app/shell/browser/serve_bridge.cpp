@@ -192,24 +192,31 @@ void BrowserBridge::Impl::install_routes() {
         return refused->status;
       });
 
-  server.Post(R"(/invoke/([A-Za-z0-9_]+))",
-              [this](const httplib::Request& req, httplib::Response& res) {
-                if (!authorised(req)) return refuse(res);
-                const std::string_view args =
-                    req.body.empty() ? std::string_view("{}") : std::string_view(req.body);
-                auto answer = handler(req.matches[1].str(), args);
-                if (answer && answer->streamed()) {
-                  res.status = 200;
-                  send_in_pieces(res, std::move(*answer));
-                } else if (answer) {
-                  res.status = 200;
-                  res.set_content(std::move(*answer).text(), kJson);
-                  give_back_memory();
-                } else {
-                  res.status = 422;
-                  res.set_content(json_string(answer.error()), kJson);
-                }
-              });
+  server.Post(R"(/invoke/([A-Za-z0-9_]+))", [this](const httplib::Request& req,
+                                                   httplib::Response& res) {
+    if (!authorised(req)) return refuse(res);
+    const std::string_view args =
+        req.body.empty() ? std::string_view("{}") : std::string_view(req.body);
+    auto reply = handler(req.matches[1].str(), args);
+    auto& answer = reply.answer;
+    // Beside the answer, as the window's bridge passes them: the undo state after
+    // a command that may change the books, and the kind of a failure.
+    if (!reply.undo_state.empty()) {
+      res.set_header("X-Quorvale-Undo-State", reply.undo_state);
+    }
+    if (answer && answer->streamed()) {
+      res.status = 200;
+      send_in_pieces(res, std::move(*answer));
+    } else if (answer) {
+      res.status = 200;
+      res.set_content(std::move(*answer).text(), kJson);
+      give_back_memory();
+    } else {
+      res.status = 422;
+      res.set_header("X-Quorvale-Error-Kind", std::string(error_kind_name(answer.error().kind)));
+      res.set_content(json_string(answer.error().message), kJson);
+    }
+  });
 
   server.Post("/documents-dir", [this](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req)) return refuse(res);

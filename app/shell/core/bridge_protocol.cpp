@@ -144,7 +144,8 @@ std::string js_string_literal(std::string_view text) {
   return out;
 }
 
-std::string settle_script(std::uint64_t id, CommandAnswer answer) {
+std::string settle_script(std::uint64_t id, CommandReply reply) {
+  CommandAnswer& answer = reply.answer;
   std::array<char, 24> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr;
   std::string script = "window.__quorvale_shell__.settle(";
@@ -154,10 +155,21 @@ std::string settle_script(std::uint64_t id, CommandAnswer answer) {
   if (answer) {
     answer->write_to([&script](std::string_view piece) { append_js_string_body(script, piece); });
   } else {
-    append_js_string_body(script, answer.error());
+    append_js_string_body(script, answer.error().message);
   }
-  script += "\");";
+  script += '"';
+  const bool kinded = !answer && answer.error().kind != ErrorKind::Failed;
+  if (kinded || !reply.undo_state.empty()) {
+    script += ", ";
+    script += js_string_literal(kinded ? error_kind_name(answer.error().kind) : "");
+  }
+  if (!reply.undo_state.empty()) script += ", " + js_string_literal(reply.undo_state);
+  script += ");";
   return script;
+}
+
+std::string settle_script(std::uint64_t id, CommandAnswer answer) {
+  return settle_script(id, CommandReply{std::move(answer)});
 }
 
 std::string event_script(std::string_view event, std::string_view payload_json) {

@@ -33,7 +33,9 @@ std::expected<std::optional<std::string>, std::string> text_argument(std::string
 std::string js_string_literal(std::string_view text);
 
 // Settles the page's pending call `id`: resolves with the JSON answer (null when empty) or
-// rejects with the error string.
+// rejects with the error string. Then, when there are any: the error's kind ("" after a
+// success; left out for a plain failure) and the undo state's JSON text.
+std::string settle_script(std::uint64_t id, CommandReply reply);
 std::string settle_script(std::uint64_t id, CommandAnswer answer);
 
 // Hands `payload_json` to the page's listeners of `event` and to no one else.

@@ -5,8 +5,10 @@ namespace quorvale::shell {
 namespace {
 
 // Calls travel as {id, command, args-as-JSON-text} to the "invoke" channel (backend commands) or
-// the "shell" channel (window facilities). The shell answers by calling settle() with the id;
-// a call is settled once, and an id it no longer knows is ignored.
+// the "shell" channel (window facilities). The shell answers by calling settle() with the id,
+// and for a command the error's kind and the undo state when it has them; a call is settled
+// once, and an id it no longer knows is ignored. invoke answers the value or the error string;
+// invokeReply answers {answer, undo} or rejects with {kind, message, undo}.
 constexpr std::string_view kBridge = R"JS((() => {
   if (window.__QUORVALE__) return;
   const channels = window.webkit.messageHandlers;
@@ -14,29 +16,34 @@ constexpr std::string_view kBridge = R"JS((() => {
   const listeners = new Map();
   let nextId = 1;
 
-  function call(channel, command, args) {
+  function call(channel, command, args, replied) {
     return new Promise((resolve, reject) => {
       const id = nextId++;
-      pending.set(id, { resolve, reject });
+      pending.set(id, { resolve, reject, replied: Boolean(replied) });
       try {
         const text = JSON.stringify(args === undefined ? {} : args);
         channels[channel].postMessage(JSON.stringify({ id, command: String(command), args: text }));
       } catch (error) {
         pending.delete(id);
-        reject(String(error && error.message ? error.message : error));
+        const message = String(error && error.message ? error.message : error);
+        reject(replied ? { kind: 'failed', message, undo: null } : message);
       }
     });
   }
 
-  function settle(id, ok, text) {
+  function settle(id, ok, text, kind, undoText) {
     const call = pending.get(id);
     if (!call) return;
     pending.delete(id);
-    if (!ok) { call.reject(text); return; }
-    if (text === '') { call.resolve(null); return; }
-    let value;
-    try { value = JSON.parse(text); } catch (error) { call.reject('The answer is not JSON: ' + error.message); return; }
-    call.resolve(value);
+    let undo = null;
+    try { undo = undoText ? JSON.parse(undoText) : null; } catch (error) { undo = null; }
+    const fail = (message, errorKind) => call.reject(call.replied ? { kind: errorKind || 'failed', message, undo } : message);
+    if (!ok) { fail(text, kind); return; }
+    let value = null;
+    if (text !== '') {
+      try { value = JSON.parse(text); } catch (error) { fail('The answer is not JSON: ' + error.message); return; }
+    }
+    call.resolve(call.replied ? { answer: value, undo } : value);
   }
 
   function deliverValue(event, payload) {
@@ -56,6 +63,7 @@ constexpr std::string_view kBridge = R"JS((() => {
   const bridge = {
     mode: 'desktop',
     invoke: (command, args) => call('invoke', command, args),
+    invokeReply: (command, args) => call('invoke', command, args, true),
     listen(event, handler) {
       const name = String(event);
       if (!listeners.has(name)) listeners.set(name, new Set());

@@ -23,6 +23,8 @@ inline std::string large_piece(int n) {
          std::string(4000, 'x') + "\"}";
 }
 inline constexpr int kLargePieces = 300;
+inline constexpr std::string_view kUndoState =
+    R"({"undo":"Account added","redo":null,"changes":3})";
 inline std::string large_answer_text() {
   std::string text;
   for (int n = 0; n < kLargePieces; ++n) text += large_piece(n);
@@ -40,17 +42,23 @@ class BridgeFixture : public ::testing::Test {
 
   void SetUp() override {
     bridge_ = std::make_unique<BrowserBridge>(
-        [this](std::string_view command, std::string_view args) -> CommandAnswer {
+        [this](std::string_view command, std::string_view args) -> CommandReply {
           std::lock_guard lock(mutex_);
           calls_.push_back({std::string(command), std::string(args)});
-          if (command == "failing") return std::unexpected("Account not found");
+          if (command == "failing") return CommandAnswer(std::unexpected("Account not found"));
+          // A change that the books file's outside change kept from being saved.
+          if (command == "changing") {
+            return {std::unexpected(CommandError{ErrorKind::ChangedOutside, "Changed on disk"}),
+                    std::string(kUndoState)};
+          }
+          if (command == "undoable") return {std::string("null"), std::string(kUndoState)};
           if (command == "large") {
-            return Answer::written_by([](const AnswerSink& sink) {
+            return CommandAnswer(Answer::written_by([](const AnswerSink& sink) {
               for (int n = 0; n < kLargePieces; ++n) sink(large_piece(n));
               sink("]");
-            });
+            }));
           }
-          return R"({"version":"0.1.0-alpha"})";
+          return CommandAnswer(R"({"version":"0.1.0-alpha"})");
         },
         [](std::string_view path) -> std::expected<PageFile, std::string> {
           if (path == "/index.html") return PageFile{"text/html", std::string(kIndexPage)};

@@ -87,6 +87,12 @@ TEST(BridgeScripts, CarryTheAnswerOrErrorAsText) {
                             for (const auto& piece : pieces) sink(piece);
                           })),
             "window.__quorvale_shell__.settle(4, true, " + js_string_literal(whole) + ");");
+  // The kind of a failure the page acts on, and the undo state, follow the answer.
+  EXPECT_EQ(settle_script(5, CommandReply{std::unexpected(
+                                 CommandError{ErrorKind::ChangedOutside, "Changed on disk"})}),
+            R"(window.__quorvale_shell__.settle(5, false, "Changed on disk", "changed_outside");)");
+  EXPECT_EQ(settle_script(6, CommandReply{std::string("null"), R"({"undo":null})"}),
+            R"(window.__quorvale_shell__.settle(6, true, "null", "", "{\"undo\":null}");)");
   EXPECT_EQ(event_script("file-new", "{}"),
             R"(window.__quorvale_shell__.deliver("file-new", "{}");)");
 }

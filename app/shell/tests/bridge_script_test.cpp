@@ -71,6 +71,31 @@ TEST_F(BridgeScript, AnInvokeIsPostedAndSettledExactlyOnce) {
             R"([["b","ok",[{"name":"Cash"}]],["a","error","File \"b.json\" not found"]])");
 }
 
+TEST_F(BridgeScript, AReplyCarriesTheErrorKindAndTheUndoStateBesideTheAnswer) {
+  run("window.__QUORVALE__.invokeReply('add_account', {}).then(...record('added'));"
+      "window.__QUORVALE__.invokeReply('undo').then(...record('undo'));"
+      "window.__QUORVALE__.invokeReply('accounts').then(...record('read'));"
+      "window.__QUORVALE__.invokeReply('accounts').then(...record('plain'));"
+      "window.__QUORVALE__.invoke('undo').then(...record('string'));");
+  const std::string state = R"({"undo":"Account added","redo":null,"changes":1})";
+  run(settle_script(1, CommandReply{std::string("null"), state}));
+  run(settle_script(
+      2, CommandReply{std::unexpected(CommandError{ErrorKind::NothingToUndo, "Nothing to undo."}),
+                      state}));
+  run(settle_script(3, std::string("[]")));
+  run(settle_script(4, std::unexpected(std::string("Disk full"))));
+  run(settle_script(
+      5, CommandReply{std::unexpected(CommandError{ErrorKind::NothingToUndo, "Nothing to undo."}),
+                      state}));
+  EXPECT_EQ(
+      run("seen"),
+      R"([["added","ok",{"answer":null,"undo":{"undo":"Account added","redo":null,"changes":1}}],)"
+      R"(["undo","error",{"kind":"nothing_to_undo","message":"Nothing to undo.","undo":{"undo":"Account added","redo":null,"changes":1}}],)"
+      R"(["read","ok",{"answer":[],"undo":null}],)"
+      R"(["plain","error",{"kind":"failed","message":"Disk full","undo":null}],)"
+      R"(["string","error","Nothing to undo."]])");
+}
+
 TEST_F(BridgeScript, EmptyAnswersAreNullAndMalformedAnswersReject) {
   run("window.__QUORVALE__.invoke('update_config', {}).then(...record('empty'));"
       "window.__QUORVALE__.invoke('accounts').then(...record('broken'));");

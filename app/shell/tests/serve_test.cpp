@@ -105,6 +105,31 @@ TEST_F(Bridge, ACommandErrorIsA422WithTheErrorAsAJsonString) {
   EXPECT_EQ(calls()[0].args, "{}");  // an empty body is no arguments
 }
 
+TEST_F(Bridge, TheErrorKindAndTheUndoStateTravelInHeaders) {
+  const httplib::Headers token{{"X-Quorvale-Token", std::string(kToken)}};
+  const struct {
+    const char* command;
+    int status;
+    const char* body;
+    const char* kind;
+    std::string_view undo_state;
+  } cases[] = {
+      {"changing", 422, R"("Changed on disk")", "changed_outside", testing::kUndoState},
+      {"failing", 422, R"("Account not found")", "failed", ""},
+      {"undoable", 200, "null", "", testing::kUndoState},
+      {"about", 200, R"({"version":"0.1.0-alpha"})", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto res = post(std::string("/invoke/") + c.command, token);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(res->body, c.body);
+    EXPECT_EQ(res->get_header_value("X-Quorvale-Error-Kind"), c.kind);
+    EXPECT_EQ(res->get_header_value("X-Quorvale-Undo-State"), c.undo_state);
+  }
+}
+
 TEST_F(Bridge, AnswersTheDocumentsFolderToTheTokenOnly) {
   auto res = post("/documents-dir", {{"X-Quorvale-Token", std::string(kToken)}});
   ASSERT_TRUE(res);

@@ -77,7 +77,7 @@ void on_invoke(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoint
       [&state = desktop.state, call = pending(desktop, message->id), m = std::move(*message)] {
         std::string script;
         try {
-          script = settle_script(call.id, dispatch_answer(state, m.command, m.args_json));
+          script = settle_script(call.id, dispatch_reply(state, m.command, m.args_json));
         } catch (const std::exception& error) {  // the page's call must be settled all the same
           script = settle_script(
               call.id, std::unexpected(std::string("The command failed: ") + error.what()));

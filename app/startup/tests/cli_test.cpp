@@ -90,6 +90,25 @@ TEST_F(CliTest, FailuresHelpAndStartUp) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "command Accounts not found\n");
 
+  // Asked for, the kind follows the message, which stays as it is.
+  const struct {
+    std::vector<std::string> words;
+    std::string err_end;
+  } kinds[] = {
+      {{"--error-kind", "Accounts"}, "command Accounts not found\nerror kind: not_found\n"},
+      {{"--error-kind", "transaction",
+        R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"},
+       "\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\nerror kind: not_found\n"},
+      {{"--error-kind", "transaction", "{}"}, "\nerror kind: invalid_argument\n"},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.words[1]);
+    run = quorvale(k.words);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.ends_with(k.err_end)) << run.err;
+  }
+
   run = quorvale({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("load_csv"), std::string::npos);

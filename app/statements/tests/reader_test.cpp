@@ -213,7 +213,7 @@ TEST_F(ImportTest, Statements) {
     const CommandResult result = import(c.csv, into);
     if (!c.failure.empty()) {
       ASSERT_FALSE(result.has_value());
-      EXPECT_TRUE(result.error().starts_with(c.failure)) << result.error();
+      EXPECT_TRUE(result.error().message.starts_with(c.failure)) << result.error();
       EXPECT_EQ(repo().books.transactions.size(), before);
       EXPECT_EQ(console_lines().size(), 1u) << console();  // only the start line
       continue;

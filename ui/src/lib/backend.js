@@ -2,6 +2,7 @@
 // shell injects as window.__QUORVALE__; in browser mode (`quorvale serve`) to the HTTP bridge of
 // the same origin, with the page's own event channel, menu bar and path dialog.
 import { writable } from 'svelte/store';
+import { CommandError } from './commandError.js';
 
 const TOKEN_KEY = 'quorvale.token';
 
@@ -40,17 +41,49 @@ async function post(path, args) {
   });
   const text = await response.text();
   if (response.status === 200) return text === '' ? null : JSON.parse(text);
-  if (response.status === 422) {
-    // The backend's error string, sent as a JSON string.
-    let message = text;
-    try {
-      message = JSON.parse(text);
-    } catch {
-      /* keep the raw text */
-    }
-    throw String(message);
+  throw failureOf(response, text);
+}
+
+function failureOf(response, text) {
+  if (response.status !== 422) return `HTTP ${response.status}${text ? ': ' + text : ''}`;
+  // The backend's error string, sent as a JSON string; its kind in a header.
+  let message = text;
+  try {
+    message = JSON.parse(text);
+  } catch {
+    /* keep the raw text */
   }
-  throw `HTTP ${response.status}${text ? ': ' + text : ''}`;
+  return new CommandError(response.headers.get('X-Quorvale-Error-Kind'), String(message));
+}
+
+function undoStateOf(response) {
+  const text = response.headers.get('X-Quorvale-Undo-State');
+  return text ? JSON.parse(text) : null;
+}
+
+// A command in browser mode, answered as the window's bridge answers invokeReply.
+async function postCommand(command, args) {
+  const response = await fetch('/invoke/' + encodeURIComponent(command), {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Quorvale-Token': browserToken() },
+    body: JSON.stringify(args ?? {}),
+  });
+  const text = await response.text();
+  const undo = undoStateOf(response);
+  if (response.status !== 200) throw { error: failureOf(response, text), undo };
+  return { answer: text === '' ? null : JSON.parse(text), undo };
+}
+
+// The window's bridge rejects with {kind, message, undo}.
+async function desktopCommand(bridge, command, args) {
+  try {
+    return await bridge.invokeReply(command, args);
+  } catch (failure) {
+    if (failure && typeof failure === 'object' && 'message' in failure) {
+      throw { error: new CommandError(failure.kind, failure.message), undo: failure.undo ?? null };
+    }
+    throw { error: failure, undo: null };
+  }
 }
 
 // Browser mode keeps events inside the page: emit delivers to this page's own listeners.
@@ -71,34 +104,39 @@ function browserEmit(event, payload) {
   }
 }
 
-// Told of every command once its answer is in: watcher(command, succeeded).
+// Told of every command once its answer is in: watcher(command, succeeded, undo), where undo
+// is the undo state the backend sent beside the answer ({undo, redo, changes}), or null after
+// a command that only reads.
 const commandWatchers = new Set();
 
-/** Calls watcher(command, succeeded) after each command; returns a function that stops it. */
+/** Calls watcher(command, succeeded, undo) after each command; returns a function that stops it. */
 export function watchCommands(watcher) {
   commandWatchers.add(watcher);
   return () => commandWatchers.delete(watcher);
 }
 
-function commandFinished(command, succeeded) {
-  for (const watcher of [...commandWatchers]) watcher(command, succeeded);
+function commandFinished(command, succeeded, undo) {
+  for (const watcher of [...commandWatchers]) watcher(command, succeeded, undo ?? null);
 }
 
-/** Calls a backend command; resolves with its JSON answer, rejects with its error string. */
+/**
+ * Calls a backend command; resolves with its JSON answer, rejects with a CommandError (its
+ * kind, and its message as its text) or, when the bridge itself failed, a string.
+ */
 export async function invoke(command, args = {}) {
   const bridge = desktopBridge();
+  let reply;
   try {
-    const answer = bridge
-      ? await bridge.invoke(command, args)
-      : await post('/invoke/' + encodeURIComponent(command), args);
-    console.log(`${command} ->`, answer);
-    commandFinished(command, true);
-    return answer;
-  } catch (error) {
-    console.log(`${command} failed:`, error);
-    commandFinished(command, false);
-    throw typeof error === 'string' ? error : String(error?.message ?? error);
+    reply = bridge ? await desktopCommand(bridge, command, args) : await postCommand(command, args);
+  } catch (failure) {
+    const error = failure?.error ?? String(failure?.message ?? failure);
+    console.log(`${command} failed:`, String(error));
+    commandFinished(command, false, failure?.undo);
+    throw error instanceof CommandError || typeof error === 'string' ? error : String(error?.message ?? error);
   }
+  console.log(`${command} ->`, reply.answer);
+  commandFinished(command, true, reply.undo);
+  return reply.answer;
 }
 
 /** Calls handler({event, payload}) for every event of that name; returns a function that stops listening. */

@@ -3,18 +3,19 @@
 import { writable } from 'svelte/store';
 import { invoke } from '../lib/backend.js';
 import { isoText, todayLocal } from '../lib/dates.js';
+import { newestAnswerWins } from '../lib/newestAnswer.js';
 
 /** @type {import('svelte/store').Writable<Map<string, any>>} */
 export const balances = writable(new Map());
 
-// Answers may come back out of order (browser mode sends requests side by side): only the
-// newest request's answer is kept, so numbers from before a change never replace later ones.
-let request = 0;
+// Only the newest request's answer is kept, so numbers from before a change never replace
+// later ones.
+const startRequest = newestAnswerWins();
 
 /** Asks for the balances again. Failures are left to the caller; the old numbers stay. */
 export async function loadBalances() {
-  const mine = ++request;
+  const isNewest = startRequest();
   const answer = await invoke('balances', { date: { date: isoText(todayLocal()) } });
-  if (mine !== request) return;
+  if (!isNewest()) return;
   balances.set(new Map((Array.isArray(answer) ? answer : []).map((record) => [record.account_id, record])));
 }

@@ -2,26 +2,13 @@
 // a change with its Undo button, and the screens drawn again after an undo or a redo.
 import { get, writable } from 'svelte/store';
 import { invoke, watchCommands } from '../lib/backend.js';
+import { errorKind, errorKinds } from '../lib/commandError.js';
 import { accounts, curAccount } from './accounts.js';
 import { loadSettings } from './settings.js';
 import { page, views, modes, setPage } from './page.js';
 
-// Commands that only read, as the backend lists them (`commands`). After any other command
-// the page asks what can now be undone; until the list has come, after every command.
-let onlyReads = new Set();
-
-async function learnCommands() {
-  try {
-    const list = await invoke('commands');
-    onlyReads = new Set(list.filter((c) => c.only_reads).map((c) => c.name));
-  } catch (error) {
-    console.log('commands failed:', error);
-  }
-}
-
-// Undo and redo set the state from their own answers; asking for the state or the list
-// never changes anything.
-const SETS_ITS_OWN_STATE = new Set(['undo', 'redo', 'undo_state', 'commands']);
+// Undo and redo set the state and the notice from their own answers.
+const SETS_ITS_OWN_STATE = new Set(['undo', 'redo']);
 
 /** The backend's undo_state: {undo: label or null, redo: label or null, changes: count}. */
 export const undoState = writable({ undo: null, redo: null, changes: 0 });
@@ -32,14 +19,16 @@ export const undoNotice = writable(null);
 /** Counts undos and redos, so the screen on show is drawn again from the backend's books. */
 export const booksRevision = writable(0);
 
-async function refreshState(succeeded) {
-  let state;
+async function askState() {
   try {
-    state = await invoke('undo_state');
+    showState(await invoke('undo_state'), false);
   } catch (error) {
     console.log('undo_state failed:', error);
-    return;
   }
+}
+
+// The state the backend sent beside a command's answer.
+function showState(state, succeeded) {
   const before = get(undoState);
   undoState.set(state);
   if (state.changes > before.changes && state.undo) {
@@ -53,10 +42,10 @@ async function refreshState(succeeded) {
 
 /** Starts following the commands; returns a function that stops. */
 export function followChanges() {
-  learnCommands();
-  refreshState(false);
-  const stopWatching = watchCommands((command, succeeded) => {
-    if (!onlyReads.has(command) && !SETS_ITS_OWN_STATE.has(command)) refreshState(succeeded);
+  askState();
+  // Every command that may change the books or their history comes back with the undo state.
+  const stopWatching = watchCommands((command, succeeded, state) => {
+    if (state && !SETS_ITS_OWN_STATE.has(command)) showState(state, succeeded);
   });
   // A notice belongs to the screen it was shown on.
   let view = get(page).view;
@@ -88,15 +77,17 @@ async function redraw() {
 async function step(command) {
   let answer = null;
   let failure = '';
+  let kind = null;
   try {
     answer = await invoke(command);
     undoState.set({ undo: answer.undo, redo: answer.redo, changes: answer.changes });
   } catch (error) {
     failure = String(error);
+    kind = errorKind(error);
   }
   try {
     // Also after a failure: an undo kept in memory but not saved has still changed the books.
-    if (!failure.startsWith('Nothing to')) await redraw();
+    if (kind !== errorKinds.NOTHING_TO_UNDO) await redraw();
   } catch (error) {
     console.log('redraw after ' + command + ' failed:', error);
   }
