@@ -2,13 +2,13 @@
 
 #include <simdjson.h>
 
+#include "books_file/os_file.hpp"
+#include "books_file/stale_temporaries.hpp"
 #include "console/console.hpp"
 #include "console/debug_text.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/file_io.hpp"
 #include "ledger/unreadable_copy.hpp"
-#include "books_file/os_file.hpp"
-#include "books_file/stale_temporaries.hpp"
 
 namespace quorvale {
 

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "books_file/books_lock.hpp"
-#include "startup/config.hpp"
 #include "books_file/file_stamp.hpp"
+#include "books_file/undo_history.hpp"
 #include "ledger/books.hpp"
 #include "ledger/error.hpp"
 #include "ledger/register_window.hpp"
-#include "books_file/undo_history.hpp"
+#include "startup/config.hpp"
 
 namespace quorvale {
 

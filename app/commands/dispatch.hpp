@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_result.hpp"
 #include "books_file/money_repo.hpp"
+#include "commands/command_result.hpp"
 
 namespace quorvale {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "startup/config.hpp"
 #include "ledger/books.hpp"
 #include "ledger/records.hpp"
+#include "startup/config.hpp"
 
 namespace quorvale {
 

@@ -1,7 +1,7 @@
 #include "handlers/account.hpp"
 
-#include "ledger/books.hpp"
 #include "commands/streamed_json.hpp"
+#include "ledger/books.hpp"
 
 namespace quorvale::handlers::account {
 

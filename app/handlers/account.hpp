@@ -1,10 +1,10 @@
 // Account commands: list, add (fresh id, zero balance), replace and delete.
 #pragma once
 
+#include "books_file/money_repo.hpp"
 #include "commands/command_records.hpp"
 #include "commands/command_result.hpp"
 #include "ledger/records.hpp"
-#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::account {
 

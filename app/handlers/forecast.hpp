@@ -3,9 +3,9 @@
 // only read the books.
 #pragma once
 
+#include "books_file/money_repo.hpp"
 #include "commands/command_records.hpp"
 #include "commands/command_result.hpp"
-#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::forecast {
 

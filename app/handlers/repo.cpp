@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "startup/about.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
+#include "startup/about.hpp"
 
 namespace quorvale::handlers::repo {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "books_file/money_repo.hpp"
 #include "commands/command_records.hpp"
 #include "commands/command_result.hpp"
 #include "ledger/books.hpp"
 #include "ledger/records.hpp"
-#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::repo {
 

@@ -2,10 +2,10 @@
 // date, and generating projected transactions up to a date.
 #pragma once
 
+#include "books_file/money_repo.hpp"
 #include "commands/command_records.hpp"
 #include "commands/command_result.hpp"
 #include "ledger/records.hpp"
-#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::schedule {
 

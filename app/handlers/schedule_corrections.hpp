@@ -3,10 +3,10 @@
 // recording projected transactions that have fallen due. `today` is the caller's clock.
 #pragma once
 
+#include "books_file/money_repo.hpp"
 #include "commands/command_records.hpp"
 #include "commands/command_result.hpp"
 #include "ledger/uuid.hpp"
-#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::schedule_corrections {
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
+#include "commands/streamed_json.hpp"
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
-#include "commands/streamed_json.hpp"
 
 namespace quorvale::handlers::transaction {
 

@@ -3,10 +3,10 @@
 // delete.
 #pragma once
 
+#include "books_file/money_repo.hpp"
 #include "commands/command_records.hpp"
 #include "commands/command_result.hpp"
 #include "ledger/records.hpp"
-#include "books_file/money_repo.hpp"
 
 namespace quorvale::handlers::transaction {
 

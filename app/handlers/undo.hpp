@@ -2,8 +2,8 @@
 // the books after each, as after any change.
 #pragma once
 
-#include "commands/command_result.hpp"
 #include "books_file/money_repo.hpp"
+#include "commands/command_result.hpp"
 
 namespace quorvale::handlers::undo {
 

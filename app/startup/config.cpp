@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <array>
 
-#include "startup/about.hpp"
 #include "commands/json_fields.hpp"
 #include "ledger/atomic_file.hpp"
 #include "ledger/json.hpp"
 #include "ledger/uuid.hpp"
+#include "startup/about.hpp"
 
 namespace quorvale {
 

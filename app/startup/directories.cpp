@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
+#include "console/console.hpp"
 #include "startup/about.hpp"
 #include "startup/config.hpp"
-#include "console/console.hpp"
 
 namespace quorvale {
 

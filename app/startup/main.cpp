@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "books_file/money_repo.hpp"
+#include "commands/dispatch.hpp"
+#include "ledger/json.hpp"
+#include "shell/core/menu.hpp"
+#include "shell/core/shell_modules.hpp"
 #include "startup/about.hpp"
 #include "startup/analytics.hpp"
 #include "startup/cli.hpp"
-#include "commands/dispatch.hpp"
-#include "ledger/json.hpp"
-#include "books_file/money_repo.hpp"
-#include "shell/core/menu.hpp"
-#include "shell/core/shell_modules.hpp"
 #include "startup/start_words.hpp"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "books_file/money_repo.hpp"
 #include "commands/dispatch.hpp"
 #include "ledger/json.hpp"
-#include "books_file/money_repo.hpp"
 #include "test_support/environment.hpp"
 #include "test_support/files.hpp"
 #include "test_support/process.hpp"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "books_file/books_lock.hpp"
-#include "ledger/json.hpp"
 #include "books_file/stale_temporaries.hpp"
+#include "ledger/json.hpp"
 #include "testing/test_home.hpp"
 
 namespace quorvale::testing {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "commands/streamed_json.hpp"
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
-#include "commands/streamed_json.hpp"
 #include "testing/test_home.hpp"
 
 namespace quorvale::testing {

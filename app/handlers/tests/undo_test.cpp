@@ -2,9 +2,9 @@
 // dispatcher, and after each step the books file is byte for byte the one saved at that point.
 #include <gtest/gtest.h>
 
+#include "books_file/undo_history.hpp"
 #include "ledger/json.hpp"
 #include "testing/test_home.hpp"
-#include "books_file/undo_history.hpp"
 
 namespace quorvale::testing {
 namespace {

@@ -1,8 +1,8 @@
 // Browser mode's entry table. Built into libquorvale-browser.so, which the executable opens
 // only for `quorvale serve` and when the window cannot open.
-#include "startup/about.hpp"
 #include "serve.hpp"
 #include "shell_modules.hpp"
+#include "startup/about.hpp"
 
 namespace quorvale::shell {
 namespace {

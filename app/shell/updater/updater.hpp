@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "startup/about.hpp"
 #include "manifest.hpp"
 #include "minisign.hpp"
+#include "startup/about.hpp"
 
 namespace quorvale::shell {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <utility>
 
-#include "startup/about.hpp"
 #include "analytics_client.hpp"
 #include "desktop.hpp"
 #include "shell_modules.hpp"
+#include "startup/about.hpp"
 #include "updater_gtk_dialogs.hpp"
 
 namespace quorvale::shell {

@@ -7,8 +7,8 @@
 #include <regex>
 #include <vector>
 
-#include "startup/analytics.hpp"
 #include "ledger/json.hpp"
+#include "startup/analytics.hpp"
 #include "testing/test_home.hpp"
 
 namespace quorvale::testing {
