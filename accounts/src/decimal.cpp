@@ -259,4 +259,21 @@ std::expected<Decimal, DecimalError> sub(const Decimal& a, const Decimal& b) {
   return add_signed(a, !b.is_negative() && !b.is_zero(), b);
 }
 
+std::expected<Decimal, DecimalError> divide(const Decimal& a, std::uint32_t divisor,
+                                            std::uint8_t scale) {
+  if (divisor == 0) return std::unexpected(DecimalError::Invalid);
+  if (scale < a.scale()) scale = a.scale();
+  if (scale > Decimal::max_scale) return std::unexpected(DecimalError::Overflow);
+  // The quotient's mantissa is at most the raised one, so raising within 96 bits suffices.
+  auto raised = rescale(mantissa_of(a), scale - a.scale());
+  if (!raised) return std::unexpected(raised.error());
+  const u128 quotient = *raised / divisor;
+  const u128 remainder = *raised % divisor;
+  const u128 twice = remainder * 2;  // remainder < 2^32, no wrap
+  const bool up = twice > divisor || (twice == divisor && (quotient & 1) != 0);
+  const u128 rounded = quotient + (up ? 1 : 0);
+  if (rounded > kMaxMantissa) return std::unexpected(DecimalError::Overflow);
+  return make(a.is_negative(), rounded, scale);
+}
+
 }  // namespace ledger

@@ -24,7 +24,8 @@ struct Walk {
 };
 
 // Every account's postings, or those of `only` when given.
-Walk plan(const Books& books, const Account* only = nullptr) {
+Walk plan(const Books& books, const Account* only = nullptr,
+          Included included = Included::RecordedAndProjected) {
   Walk walk{only ? std::vector<Account>{*only} : accounts(books), {}};
   std::unordered_map<Uuid, std::uint32_t> slots;
   for (std::uint32_t s = 0; s < walk.accounts.size(); ++s) slots.emplace(walk.accounts[s].id, s);
@@ -32,6 +33,8 @@ Walk plan(const Books& books, const Account* only = nullptr) {
   const std::vector<Transaction>& stored = books.transactions;
   std::vector<std::uint32_t> seen;
   for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (included == Included::RecordedOnly && stored[i].status == TransactionStatus::Projected)
+      continue;
     seen.clear();
     for (const Entry& entry : stored[i].entries) {
       const auto found = slots.find(entry.account_id);
@@ -142,10 +145,11 @@ std::expected<std::vector<Date>, BooksError> series_step_ends(const SeriesRange&
 }
 
 std::expected<BalanceSeries, BooksError> balance_series(const Books& books,
-                                                        const SeriesRange& range) {
+                                                        const SeriesRange& range,
+                                                        Included included) {
   auto ends = series_step_ends(range);
   if (!ends) return std::unexpected(ends.error());
-  const Walk walk = plan(books);
+  const Walk walk = plan(books, nullptr, included);
   const std::size_t steps = ends->size();
 
   BalanceSeries answer;

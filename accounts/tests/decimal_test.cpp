@@ -130,6 +130,33 @@ TEST(DecimalTest, AddsAndSubtractsExactlyCarryingTheLargerScale) {
   }
 }
 
+TEST(DecimalTest, DividesByACountRoundingHalfToEven) {
+  static const struct {
+    std::string_view a;
+    std::uint32_t divisor;
+    std::uint8_t scale;
+    std::string_view quotient;  // empty: refused
+  } cases[] = {
+      {"100.00", 3, 2, "33.33"}, {"200.00", 3, 2, "66.67"}, {"-200.00", 3, 2, "-66.67"},
+      {"0.05", 2, 2, "0.02"},                              // 0.025: the even neighbour
+      {"0.07", 2, 2, "0.04"},                              // 0.035: the even neighbour
+      {"1.005", 1, 2, "1.005"},                            // never fewer digits than the amount has
+      {"12", 12, 2, "1.00"},     {"-0.01", 3, 2, "0.00"},  // zero is never negative
+      {kMax, 1, 0, kMax},        {kMax, 1, 1, ""},         // raising the scale does not fit
+      {"5", 0, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + std::to_string(c.divisor));
+    auto quotient = divide(D(c.a), c.divisor, c.scale);
+    if (c.quotient.empty()) {
+      EXPECT_FALSE(quotient.has_value());
+    } else {
+      ASSERT_TRUE(quotient.has_value());
+      EXPECT_EQ(quotient->to_string(), c.quotient);
+    }
+  }
+}
+
 TEST(DecimalTest, ReportsOverflowInsteadOfWrapping) {
   static const struct {
     std::string_view a, b;

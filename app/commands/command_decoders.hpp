@@ -24,6 +24,7 @@ std::expected<DateParam, std::string> date_param_from(std::string_view text);
 std::expected<ConfigSettings, std::string> config_settings_from(std::string_view text);
 std::expected<RegisterWindowParam, std::string> register_window_from(std::string_view text);
 std::expected<SeriesRangeParam, std::string> series_range_from(std::string_view text);
+std::expected<ReportParam, std::string> report_param_from(std::string_view text);
 
 // What `quorvale call --help` shows as each argument's type.
 template <class T>
@@ -46,6 +47,8 @@ template <>
 inline constexpr std::string_view argument_type<DateParam> = "DateParam";
 template <>
 inline constexpr std::string_view argument_type<SeriesRangeParam> = "SeriesRange";
+template <>
+inline constexpr std::string_view argument_type<ReportParam> = "Report";
 template <>
 inline constexpr std::string_view argument_type<ConfigSettings> = "ConfigSettings";
 template <>
@@ -73,6 +76,8 @@ struct Decoder {
       return date_param_from(text);
     } else if constexpr (std::is_same_v<T, SeriesRangeParam>) {
       return series_range_from(text);
+    } else if constexpr (std::is_same_v<T, ReportParam>) {
+      return report_param_from(text);
     } else if constexpr (std::is_same_v<T, ConfigSettings>) {
       return config_settings_from(text);
     } else if constexpr (std::is_same_v<T, StatementChoice>) {

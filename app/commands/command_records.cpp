@@ -153,6 +153,40 @@ std::expected<SeriesRangeParam, std::string> series_range_from(std::string_view 
   return SeriesRangeParam{ledger::SeriesRange{*start, *end, *step}};
 }
 
+namespace {
+
+std::expected<bool, std::string> read_flag(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
+  if (text == "true") return true;
+  if (text == "false") return false;
+  const std::string_view unquoted =
+      text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+  return std::unexpected(
+      ledger::json_error::invalid_type(ledger::json_error::describe(text, unquoted), "a boolean"));
+}
+
+}  // namespace
+
+std::expected<ReportParam, std::string> report_param_from(std::string_view text) {
+  auto fields =
+      json::members<5>(text, {"start", "end", "step", "projected", "idle"}, "struct Report");
+  if (!fields) return std::unexpected(fields.error());
+  const std::string range_text = "{\"start\":" + std::string((*fields)[0]) +
+                                 ",\"end\":" + std::string((*fields)[1]) +
+                                 ",\"step\":" + std::string((*fields)[2]) + "}";
+  auto range = series_range_from(range_text);
+  if (!range) return std::unexpected(range.error());
+  auto projected = read_flag((*fields)[3]);
+  if (!projected) return std::unexpected(projected.error());
+  auto idle = read_flag((*fields)[4]);
+  if (!idle) return std::unexpected(idle.error());
+  ledger::ReportOptions options{
+      range->range,
+      *projected ? ledger::Included::RecordedAndProjected : ledger::Included::RecordedOnly, *idle};
+  return ReportParam{options};
+}
+
 std::expected<ConfigSettings, std::string> config_settings_from(std::string_view text) {
   auto fields = json::members<2>(text, {"display_date_format", "import_date_format"},
                                  "struct ConfigSettings");

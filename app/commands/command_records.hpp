@@ -11,6 +11,7 @@
 #include "ledger/forecast.hpp"
 #include "ledger/records.hpp"
 #include "ledger/register_window.hpp"
+#include "ledger/report.hpp"
 #include "startup/config.hpp"
 
 namespace quorvale {
@@ -31,6 +32,13 @@ struct DateParam {
 // the step one of "Day", "Week", "Month".
 struct SeriesRangeParam {
   ledger::SeriesRange range;
+};
+
+// What a report covers: {"start":"2027-01-01","end":"2027-12-31","step":"Month",
+// "projected":false,"idle":false}: the range as for `balance_series`, whether projected
+// transactions count, and whether categories with no movement are listed.
+struct ReportParam {
+  ledger::ReportOptions options;
 };
 
 // The window of `register_rows`:

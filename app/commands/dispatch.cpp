@@ -17,6 +17,7 @@
 #include "handlers/account.hpp"
 #include "handlers/forecast.hpp"
 #include "handlers/repo.hpp"
+#include "handlers/report.hpp"
 #include "handlers/schedule.hpp"
 #include "handlers/schedule_corrections.hpp"
 #include "handlers/statement.hpp"
@@ -284,6 +285,7 @@ namespace schedule = handlers::schedule;
 namespace repo = handlers::repo;
 namespace statement = handlers::statement;
 namespace forecast = handlers::forecast;
+namespace report = handlers::report;
 namespace undo = handlers::undo;
 namespace corrections = handlers::schedule_corrections;
 using ledger::Account;
@@ -293,12 +295,12 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The whole command set, in the order the page's documentation lists it; then the two that
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
 // schedules' next dates; then the statement preview and import, the corrections of what
-// schedules generated, the register's windows, one account's balance points, and taking
-// changes back.
+// schedules generated, the register's windows, one account's balance points, the reports,
+// and taking changes back.
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 43> kCommands{
+constexpr std::array<Command, 45> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -401,6 +403,8 @@ constexpr std::array<Command, 43> kCommands{
     command<&transaction::register_rows>("register_rows", keys<"window">, Effect::Reads),
     command<&forecast::balance_points>("balance_points", keys<"accountId", "date", "maxPoints">,
                                        Effect::Reads),
+    command<&report::category_report>("category_report", keys<"report">, Effect::Reads),
+    command<&report::net_worth>("net_worth", keys<"report">, Effect::Reads),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(

@@ -66,4 +66,10 @@ class Decimal {
 std::expected<Decimal, DecimalError> add(const Decimal& a, const Decimal& b);
 std::expected<Decimal, DecimalError> sub(const Decimal& a, const Decimal& b);
 
+// a / divisor at `scale` digits after the point (a's own scale when that is larger), rounded
+// half to even: an average of money over months. Invalid for a divisor of 0; Overflow when the
+// result does not fit.
+std::expected<Decimal, DecimalError> divide(const Decimal& a, std::uint32_t divisor,
+                                            std::uint8_t scale);
+
 }  // namespace ledger

@@ -75,8 +75,12 @@ struct BalanceSeries {
   std::vector<AccountFlows> flows;      // revenue and expense accounts, in that order
 };
 
-std::expected<BalanceSeries, BooksError> balance_series(const Books& books,
-                                                        const SeriesRange& range);
+// Which transactions a walk takes in: a report of what happened leaves out what is only planned.
+enum class Included : std::uint8_t { RecordedAndProjected, RecordedOnly };
+
+std::expected<BalanceSeries, BooksError> balance_series(
+    const Books& books, const SeriesRange& range,
+    Included included = Included::RecordedAndProjected);
 
 // One account's running balance at the end of each date it has register lines on, for
 // drawing it over time. A point is projected when a projected transaction is placed on it.

@@ -17,6 +17,7 @@
 #include "ledger/books.hpp"
 #include "ledger/forecast.hpp"
 #include "ledger/records.hpp"
+#include "ledger/report.hpp"
 
 namespace ledger {
 
@@ -82,6 +83,13 @@ void write_json(JsonWriter& w, const AccountFlows& value);
 void write_json(JsonWriter& w, const BalanceSeries& value);
 void write_json(JsonWriter& w, const BalancePoint& value);
 void write_json(JsonWriter& w, const BalancePoints& value);
+// Report answers (report_json.cpp): {"ends","expenses","revenues"}, each section
+// {"lines","totals","total","average"} with lines {"account_id","amounts","total","average"};
+// net worth points {"date","assets","liabilities","net_worth"}.
+void write_json(JsonWriter& w, const CategoryLine& value);
+void write_json(JsonWriter& w, const CategorySection& value);
+void write_json(JsonWriter& w, const CategoryReport& value);
+void write_json(JsonWriter& w, const NetWorthPoint& value);
 
 template <class T>
 void write_json(JsonWriter& w, const std::vector<T>& values) {

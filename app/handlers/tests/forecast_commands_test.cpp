@@ -47,6 +47,35 @@ TEST_F(ForecastCommandsTest, BalancePointsOfOneAccountDateByDate) {
                         R"("lowest":{"date":"2027-04-30","balance":"-2600.00"}})");
 }
 
+// The rent is only projected: a report of what happened leaves it out until asked for it.
+TEST_F(ForecastCommandsTest, ReportsLeaveProjectedTransactionsOutUnlessAsked) {
+  const auto report = [&](bool projected) {
+    return ok("category_report",
+              std::string(R"({"report":{"start":"2027-02-01","end":"2027-03-31","step":"Month",)") +
+                  R"("projected":)" + (projected ? "true" : "false") + R"(,"idle":false}})");
+  };
+  EXPECT_EQ(report(false),
+            R"({"ends":["2027-02-28","2027-03-31"],"expenses":{"lines":[],"totals":["0","0"],)"
+            R"("total":"0","average":"0.00"},"revenues":{"lines":[],"totals":["0","0"],)"
+            R"("total":"0","average":"0.00"}})");
+  EXPECT_EQ(report(true),
+            R"({"ends":["2027-02-28","2027-03-31"],"expenses":{"lines":[{"account_id":")" + rent_ +
+                R"(","amounts":["900.00","900.00"],"total":"1800.00","average":"900.00"}],)"
+                R"("totals":["900.00","900.00"],"total":"1800.00","average":"900.00"},)"
+                R"("revenues":{"lines":[],"totals":["0","0"],"total":"0","average":"0.00"}})");
+  EXPECT_EQ(
+      ok("net_worth",
+         R"({"report":{"start":"2027-02-01","end":"2027-02-28","step":"Month","projected":true,"idle":false}})"),
+      R"([{"date":"2027-02-28","assets":"-800.00","liabilities":"0","net_worth":"-800.00"}])");
+  EXPECT_EQ(
+      fails(
+          "category_report",
+          R"({"report":{"start":"2027-02-01","end":"2027-03-31","step":"Month","projected":"yes","idle":false}})"),
+      "invalid args `report` for command `category_report`: invalid type: string \"yes\", expected "
+      "a "
+      "boolean");
+}
+
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
