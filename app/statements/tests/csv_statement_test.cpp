@@ -10,6 +10,7 @@
 
 #include "statements/mapping_proposal.hpp"
 #include "statements/separators.hpp"
+#include "statements/statement_totals.hpp"
 
 namespace quorvale::statements {
 namespace {
@@ -485,6 +486,27 @@ TEST(CsvStatementTest, TextNotInTheMappingsEncodingIsRefusedWithAHint) {
   ASSERT_TRUE(latin.has_value());
   EXPECT_EQ(latin->mapping.encoding, TextEncoding::Latin1);
   EXPECT_EQ(latin->headings[2], "Auftraggeber/Empf\xC3\xA4nger");
+}
+
+TEST(CsvStatementTest, TotalsMatchTheFile) {
+  const Statement german = read_as_proposed(kGerman);
+  const auto totals = totals_of(german);
+  ASSERT_TRUE(totals.has_value()) << totals.error();
+  EXPECT_EQ(totals->count, 3U);
+  EXPECT_EQ(totals->money_in.to_string(), "2950.00");
+  EXPECT_EQ(totals->money_out.to_string(), "88.40");
+  ASSERT_TRUE(totals->closing_balance.has_value());
+  EXPECT_EQ(totals->closing_balance->to_string(), "4361.60");
+
+  // Sums that do not fit are an error, never a wrap.
+  Statement huge;
+  const auto big = ledger::Decimal::parse("79228162514264337593543950335");
+  ASSERT_TRUE(big.has_value());
+  huge.rows.resize(2);
+  for (StatementRow& row : huge.rows) row.amount = *big;
+  const auto overflow = totals_of(huge);
+  ASSERT_FALSE(overflow.has_value());
+  EXPECT_EQ(overflow.error(), "The statement's totals do not fit an amount");
 }
 
 TEST(CsvStatementTest, SeparatorIsTheOneThatSplitsRowsAlike) {
