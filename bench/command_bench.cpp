@@ -14,6 +14,8 @@
 #include "harness.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
+#include "statements/csv_statement.hpp"
+#include "statements/mapping_proposal.hpp"
 #include "statements/reader.hpp"
 #include "test_support/files.hpp"
 #include "test_support/temp_dir.hpp"
@@ -92,6 +94,45 @@ void read_transations(benchmark::State& s, Fixture& f) {
   s.SetLabel(std::to_string(read) + " read");
 }
 
+// The bank-export reader on the same statement: proposing its mapping (every row votes on the
+// date order and decimal mark), then reading it through that mapping into the neutral form.
+// Floor: reading the statement file into memory.
+void propose_statement_mapping(benchmark::State& s, Fixture& f) {
+  const std::string bytes = test_support::read_file(f.statement_path);
+  const ledger::Date today = *ledger::Date::from_ymd(2026, 12, 15);
+  std::size_t questions = 0;
+  bench::run_beside_floor(
+      s, bench::nothing, [&] { read_whole(f.statement_path); }, bench::nothing,
+      [&] {
+        auto proposal = quorvale::statements::propose_mapping(bytes, today);
+        if (!proposal) {
+          s.SkipWithError(proposal.error().c_str());
+          return;
+        }
+        questions = proposal->questions.size();
+      });
+  s.SetLabel(std::to_string(questions) + " questions");
+}
+
+void read_csv_statement(benchmark::State& s, Fixture& f) {
+  const std::string bytes = test_support::read_file(f.statement_path);
+  const ledger::Date today = *ledger::Date::from_ymd(2026, 12, 15);
+  const auto proposal = quorvale::statements::propose_mapping(bytes, today);
+  if (!proposal) fail(proposal.error());
+  std::size_t read = 0;
+  bench::run_beside_floor(
+      s, bench::nothing, [&] { read_whole(f.statement_path); }, bench::nothing,
+      [&] {
+        auto statement = quorvale::statements::read_csv_statement(bytes, proposal->mapping, today);
+        if (!statement) {
+          s.SkipWithError(statement.error().c_str());
+          return;
+        }
+        read = statement->rows.size();
+      });
+  s.SetLabel(std::to_string(read) + " read");
+}
+
 // A statement's preview against the whole books: reading it and matching every row against
 // the account's recorded entries. The page waits for it before it shows the rows.
 // Floor: reading the statement file into memory.
@@ -165,6 +206,11 @@ int main(int argc, char** argv) {
       "load_csv/100000", [&](benchmark::State& s) { load_csv(s, f); }, 8);
   bench::add_case(
       "read_transations/100000", [&](benchmark::State& s) { read_transations(s, f); }, 8);
+  bench::add_case(
+      "propose_statement_mapping/100000",
+      [&](benchmark::State& s) { propose_statement_mapping(s, f); }, 8);
+  bench::add_case(
+      "read_csv_statement/100000", [&](benchmark::State& s) { read_csv_statement(s, f); }, 8);
   bench::add_case(
       "preview_csv/100000", [&](benchmark::State& s) { preview_csv(s, f); }, 8);
   bench::add_case(

@@ -460,16 +460,93 @@ bool read_array(Reader& r, od::value& v, std::vector<T>& out) {
   return true;
 }
 
+// A column position: a count that is not negative.
+bool read_column(Reader& r, od::value& v, std::size_t& out) {
+  std::int64_t count = 0;
+  if (!read_count(r, v, count)) return false;
+  if (count < 0) {
+    const std::string_view token = token_of(v);
+    return r.fail(json_error::invalid_value("integer `" + std::string(token) + "`", "usize"),
+                  last_byte(token));
+  }
+  out = static_cast<std::size_t>(count);
+  return true;
+}
+
+bool read_column(Reader& r, od::value& v, std::optional<std::size_t>& out) {
+  return read_column(r, v, out.emplace());
+}
+
+bool read_columns(Reader& r, od::value& v, std::vector<std::size_t>& out) {
+  const std::string_view token = token_of(v);
+  if (token.empty() || token.front() != '[') return type_error(r, v, "a sequence");
+  od::array array;
+  if (auto error = v.get_array().get(array)) return r.fail_parser(error);
+  for (auto element : array) {
+    if (auto error = element.error()) return r.fail_parser(error);
+    od::value&& item = std::move(element).value_unsafe();
+    if (!read_column(r, item, out.emplace_back())) return false;
+  }
+  return true;
+}
+
+// One of ',' ';' tab '|'.
+bool read_separator(Reader& r, od::value& v, char& out) {
+  const std::string_view token = token_of(v);
+  std::string text;
+  if (!read_text(r, v, text)) return false;
+  if (text.size() != 1 || std::string_view(",;\t|").find(text[0]) == std::string_view::npos) {
+    return r.fail(json_error::invalid_value(token, "a separator: `,`, `;`, a tab or `|`"),
+                  last_byte(token));
+  }
+  out = text[0];
+  return true;
+}
+
+bool read_value(Reader& r, od::value& v, StatementMapping& out) {
+  static constexpr std::array<std::string_view, 14> kNames = {
+      "separator",       "encoding",
+      "header_row",      "date_column",
+      "date_order",      "description_columns",
+      "amount_column",   "money_out_column",
+      "money_in_column", "direction_column",
+      "balance_column",  "reference_column",
+      "decimal_mark",    "positive_is_money_out"};
+  // The money columns are each written only when used.
+  constexpr std::uint32_t kOptional = 0b0000'1111'1100'0000;
+  return read_object(r, v, "struct StatementMapping", kNames, kOptional,
+                     [&](std::size_t i, od::value& m) {
+                       switch (i) {
+                         case 0: return read_separator(r, m, out.separator);
+                         case 1: return read_variant(r, m, out.encoding);
+                         case 2: return read_column(r, m, out.header_row);
+                         case 3: return read_column(r, m, out.date_column);
+                         case 4: return read_variant(r, m, out.date_order);
+                         case 5: return read_columns(r, m, out.description_columns);
+                         case 6: return read_column(r, m, out.amount_column);
+                         case 7: return read_column(r, m, out.money_out_column);
+                         case 8: return read_column(r, m, out.money_in_column);
+                         case 9: return read_column(r, m, out.direction_column);
+                         case 10: return read_column(r, m, out.balance_column);
+                         case 11: return read_column(r, m, out.reference_column);
+                         case 12: return read_variant(r, m, out.decimal_mark);
+                         default: return read_value(r, m, out.positive_is_money_out);
+                       }
+                     });
+}
+
 bool read_value(Reader& r, od::value& v, Account& out) {
-  static constexpr std::array<std::string_view, 5> kNames = {"id", "name", "account_type",
-                                                             "balance", "starting_balance"};
-  return read_object(r, v, "struct Account", kNames, 0, [&](std::size_t i, od::value& m) {
+  static constexpr std::array<std::string_view, 6> kNames = {
+      "id", "name", "account_type", "balance", "starting_balance", "statement_mapping"};
+  constexpr std::uint32_t kOptional = 1U << 5;  // only accounts with a confirmed mapping have one
+  return read_object(r, v, "struct Account", kNames, kOptional, [&](std::size_t i, od::value& m) {
     switch (i) {
       case 0: return read_value(r, m, out.id);
       case 1: return read_text(r, m, out.name);
       case 2: return read_value(r, m, out.account_type);
       case 3: return read_value(r, m, out.balance);
-      default: return read_value(r, m, out.starting_balance);
+      case 4: return read_value(r, m, out.starting_balance);
+      default: return read_value(r, m, out.statement_mapping.emplace());
     }
   });
 }
@@ -714,6 +791,7 @@ template std::expected<TransactionStatus, std::string> from_json<TransactionStat
     std::string_view);
 template std::expected<ScheduleEnum, std::string> from_json<ScheduleEnum>(std::string_view);
 template std::expected<Account, std::string> from_json<Account>(std::string_view);
+template std::expected<StatementMapping, std::string> from_json<StatementMapping>(std::string_view);
 template std::expected<Entry, std::string> from_json<Entry>(std::string_view);
 template std::expected<Transaction, std::string> from_json<Transaction>(std::string_view);
 template std::expected<ScheduleEntry, std::string> from_json<ScheduleEntry>(std::string_view);

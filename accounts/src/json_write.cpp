@@ -162,9 +162,63 @@ void write_json(JsonWriter& w, TransactionStatus value) { write_name(w, value); 
 void write_json(JsonWriter& w, ScheduleEnum value) { write_name(w, value); }
 
 void write_json(JsonWriter& w, const Account& value) {
-  write_object(w, Member{"id", value.id}, Member{"name", value.name},
-               Member{"account_type", value.account_type}, Member{"balance", value.balance},
-               Member{"starting_balance", value.starting_balance});
+  w.begin_object();
+  w.key("id");
+  write_json(w, value.id);
+  w.key("name");
+  w.string(value.name);
+  w.key("account_type");
+  write_json(w, value.account_type);
+  w.key("balance");
+  write_json(w, value.balance);
+  w.key("starting_balance");
+  write_json(w, value.starting_balance);
+  // Absent, not null: books without a mapping keep their exact bytes.
+  if (value.statement_mapping) {
+    w.key("statement_mapping");
+    write_json(w, *value.statement_mapping);
+  }
+  w.end_object();
+}
+
+namespace {
+
+void write_optional_column(JsonWriter& w, std::string_view key,
+                           const std::optional<std::size_t>& column) {
+  if (!column) return;
+  w.key(key);
+  w.unsigned_integer(*column);
+}
+
+}  // namespace
+
+void write_json(JsonWriter& w, const StatementMapping& value) {
+  w.begin_object();
+  w.key("separator");
+  w.string(std::string_view(&value.separator, 1));
+  w.key("encoding");
+  write_name(w, value.encoding);
+  w.key("header_row");
+  w.unsigned_integer(value.header_row);
+  w.key("date_column");
+  w.unsigned_integer(value.date_column);
+  w.key("date_order");
+  write_name(w, value.date_order);
+  w.key("description_columns");
+  w.begin_array();
+  for (const std::size_t column : value.description_columns) w.unsigned_integer(column);
+  w.end_array();
+  write_optional_column(w, "amount_column", value.amount_column);
+  write_optional_column(w, "money_out_column", value.money_out_column);
+  write_optional_column(w, "money_in_column", value.money_in_column);
+  write_optional_column(w, "direction_column", value.direction_column);
+  write_optional_column(w, "balance_column", value.balance_column);
+  write_optional_column(w, "reference_column", value.reference_column);
+  w.key("decimal_mark");
+  write_name(w, value.decimal_mark);
+  w.key("positive_is_money_out");
+  w.boolean(value.positive_is_money_out);
+  w.end_object();
 }
 
 // Entries and transactions are most of a books file. Their member names need no escaping, so

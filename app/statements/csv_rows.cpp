@@ -1,22 +1,13 @@
 #include "statements/csv_rows.hpp"
 
-#include <array>
 #include <cstring>
 
 namespace quorvale {
 
-namespace {
-
-bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
-
-// The same test as one table look-up, for the scan over plain fields.
-constexpr std::array<bool, 256> kEndsField = [] {
-  std::array<bool, 256> table{};
-  table[','] = table['\r'] = table['\n'] = true;
-  return table;
-}();
-
-}  // namespace
+CsvRows::CsvRows(std::string_view text, char separator) : text_(text), separator_(separator) {
+  ends_field_[static_cast<unsigned char>(separator)] = true;
+  ends_field_['\r'] = ends_field_['\n'] = true;
+}
 
 void CsvRows::read_field() {
   const std::size_t end = text_.size();
@@ -101,11 +92,11 @@ bool CsvRows::next(std::vector<std::string_view>& fields) {
       const char* const start = text_.data() + pos_;
       const char* const stop = text_.data() + end;
       const char* at = start;
-      while (at < stop && !kEndsField[static_cast<unsigned char>(*at)]) ++at;
+      while (at < stop && !ends_field(*at)) ++at;
       pos_ += static_cast<std::size_t>(at - start);
       fields.emplace_back(start, static_cast<std::size_t>(at - start));
     }
-    if (pos_ < end && text_[pos_] == ',') {
+    if (pos_ < end && text_[pos_] == separator_) {
       ++pos_;
       continue;
     }

@@ -1,5 +1,6 @@
-// A small CSV tokenizer over text already in memory: comma-separated fields, optionally in
-// double quotes (a doubled quote inside is one quote; commas and line breaks may be inside),
+// A small CSV tokenizer over text already in memory: fields separated by a comma (or another
+// separator given), optionally in double quotes (a doubled quote inside is one quote;
+// separators and line breaks may be inside),
 // rows ended by LF, CR or CRLF, fields taken exactly as written. Empty lines are passed over.
 // A quoted field that is never closed runs to the end of the text; the row says so, so the
 // reader can refuse it rather than take the rest of the file as one field.
@@ -7,6 +8,7 @@
 // unescaped; they stay valid until the next call.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +19,7 @@ namespace quorvale {
 
 class CsvRows {
  public:
-  explicit CsvRows(std::string_view text) : text_(text) {}
+  explicit CsvRows(std::string_view text, char separator = ',');
 
   // Reads the next row into `fields`; false when the text is exhausted.
   bool next(std::vector<std::string_view>& fields);
@@ -40,7 +42,11 @@ class CsvRows {
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+  bool ends_field(char c) const { return ends_field_[static_cast<unsigned char>(c)]; }
+
   std::string_view text_;
+  char separator_;
+  std::array<bool, 256> ends_field_{};  // the separator and line breaks
   std::size_t pos_ = 0;
   std::size_t row_start_ = 0;
   std::uint64_t record_ = 0;

@@ -66,6 +66,7 @@ void write_json(JsonWriter& w, Side value);
 void write_json(JsonWriter& w, TransactionStatus value);
 void write_json(JsonWriter& w, ScheduleEnum value);
 void write_json(JsonWriter& w, const Account& value);
+void write_json(JsonWriter& w, const StatementMapping& value);
 void write_json(JsonWriter& w, const Entry& value);
 void write_json(JsonWriter& w, const Transaction& value);
 void write_json(JsonWriter& w, const ScheduleEntry& value);
@@ -143,11 +144,11 @@ std::string to_json(const T& value) {
 }
 
 // Readers: parse one JSON text holding exactly one value of the type. Supported for text
-// (std::string), Uuid, Decimal, Date, the four enumerations, Account, Entry, Transaction,
-// ScheduleEntry, Schedule, Settings, Scheduler, Books, and std::vector of the records. An
-// amount may also be a JSON number, read from its digits without floating point (a fraction
-// as its shortest text).
-// The error text describes the problem; for Books it ends with " at line L column C".
+// (std::string), Uuid, Decimal, Date, the four enumerations, Account, StatementMapping, Entry,
+// Transaction, ScheduleEntry, Schedule, Settings, Scheduler, Books, and std::vector of the records.
+// An amount may also be a JSON number, read from its digits without floating point (a fraction as
+// its shortest text). The error text describes the problem; for Books it ends with " at line L
+// column C".
 template <class T>
 std::expected<T, std::string> from_json(std::string_view json);
 

@@ -14,6 +14,7 @@
 #include "ledger/date.hpp"
 #include "ledger/decimal.hpp"
 #include "ledger/error.hpp"
+#include "ledger/statement_mapping.hpp"
 #include "ledger/uuid.hpp"
 
 namespace ledger {
@@ -78,6 +79,8 @@ struct Account {
   AccountType account_type{};  // first sort key; decides the normal balance
   Decimal balance;             // stored as given; never computed by the ledger
   Decimal starting_balance;    // every running balance of the account starts here
+  // How the account's bank statements read; written only when the user has confirmed one.
+  std::optional<StatementMapping> statement_mapping{};
 
   friend bool operator==(const Account&, const Account&) = default;
 };
