@@ -47,9 +47,11 @@ bench: build
 
 # A .deb of the executable, its modules, desktop entry, icons and metainfo, under /usr.
 # cpack installs without building every target first (the tests and benchmarks are not
-# packaged): the two targets built here are all the package holds.
+# packaged): the two targets built here are all the package holds. The package is compiled as
+# the main build is (cpack strips the debug information), so ccache answers every object but
+# those that read the package's own build settings.
 package: ui
-	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVALE_UPDATES_FROM_PACKAGE_MANAGER=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target quorvale quorvale_icons
 	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null

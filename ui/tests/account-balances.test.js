@@ -2,7 +2,7 @@
 // point below zero, the groups' totals and net worth, refreshed after a change.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
-import { click, visible, WAIT } from './journey-helpers.js';
+import { click, visible, waitForValue } from './journey-helpers.js';
 import { startLedger, addTransaction, moneyBooks } from './ledger-fixtures.js';
 
 describe('balances on the account list', () => {
@@ -31,14 +31,7 @@ describe('balances on the account list', () => {
           : [],
       };`);
 
-  async function waitForList(expected) {
-    let last;
-    try {
-      await driver.wait(async () => JSON.stringify((last = await shown())) === JSON.stringify(expected), WAIT);
-    } catch {
-      assert.deepEqual(last, expected);
-    }
-  }
+  const waitForList = (expected) => waitForValue(driver, shown, expected);
 
   it('shows today, projected, the low point, group totals and net worth', async () => {
     await visible(driver, 'account-list');

@@ -2,7 +2,7 @@
 // money in and out with net worth, the low points ahead, and switching the range.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
-import { click, find, hasClass, startJourney, visible, WAIT } from './journey-helpers.js';
+import { click, find, hasClass, startJourney, visible, waitForValue } from './journey-helpers.js';
 import { startLedger, dayText } from './ledger-fixtures.js';
 
 const pad = (n) => String(n).padStart(2, '0');
@@ -86,14 +86,7 @@ describe('the Forecast screen on small books', () => {
         lows: [...document.querySelectorAll('[data-testid="low-point"]')].map(cells),
       };`);
 
-  async function waitForScreen(expected) {
-    let last;
-    try {
-      await driver.wait(async () => JSON.stringify((last = await shown())) === JSON.stringify(expected), WAIT);
-    } catch {
-      assert.deepEqual(last, expected);
-    }
-  }
+  const waitForScreen = (expected) => waitForValue(driver, shown, expected);
 
   const quiet = (k) => [monthEnd(k), '0.00', '0.00', '0.00', '-250.50'];
   const ahead = [

@@ -1,6 +1,8 @@
 // Small helpers shared by the journeys: finding elements by data-testid, typing, choosing from
 // pickers, reading form messages, and calling a backend command through the page's own bridge.
+import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { isDeepStrictEqual } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 
 export const WAIT = 15000;
@@ -149,6 +151,21 @@ export async function waitForMessages(driver, expected) {
     }, WAIT);
   } catch {
     throw new Error(`messages ${JSON.stringify(last)}, expected ${JSON.stringify(expected)}`);
+  }
+}
+
+/**
+ * Waits until read() answers a value deeply equal to `expected`, then fails with the difference
+ * if it never does. Compared by value: a driver hands back an object's keys in an order of its
+ * own, so comparing texts of objects can wait in vain.
+ */
+export async function waitForValue(driver, read, expected) {
+  let last;
+  try {
+    await driver.wait(async () => isDeepStrictEqual((last = await read()), expected), WAIT);
+  } catch (error) {
+    assert.deepEqual(last, expected);
+    throw error;
   }
 }
 

@@ -1,5 +1,7 @@
 // Fixtures for the register, editor and schedule journeys: books seeded
 // through the backend's own commands, and readers for the register and forms.
+import { randomUUID } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { By, Key } from 'selenium-webdriver';
 import {
   find,
@@ -77,6 +79,37 @@ export async function addTransaction(driver, ids, { status = 'Recorded', entries
       })),
     },
   });
+}
+
+/**
+ * Adds many transactions (as addTransaction takes them) at once: written into the open books
+ * file, which the application then reads again from disk. A command for each would take seconds
+ * per hundred on a loaded machine.
+ */
+export async function writeTransactions(driver, ids, transactions) {
+  const { path } = (await invokeInPage(driver, 'config')).last_file;
+  const books = JSON.parse(readFileSync(path, 'utf8'));
+  for (const { status = 'Recorded', entries } of transactions) {
+    const id = randomUUID();
+    books.transactions.push({
+      id,
+      entries: entries.map(([account, entry_type, amount, date, description = 'Entry']) => ({
+        id: randomUUID(),
+        transaction_id: id,
+        date,
+        description,
+        account_id: ids[account],
+        entry_type,
+        amount,
+        balance: null,
+      })),
+      status,
+      schedule_id: null,
+    });
+  }
+  writeFileSync(path, JSON.stringify(books));
+  await invokeInPage(driver, 'reload_file');
+  await reloadPage(driver);
 }
 
 export async function setDisplayFormat(driver, format) {

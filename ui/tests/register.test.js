@@ -3,10 +3,10 @@
 // remembered scroll position.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
-import { click, choose, visible, waitForHeading, present, reloadPage, WAIT } from './journey-helpers.js';
+import { click, choose, visible, waitForHeading, present, WAIT } from './journey-helpers.js';
 import {
   startLedger,
-  addTransaction,
+  writeTransactions,
   openRegister,
   registerRows,
   waitForRowCount,
@@ -102,17 +102,20 @@ describe('register', () => {
 
   it('opens a long register on today and comes back to the same place from the editor', async () => {
     // 150 transactions in the past, then 150 from today on.
-    for (let i = 0; i < 300; i += 1) {
-      const shift = i < 150 ? i - 400 : i - 150;
-      await addTransaction(driver, ids, {
-        status: i < 150 ? 'Recorded' : 'Projected',
-        entries: [
-          ['Long', 'Debit', '1', dayText(shift), `Row ${i}`],
-          ['Pay', 'Credit', '1', dayText(shift), `Row ${i}`],
-        ],
-      });
-    }
-    await reloadPage(driver);
+    await writeTransactions(
+      driver,
+      ids,
+      Array.from({ length: 300 }, (_, i) => {
+        const shift = i < 150 ? i - 400 : i - 150;
+        return {
+          status: i < 150 ? 'Recorded' : 'Projected',
+          entries: [
+            ['Long', 'Debit', '1', dayText(shift), `Row ${i}`],
+            ['Pay', 'Credit', '1', dayText(shift), `Row ${i}`],
+          ],
+        };
+      }),
+    );
     await openRegister(driver, 'Long');
     // The first row on screen, read two frames after any scrolling, once the rows for the new
     // position are drawn: only rows inside the list's box count, so rows drawn for an earlier

@@ -1,6 +1,12 @@
 // The dispatcher: command names, argument decoding and its messages, the shared save step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "ledger/json.hpp"
 #include "testing/test_home.hpp"
 
@@ -9,61 +15,63 @@ namespace {
 
 class DispatchTest : public TempHome {};
 
-TEST_F(DispatchTest, TheCommandTable) {
-  const auto table = commands();
-  ASSERT_EQ(table.size(), 45u);
+// The README's list of commands: the names in backticks in the table rows (lines starting with
+// "|") right under its "### The commands" heading.
+std::vector<std::string> readme_command_list(std::string_view readme) {
   std::vector<std::string> names;
-  for (const auto& c : table) names.emplace_back(c.name);
-  // Taking changes back comes last, then the list of commands itself.
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 41, names.end()),
-            (std::vector<std::string>{"undo", "redo", "undo_state", "commands"}));
-  names.resize(41);
-  EXPECT_EQ(names, (std::vector<std::string>{"accounts",
-                                             "add_account",
-                                             "update_account",
-                                             "delete_account",
-                                             "transaction",
-                                             "entries",
-                                             "transactions",
-                                             "add_transaction",
-                                             "update_transaction",
-                                             "delete_transaction",
-                                             "schedules",
-                                             "add_schedule",
-                                             "update_schedule",
-                                             "end_date",
-                                             "generate",
-                                             "settings",
-                                             "update_settings",
-                                             "config",
-                                             "update_config",
-                                             "load_file",
-                                             "new_file",
-                                             "about",
-                                             "load_csv",
-                                             "reload_file",
-                                             "save_copy",
-                                             "start_notice",
-                                             "balances",
-                                             "balance_series",
-                                             "next_dates",
-                                             "preview_csv",
-                                             "import_csv",
-                                             "generate_count",
-                                             "trim_generation",
-                                             "delete_schedule",
-                                             "replace_projections",
-                                             "record_transaction",
-                                             "record_due",
-                                             "register_rows",
-                                             "balance_points",
-                                             "category_report",
-                                             "net_worth"}));
-  const auto& load_csv = table[22];
-  ASSERT_EQ(load_csv.argument_keys.size(), 2u);
-  EXPECT_EQ(load_csv.argument_keys[0], "path");
-  EXPECT_EQ(load_csv.argument_keys[1], "account");
-  EXPECT_EQ(load_csv.argument_types[1], "Account");
+  const std::vector<std::string> lines = lines_of(readme);
+  auto line = std::ranges::find(lines, "### The commands");
+  if (line == lines.end()) return names;
+  line = std::find_if(line + 1, lines.end(), [](const std::string& l) { return !l.empty(); });
+  for (; line != lines.end() && line->starts_with('|'); ++line) {
+    for (std::size_t open = line->find('`'); open != std::string::npos;) {
+      const std::size_t close = line->find('`', open + 1);
+      if (close == std::string::npos) break;
+      names.push_back(line->substr(open + 1, close - open - 1));
+      open = line->find('`', close + 1);
+    }
+  }
+  return names;
+}
+
+// A command added, renamed or removed without the README following fails here, as does a name
+// the page could not send or a key without its type.
+TEST_F(DispatchTest, EveryCommandIsDocumentedOnce) {
+  const auto table = commands();
+  std::vector<std::string> names;
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.name);
+    names.emplace_back(c.name);
+    EXPECT_FALSE(c.name.empty());
+    EXPECT_TRUE(
+        std::ranges::all_of(c.name, [](char ch) { return (ch >= 'a' && ch <= 'z') || ch == '_'; }));
+    EXPECT_EQ(c.argument_keys.size(), c.argument_types.size());
+  }
+  std::ranges::sort(names);
+  EXPECT_EQ(std::ranges::adjacent_find(names), names.end()) << "a name is in the table twice";
+
+  const std::string readme = read_file(fs::path(QUORVALE_SOURCE_DIR) / "README.md");
+  std::vector<std::string> documented = readme_command_list(readme);
+  ASSERT_FALSE(documented.empty()) << "README.md has no \"### The commands\" list";
+  std::ranges::sort(documented);
+  std::vector<std::string> undocumented;
+  std::ranges::set_difference(names, documented, std::back_inserter(undocumented));
+  EXPECT_EQ(undocumented, std::vector<std::string>{}) << "commands not in README.md's list";
+  std::vector<std::string> unknown;
+  std::ranges::set_difference(documented, names, std::back_inserter(unknown));
+  EXPECT_EQ(unknown, std::vector<std::string>{}) << "README.md lists commands the table lacks";
+  EXPECT_EQ(std::ranges::adjacent_find(documented), documented.end())
+      << "README.md lists a command twice";
+  EXPECT_NE(readme.find(std::to_string(table.size()) + " named JSON commands"), std::string::npos)
+      << "the README's count of commands";
+
+  // The statement's path is decoded before the account it goes to.
+  const auto load_csv = std::ranges::find(table, std::string_view("load_csv"), &CommandInfo::name);
+  ASSERT_NE(load_csv, table.end());
+  ASSERT_EQ(load_csv->argument_keys.size(), 2u);
+  EXPECT_EQ(load_csv->argument_keys[0], "path");
+  EXPECT_EQ(load_csv->argument_keys[1], "account");
+  EXPECT_EQ(load_csv->argument_types[1], "Account");
 }
 
 // The page learns from `commands` after which commands to ask what can be undone.
