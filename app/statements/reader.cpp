@@ -6,9 +6,9 @@
 #include <array>
 #include <cstring>
 
-#include "books_file/os_file.hpp"
-#include "ledger/date_parse.hpp"
 #include "statements/csv_rows.hpp"
+#include "ledger/date_parse.hpp"
+#include "books_file/os_file.hpp"
 #include "statements/random_uuids.hpp"
 
 namespace quorvale {

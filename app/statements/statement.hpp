@@ -25,11 +25,11 @@ struct StatementSplit {
 struct StatementRow {
   std::size_t line = 0;  // 1-based line of the file where the row starts
   ledger::Date date;
-  ledger::Decimal amount;   // signed: positive is money into the statement's account
-  std::string description;  // payee or description, as the statement writes it
-  std::string memo;         // further text; may be empty
-  std::string reference;  // the bank's own identifier (OFX FITID, a reference column); may be empty
-  std::string category;   // the statement's own category (QIF "L"); may be empty
+  ledger::Decimal amount;    // signed: positive is money into the statement's account
+  std::string description;   // payee or description, as the statement writes it
+  std::string memo;          // further text; may be empty
+  std::string reference;     // the bank's own identifier (OFX FITID, a reference column); may be empty
+  std::string category;      // the statement's own category (QIF "L"); may be empty
   std::vector<StatementSplit> splits;  // empty unless the statement splits the row
 };
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ledger/json.hpp"
-#include "test_support/files.hpp"
 #include "testing/test_home.hpp"
+#include "test_support/files.hpp"
 
 namespace quorvale::testing {
 namespace {
