@@ -72,6 +72,9 @@ void write_json(JsonWriter& w, const Schedule& value);
 void write_json(JsonWriter& w, const Settings& value);
 void write_json(JsonWriter& w, const Scheduler& value);
 void write_json(JsonWriter& w, const Books& value);
+void write_json(JsonWriter& w, TextMatch value);
+void write_json(JsonWriter& w, MoneyWay value);
+void write_json(JsonWriter& w, const Rule& value);
 // Forecast answers (forecast_json.cpp): {"account_id","today","projected","lowest","highest"}
 // with {"date","balance"} points, {"ends","balances","flows"}, and one account's
 // {"account_id","starting_balance","today","points","lowest"} with {"date","balance","projected"}.
@@ -136,7 +139,7 @@ std::string to_json(const T& value) {
 
 // Readers: parse one JSON text holding exactly one value of the type. Supported for text
 // (std::string), Uuid, Decimal, Date, the four enumerations, Account, Entry, Transaction,
-// ScheduleEntry, Schedule, Settings, Scheduler, Books, and std::vector of the records. An
+// ScheduleEntry, Schedule, Settings, Scheduler, Rule, Books, and std::vector of the records. An
 // amount may also be a JSON number, read from its digits without floating point (a fraction
 // as its shortest text).
 // The error text describes the problem; for Books it ends with " at line L column C".
