@@ -28,7 +28,7 @@ std::string books_text(std::string_view fitid_member, std::string_view rules_mem
          std::string(kSettings) + std::string(rules_member) + "}";
 }
 
-TEST(ImportMembersJson, BooksWithoutThemKeepTheirExactBytes) {
+TEST(ImportMembers, BooksWithoutThemKeepTheirExactBytes) {
   const std::string plain = books_text("", "");
   const auto books = from_json<Books>(plain);
   ASSERT_TRUE(books.has_value()) << books.error();
@@ -37,7 +37,7 @@ TEST(ImportMembersJson, BooksWithoutThemKeepTheirExactBytes) {
   EXPECT_EQ(to_json(*books), plain);
 }
 
-TEST(ImportMembersJson, FitidAndRulesRoundTripAndLeaveNoTraceOnceRemoved) {
+TEST(ImportMembers, FitidAndRulesRoundTripAndLeaveNoTraceOnceRemoved) {
   const std::string_view fitid = R"(,"fitid":"A\"1001")";
   const std::string_view rules =
       R"(,"rules":[{"id":"00000000-0000-0000-0000-000000000010","description_match":"Contains",)"
@@ -71,7 +71,7 @@ TEST(ImportMembersJson, FitidAndRulesRoundTripAndLeaveNoTraceOnceRemoved) {
   EXPECT_EQ(to_json(*books), books_text("", ""));
 }
 
-TEST(ImportMembersJson, RulesAreCheckedAsTheyAreRead) {
+TEST(ImportMembers, RulesAreCheckedAsTheyAreRead) {
   const struct {
     const char* what;
     const char* rule;
@@ -94,6 +94,21 @@ TEST(ImportMembersJson, RulesAreCheckedAsTheyAreRead) {
     ASSERT_FALSE(rule.has_value());
     EXPECT_NE(rule.error().find(c.error), std::string::npos) << rule.error();
   }
+}
+
+TEST(ImportMembers, AnEditThatDoesNotCarryTheFitidKeepsIt) {
+  auto books = from_json<Books>(books_text(R"(,"fitid":"A1001")", ""));
+  ASSERT_TRUE(books.has_value()) << books.error();
+  Transaction edited = books->transactions.front();
+  edited.entries.front().description = "Safeway";
+  edited.fitid.reset();
+  ASSERT_TRUE(update_transaction(*books, edited).has_value());
+  EXPECT_EQ(books->transactions.front().entries.front().description, "Safeway");
+  EXPECT_EQ(books->transactions.front().fitid, "A1001");
+
+  edited.fitid = "B2002";  // an import that knows better replaces it
+  ASSERT_TRUE(update_transaction(*books, edited).has_value());
+  EXPECT_EQ(books->transactions.front().fitid, "B2002");
 }
 
 }  // namespace
