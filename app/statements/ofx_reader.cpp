@@ -293,8 +293,7 @@ void silence_libofx() {
 }  // namespace
 
 std::expected<std::vector<Statement>, std::string> read_ofx(std::string_view text) {
-  if (upper(text.substr(0, 4096)).find("<OFX") == std::string::npos &&
-      upper(text).find("<OFX>") == std::string::npos) {
+  if (upper(text).find("<OFX") == std::string::npos) {
     return std::unexpected("The file is not an OFX statement");
   }
   auto copy = TemporaryCopy::of(text);
