@@ -11,13 +11,13 @@ class DispatchTest : public TempHome {};
 
 TEST_F(DispatchTest, TheCommandTable) {
   const auto table = commands();
-  ASSERT_EQ(table.size(), 43u);
+  ASSERT_EQ(table.size(), 48u);
   std::vector<std::string> names;
   for (const auto& c : table) names.emplace_back(c.name);
   // Taking changes back comes last, then the list of commands itself.
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 39, names.end()),
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 44, names.end()),
             (std::vector<std::string>{"undo", "redo", "undo_state", "commands"}));
-  names.resize(39);
+  names.resize(44);
   EXPECT_EQ(names, (std::vector<std::string>{"accounts",
                                              "add_account",
                                              "update_account",
@@ -56,7 +56,12 @@ TEST_F(DispatchTest, TheCommandTable) {
                                              "record_transaction",
                                              "record_due",
                                              "register_rows",
-                                             "balance_points"}));
+                                             "balance_points",
+                                             "rules",
+                                             "add_rule",
+                                             "update_rule",
+                                             "delete_rule",
+                                             "reorder_rules"}));
   const auto& load_csv = table[22];
   ASSERT_EQ(load_csv.argument_keys.size(), 2u);
   EXPECT_EQ(load_csv.argument_keys[0], "path");
