@@ -748,6 +748,8 @@ template std::expected<Settings, std::string> from_json<Settings>(std::string_vi
 template std::expected<Scheduler, std::string> from_json<Scheduler>(std::string_view);
 template std::expected<Books, std::string> from_json<Books>(std::string_view);
 template std::expected<Rule, std::string> from_json<Rule>(std::string_view);
+template std::expected<std::vector<Rule>, std::string> from_json<std::vector<Rule>>(
+    std::string_view);
 template std::expected<std::vector<Uuid>, std::string> from_json<std::vector<Uuid>>(
     std::string_view);
 template std::expected<std::vector<Account>, std::string> from_json<std::vector<Account>>(
