@@ -92,6 +92,9 @@ std::expected<void, BooksError> update_transaction(Books& books, Transaction tra
   if (found == books.transactions.end()) {
     return std::unexpected(BooksError::from_str("Transaction not found"));
   }
+  // The FITID names the bank's record, not its wording: an edit from a caller that never saw
+  // it (the transaction editor) keeps it, so a re-import still finds the transaction.
+  if (!transaction.fitid) transaction.fitid = std::move(found->fitid);
   *found = std::move(transaction);
   return {};
 }

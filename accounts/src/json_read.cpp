@@ -366,6 +366,8 @@ bool read_value(Reader& r, od::value& v, AccountType& out) { return read_variant
 bool read_value(Reader& r, od::value& v, Side& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, TransactionStatus& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, ScheduleEnum& out) { return read_variant(r, v, out); }
+bool read_value(Reader& r, od::value& v, TextMatch& out) { return read_variant(r, v, out); }
+bool read_value(Reader& r, od::value& v, MoneyWay& out) { return read_variant(r, v, out); }
 
 // A member name as written, escapes not undone: its closing quote is the last '"' before the
 // ':' ahead of the value, so the name is found without scanning it.
@@ -576,16 +578,19 @@ bool read_entries(Reader& r, od::value& v, std::vector<Entry>& out) {
 }
 
 bool read_value(Reader& r, od::value& v, Transaction& out) {
-  static constexpr std::array<std::string_view, 4> kNames = {"id", "entries", "status",
-                                                             "schedule_id"};
-  return read_object(r, v, "struct Transaction", kNames, 1u << 3, [&](std::size_t i, od::value& m) {
-    switch (i) {
-      case 0: return read_value(r, m, out.id);
-      case 1: return read_entries(r, m, out.entries);
-      case 2: return read_value(r, m, out.status);
-      default: return read_nullable(r, m, out.schedule_id);
-    }
-  });
+  static constexpr std::array<std::string_view, 5> kNames = {"id", "entries", "status",
+                                                             "schedule_id", "fitid"};
+  const std::uint32_t optional = 1u << 3 | 1u << 4;
+  return read_object(r, v, "struct Transaction", kNames, optional,
+                     [&](std::size_t i, od::value& m) {
+                       switch (i) {
+                         case 0: return read_value(r, m, out.id);
+                         case 1: return read_entries(r, m, out.entries);
+                         case 2: return read_value(r, m, out.status);
+                         case 3: return read_nullable(r, m, out.schedule_id);
+                         default: return read_text(r, m, out.fitid.emplace());
+                       }
+                     });
 }
 
 bool read_value(Reader& r, od::value& v, ScheduleEntry& out) {
@@ -654,10 +659,30 @@ bool read_accounts(Reader& r, od::value& v, std::unordered_map<Uuid, Account>& o
   return true;
 }
 
+bool read_value(Reader& r, od::value& v, Rule& out) {
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "id",        "description_match",    "description_text", "amount_min",       "amount_max",
+      "money_way", "statement_account_id", "account_id",       "clean_description"};
+  const std::uint32_t required = 1u << 0 | 1u << 7;
+  return read_object(r, v, "struct Rule", kNames, ~required, [&](std::size_t i, od::value& m) {
+    switch (i) {
+      case 0: return read_value(r, m, out.id);
+      case 1: return read_value(r, m, out.description_match.emplace());
+      case 2: return read_text(r, m, out.description_text);
+      case 3: return read_value(r, m, out.amount_min.emplace());
+      case 4: return read_value(r, m, out.amount_max.emplace());
+      case 5: return read_value(r, m, out.money_way.emplace());
+      case 6: return read_value(r, m, out.statement_account_id.emplace());
+      case 7: return read_value(r, m, out.account_id);
+      default: return read_text(r, m, out.clean_description.emplace());
+    }
+  });
+}
+
 bool read_value(Reader& r, od::value& v, Books& out) {
-  static constexpr std::array<std::string_view, 7> kNames = {
-      "id", "name", "version", "accounts", "scheduler", "transactions", "settings"};
-  return read_object(r, v, "struct Books", kNames, 0, [&](std::size_t i, od::value& m) {
+  static constexpr std::array<std::string_view, 8> kNames = {
+      "id", "name", "version", "accounts", "scheduler", "transactions", "settings", "rules"};
+  return read_object(r, v, "struct Books", kNames, 1u << 7, [&](std::size_t i, od::value& m) {
     switch (i) {
       case 0: return read_value(r, m, out.id);
       case 1: return read_text(r, m, out.name);
@@ -665,7 +690,8 @@ bool read_value(Reader& r, od::value& v, Books& out) {
       case 3: return read_accounts(r, m, out.accounts);
       case 4: return read_value(r, m, out.scheduler);
       case 5: return read_array(r, m, out.transactions);
-      default: return read_value(r, m, out.settings);
+      case 6: return read_value(r, m, out.settings);
+      default: return read_array(r, m, out.rules);
     }
   });
 }
@@ -799,6 +825,11 @@ template std::expected<Schedule, std::string> from_json<Schedule>(std::string_vi
 template std::expected<Settings, std::string> from_json<Settings>(std::string_view);
 template std::expected<Scheduler, std::string> from_json<Scheduler>(std::string_view);
 template std::expected<Books, std::string> from_json<Books>(std::string_view);
+template std::expected<Rule, std::string> from_json<Rule>(std::string_view);
+template std::expected<std::vector<Rule>, std::string> from_json<std::vector<Rule>>(
+    std::string_view);
+template std::expected<std::vector<Uuid>, std::string> from_json<std::vector<Uuid>>(
+    std::string_view);
 template std::expected<std::vector<Account>, std::string> from_json<std::vector<Account>>(
     std::string_view);
 template std::expected<std::vector<Entry>, std::string> from_json<std::vector<Entry>>(

@@ -272,10 +272,56 @@ void write_json(JsonWriter& w, const Transaction& value) {
   if (value.schedule_id) {
     out.push_back('"');
     value.schedule_id->append_to(out);
-    out.append(R"("})");
+    out.push_back('"');
   } else {
-    out.append("null}");
+    out.append("null");
   }
+  // Written only for imported rows, so other books keep their exact bytes.
+  if (value.fitid) {
+    out.append(R"(,"fitid":")");
+    append_escaped(out, *value.fitid);
+    out.push_back('"');
+  }
+  out.push_back('}');
+}
+
+void write_json(JsonWriter& w, TextMatch value) { write_name(w, value); }
+void write_json(JsonWriter& w, MoneyWay value) { write_name(w, value); }
+
+// Only the conditions and actions a rule has are written.
+void write_json(JsonWriter& w, const Rule& value) {
+  w.begin_object();
+  w.key("id");
+  write_json(w, value.id);
+  if (value.description_match) {
+    w.key("description_match");
+    write_json(w, *value.description_match);
+    w.key("description_text");
+    w.string(value.description_text);
+  }
+  if (value.amount_min) {
+    w.key("amount_min");
+    write_json(w, *value.amount_min);
+  }
+  if (value.amount_max) {
+    w.key("amount_max");
+    write_json(w, *value.amount_max);
+  }
+  if (value.money_way) {
+    w.key("money_way");
+    write_json(w, *value.money_way);
+  }
+  if (value.statement_account_id) {
+    w.key("statement_account_id");
+    write_json(w, *value.statement_account_id);
+  }
+  w.key("account_id");
+  write_json(w, value.account_id);
+  if (value.clean_description) {
+    w.key("clean_description");
+    w.string(*value.clean_description);
+  }
+  w.end_object();
 }
 
 void write_json(JsonWriter& w, const ScheduleEntry& value) {
@@ -336,6 +382,11 @@ void write_json(JsonWriter& w, const Books& value) {
   w.end_array();
   w.key("settings");
   write_json(w, value.settings);
+  // Written only when there is one, so books without rules keep their exact bytes.
+  if (!value.rules.empty()) {
+    w.key("rules");
+    write_json(w, value.rules);
+  }
   w.end_object();
 }
 

@@ -40,6 +40,10 @@ inline constexpr std::string_view argument_type<ledger::Schedule> = "Schedule";
 template <>
 inline constexpr std::string_view argument_type<ledger::Settings> = "Settings";
 template <>
+inline constexpr std::string_view argument_type<ledger::Rule> = "Rule";
+template <>
+inline constexpr std::string_view argument_type<std::vector<ledger::Uuid>> = "ids";
+template <>
 inline constexpr std::string_view argument_type<std::string> = "text";
 template <>
 inline constexpr std::string_view argument_type<NewAccount> = "NewAccount";

@@ -18,6 +18,7 @@
 #include "handlers/forecast.hpp"
 #include "handlers/repo.hpp"
 #include "handlers/report.hpp"
+#include "handlers/rules.hpp"
 #include "handlers/schedule.hpp"
 #include "handlers/schedule_corrections.hpp"
 #include "handlers/statement.hpp"
@@ -282,6 +283,7 @@ consteval Command command(std::string_view name,
 namespace account = handlers::account;
 namespace transaction = handlers::transaction;
 namespace schedule = handlers::schedule;
+namespace rules = handlers::rules;
 namespace repo = handlers::repo;
 namespace statement = handlers::statement;
 namespace forecast = handlers::forecast;
@@ -295,12 +297,12 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The whole command set, in the order the page's documentation lists it; then the two that
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
 // schedules' next dates; then the statement preview and import, the corrections of what
-// schedules generated, the register's windows, one account's balance points, the reports,
-// and taking changes back.
+// schedules generated, the register's windows, one account's balance points, the reports, the
+// import rules, and taking changes back.
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 45> kCommands{
+constexpr std::array<Command, 50> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -405,6 +407,19 @@ constexpr std::array<Command, 45> kCommands{
                                        Effect::Reads),
     command<&report::category_report>("category_report", keys<"report">, Effect::Reads),
     command<&report::net_worth>("net_worth", keys<"report">, Effect::Reads),
+    command<&rules::rules>("rules", keys<>, Effect::Reads),
+    command<&rules::add_rule,
+            [](const ledger::Rule&) { return std::string("Adding an import rule"); }>(
+        "add_rule", keys<"rule">, changes("Rule added"), Printed),
+    command<&rules::update_rule,
+            [](const ledger::Rule& r) { return "Updating import rule " + r.id.to_string(); }>(
+        "update_rule", keys<"rule">, changes("Rule updated"), Printed),
+    command<&rules::delete_rule,
+            [](const Uuid& id) { return "Deleting import rule " + id.to_string(); }>(
+        "delete_rule", keys<"id">, changes("Rule deleted"), Printed),
+    command<&rules::reorder_rules,
+            [](const std::vector<Uuid>&) { return std::string("Ordering the import rules"); }>(
+        "reorder_rules", keys<"ids">, changes("Rules reordered"), Printed),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(

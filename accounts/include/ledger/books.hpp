@@ -11,6 +11,7 @@
 
 #include "ledger/error.hpp"
 #include "ledger/records.hpp"
+#include "ledger/rules.hpp"
 
 namespace ledger {
 
@@ -35,6 +36,7 @@ struct Books {
   Scheduler scheduler;
   std::vector<Transaction> transactions;  // stored order
   Settings settings;
+  std::vector<Rule> rules;  // import rules in the user's order; none in most books
 
   static Books build_empty(std::string name);
 

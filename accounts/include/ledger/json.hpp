@@ -74,6 +74,9 @@ void write_json(JsonWriter& w, const Schedule& value);
 void write_json(JsonWriter& w, const Settings& value);
 void write_json(JsonWriter& w, const Scheduler& value);
 void write_json(JsonWriter& w, const Books& value);
+void write_json(JsonWriter& w, TextMatch value);
+void write_json(JsonWriter& w, MoneyWay value);
+void write_json(JsonWriter& w, const Rule& value);
 // Forecast answers (forecast_json.cpp): {"account_id","today","projected","lowest","highest"}
 // with {"date","balance"} points, {"ends","balances","flows"}, and one account's
 // {"account_id","starting_balance","today","points","lowest"} with {"date","balance","projected"}.
@@ -145,10 +148,10 @@ std::string to_json(const T& value) {
 
 // Readers: parse one JSON text holding exactly one value of the type. Supported for text
 // (std::string), Uuid, Decimal, Date, the four enumerations, Account, StatementMapping, Entry,
-// Transaction, ScheduleEntry, Schedule, Settings, Scheduler, Books, and std::vector of the records.
-// An amount may also be a JSON number, read from its digits without floating point (a fraction as
-// its shortest text). The error text describes the problem; for Books it ends with " at line L
-// column C".
+// Transaction, ScheduleEntry, Schedule, Settings, Scheduler, Rule, Books, and std::vector of the
+// records. An amount may also be a JSON number, read from its digits without floating point (a
+// fraction as its shortest text). The error text describes the problem; for Books it ends with " at
+// line L column C".
 template <class T>
 std::expected<T, std::string> from_json(std::string_view json);
 

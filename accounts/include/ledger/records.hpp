@@ -113,7 +113,8 @@ struct Transaction {
   Uuid id;
   std::vector<Entry> entries;  // order preserved; the first entry dates the transaction
   TransactionStatus status{};
-  std::optional<Uuid> schedule_id;  // the schedule that generated it; none when hand-entered
+  std::optional<Uuid> schedule_id;   // the schedule that generated it; none when hand-entered
+  std::optional<std::string> fitid;  // the bank's identifier of the imported row (OFX FITID)
 
   friend bool operator==(const Transaction&, const Transaction&) = default;
 };

@@ -188,6 +188,8 @@ TEST_F(AllOrNothingTest, EveryChangeCommandFailingAtEachAllocation) {
       {"update_schedule", R"({"schedule":)" + schedule + "}"},
       {"generate", R"({"date":{"date":"2024-04-30"}})"},  // 4 monthly and 18 weekly
       {"update_settings", R"({"settings":{"require_double_entry":true}})"},
+      {"add_rule", R"({"rule":{"id":"00000000-0000-0000-0000-000000000000","account_id":")" +
+                       bank_.id.to_string() + R"("}})"},
       {"load_csv", R"({"path":")" + statement + R"(","account":)" + ledger::to_json(bank_) + "}"},
       {"update_config",
        R"({"configSettings":{"display_date_format":"US","import_date_format":"%m/%d/%Y"}})"},

@@ -34,7 +34,8 @@ class StreamedAnswerTest : public TempHome {
       const auto amount = ledger::Decimal::parse(std::to_string(i % 97) + ".25").value();
       const std::string description =
           "Market \"stall\" " + std::to_string(i) + " caf\u00e9\t\u20ac";
-      ledger::Transaction t{ledger::Uuid::new_v4(), {}, ledger::TransactionStatus::Recorded, {}};
+      ledger::Transaction t{
+          ledger::Uuid::new_v4(), {}, ledger::TransactionStatus::Recorded, {}, {}};
       for (const auto& [account, side] :
            {std::pair{food_.id, ledger::Side::Debit}, std::pair{bank_.id, ledger::Side::Credit}}) {
         t.entries.push_back(
