@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_result.hpp"
 #include "books_file/money_repo.hpp"
+#include "commands/command_result.hpp"
 
 namespace quorvale {
 
@@ -28,6 +28,10 @@ CommandResult dispatch(BooksState& state, std::string_view command, std::string_
 // The same answer, large ones left to be written in pieces (Answer::write_to) by the door.
 CommandAnswer dispatch_answer(BooksState& state, std::string_view command,
                               std::string_view args_json);
+
+// "Not enough memory to run <command>; …": the answer of a command that ran out of memory,
+// which leaves the books, their file and the undo history as they were.
+std::string out_of_memory_message(std::string_view command);
 
 struct CommandInfo {
   std::string_view name;

@@ -105,6 +105,7 @@ int run_call(int argc, char** argv) {
     return 1;
   }
   state.repo = std::move(*repo);
+  state.repo.keeps_changes = false;
   return answer(dispatch_answer(state, name, args));
 }
 

@@ -23,7 +23,8 @@ async function learnCommands() {
 // never changes anything.
 const SETS_ITS_OWN_STATE = new Set(['undo', 'redo', 'undo_state', 'commands']);
 
-/** The backend's undo_state: {undo: label or null, redo: label or null, changes: count}. */
+/** The backend's undo_state: {undo: label or null, redo: label or null, changes: count}, and
+ * unsaved: true while a change its save could not write is held. */
 export const undoState = writable({ undo: null, redo: null, changes: 0 });
 
 /** The line over the screen: {text, action: 'undo', 'redo' or null, error} or null. */
