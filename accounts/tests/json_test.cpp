@@ -321,7 +321,9 @@ TEST(JsonTest, DeepNestingIsRefusedBeforeItIsRead) {
     // The account itself is the first level.
     const auto result = from_json<Account>(head + nested(c.depth) + tail);
     EXPECT_EQ(!result.has_value(), c.refused);
-    if (c.refused) EXPECT_EQ(result.error(), "nested deeper than 256 levels");
+    if (c.refused) {
+      EXPECT_EQ(result.error(), "nested deeper than 256 levels");
+    }
   }
   const std::string brackets(100'000, '[');
   EXPECT_EQ(

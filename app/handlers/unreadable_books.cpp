@@ -7,7 +7,7 @@
 #include <string>
 
 #include "books_file/os_file.hpp"
-#include "console/debug_text.hpp"
+#include "console/console.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
 #include "ledger/unreadable_copy.hpp"

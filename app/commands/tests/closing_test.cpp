@@ -73,7 +73,9 @@ TEST_F(ClosingTest, EachAnswerDoesWhatItSays) {
     EXPECT_EQ(outcome.problem, "");
     EXPECT_EQ(read_file(books_), on_disk);  // the file changed outside is never replaced
     ASSERT_EQ(copies().size(), c.copies);
-    if (c.copies > 0) EXPECT_NE(read_file(copies().front()).find("Cash"), std::string::npos);
+    if (c.copies > 0) {
+      EXPECT_NE(read_file(copies().front()).find("Cash"), std::string::npos);
+    }
     ok("reload_file");  // the books on disk again: nothing held
     EXPECT_EQ(ok("undo_state").find("unsaved"), std::string::npos);
   }

@@ -25,7 +25,7 @@ const SETS_ITS_OWN_STATE = new Set(['undo', 'redo', 'undo_state', 'commands']);
 
 /** The backend's undo_state: {undo: label or null, redo: label or null, changes: count}, and
  * unsaved: true while a change its save could not write is held. */
-export const undoState = writable({ undo: null, redo: null, changes: 0 });
+export const undoState = writable({ undo: null, redo: null, changes: 0, unsaved: false });
 
 /** The line over the screen: {text, action: 'undo', 'redo' or null, error} or null. */
 export const undoNotice = writable(null);
@@ -91,7 +91,7 @@ async function step(command) {
   let failure = '';
   try {
     answer = await invoke(command);
-    undoState.set({ undo: answer.undo, redo: answer.redo, changes: answer.changes });
+    undoState.set({ undo: answer.undo, redo: answer.redo, changes: answer.changes, unsaved: answer.unsaved === true });
   } catch (error) {
     failure = String(error);
   }
