@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <new>
+
 #include "ledger/json_depth.hpp"
 
 namespace quorvale::json {
@@ -148,6 +150,8 @@ class Parse {
 };
 
 std::unexpected<SplitError> not_json(simdjson::error_code error, std::string_view member = {}) {
+  // The parser reports a failed allocation as a code; it goes the way every other one goes.
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
   return std::unexpected(SplitError{true, simdjson::error_message(error), std::string(member)});
 }
 

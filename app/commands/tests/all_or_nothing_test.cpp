@@ -223,11 +223,11 @@ TEST_F(AllOrNothingTest, UndoAndRedoFailingAtEachAllocation) {
     const std::string history = ok("undo_state");
     for (long n = 0;; ++n) {
       SCOPED_TRACE(std::string(command) + " with allocation " + std::to_string(n) + " failing");
+      ::testing::internal::CaptureStdout();
       failure_reached = false;
       allocations_before_failure = n;
       CommandResult result = std::unexpected(std::string("threw"));
       bool threw = false;
-      ::testing::internal::CaptureStdout();
       try {
         result = dispatch(state(), command, "{}");
       } catch (const std::bad_alloc&) {

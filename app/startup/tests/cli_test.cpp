@@ -128,8 +128,9 @@ TEST_F(CliTest, DeeplyNestedArgumentsAreRefused) {
   const Finished run =
       quorvale({"add_account", "-"}, R"({"account":)" + std::string(100'000, '[') + "}");
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(run.err.ends_with("invalid args `account` for command `add_account`: the arguments "
-                                "are not valid JSON: nested deeper than 256 levels\n"))
+  EXPECT_TRUE(
+      run.err.ends_with("invalid args `account` for command `add_account`: the arguments "
+                        "are not valid JSON: nested deeper than 256 levels\n"))
       << run.err.substr(run.err.size() > 300 ? run.err.size() - 300 : 0);
   EXPECT_EQ(read_file(data_dir() / "household.json"), books);
 }
@@ -150,12 +151,13 @@ TEST_F(CliTest, RunningOutOfMemoryIsAnsweredNotAnAbort) {
     csv += "05/01/2024,Coffee at the corner shop number " + std::to_string(i) + ",-4.50\n";
   }
   write_file(home() / "big.csv", csv);
-  test_support::Launch launch = executable(
-      {"call", "preview_csv",
-       R"({"path":")" + (home() / "big.csv").string() + R"(","account":)" +
-           account.substr(1, account.size() - 3) + "}"});
+  test_support::Launch launch =
+      executable({"call", "preview_csv",
+                  R"({"path":")" + (home() / "big.csv").string() + R"(","account":)" +
+                      account.substr(1, account.size() - 3) + "}"});
   // The address space, so the limit is met wherever the memory is asked for.
-  launch.argv.insert(launch.argv.begin(), {"prlimit", "--as=" + std::to_string(kLimitBytes), "--"});
+  launch.argv.insert(launch.argv.begin(),
+                     {"/usr/bin/prlimit", "--as=" + std::to_string(kLimitBytes), "--"});
   const Finished run = test_support::run(launch);
   EXPECT_EQ(run.status, 1) << run.err.substr(run.err.size() > 500 ? run.err.size() - 500 : 0);
   EXPECT_NE(run.err.find(out_of_memory_message("preview_csv")), std::string::npos)
