@@ -93,6 +93,8 @@ void Reader::release_passed_text() {
 }
 
 std::string describe_parser_error(simdjson::error_code error) {
+  // The parser reports a failed allocation as a code; it goes the way every other one goes.
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
   switch (error) {
     case simdjson::EMPTY: return "EOF while parsing a value";
     case simdjson::UNCLOSED_STRING: return "EOF while parsing a string";

@@ -158,9 +158,12 @@ class AllOrNothingTest : public TempHome {
         restore(before);
         continue;
       }
-      // Answered, never thrown to the door that called.
+      // Answered, never thrown to the door that called, and said to be for want of memory (a
+      // file read reports the system's "Cannot allocate memory" itself).
       EXPECT_FALSE(threw);
-      EXPECT_EQ(result.error(), out_of_memory_message(command));
+      EXPECT_TRUE(result.error() == out_of_memory_message(command) ||
+                  result.error().find("allocate memory") != std::string::npos)
+          << result.error();
       const Snapshot after = snapshot();
       EXPECT_EQ(after.books, before.books);
       EXPECT_EQ(after.config, before.config);
