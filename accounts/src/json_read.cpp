@@ -13,6 +13,7 @@
 
 #include "json_document.hpp"
 #include "ledger/json.hpp"
+#include "ledger/json_depth.hpp"
 #include "ledger/json_errors.hpp"
 #include "value_text.hpp"
 
@@ -92,6 +93,8 @@ void Reader::release_passed_text() {
 }
 
 std::string describe_parser_error(simdjson::error_code error) {
+  // The parser reports a failed allocation as a code; it goes the way every other one goes.
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
   switch (error) {
     case simdjson::EMPTY: return "EOF while parsing a value";
     case simdjson::UNCLOSED_STRING: return "EOF while parsing a string";
@@ -740,6 +743,12 @@ std::expected<T, std::string> parse_wrapped(simdjson::padded_string_view wrapped
     return std::unexpected(r.message);
   };
 
+  // Refused before the readers descend into it, level by level, and run out of stack.
+  if (auto deep =
+          too_deep(std::string_view(r.text, static_cast<std::size_t>(r.text_end - r.text)))) {
+    r.fail(too_deep_text(), r.text + deep->offset);
+    return failed();
+  }
   od::parser parser;
   od::document doc;
   if (auto error = parser.iterate(wrapped).get(doc)) {

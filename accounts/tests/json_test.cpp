@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json_document.hpp"
+#include "ledger/json_depth.hpp"
 #include "ledger_test_support.hpp"
 
 namespace ledger {
@@ -301,6 +302,39 @@ TEST(JsonTest, MalformedTextIsRefused) {
   }
   EXPECT_EQ(from_json<Account>(head + R"("\u00e9\ud83d\ude00")" + tail)->name,
             "\xc3\xa9\xf0\x9f\x98\x80");
+}
+
+// The readers descend one call per level: a text nested far past the limit must be refused
+// before they run out of stack. Brackets inside strings are text, not nesting.
+TEST(JsonTest, DeepNestingIsRefusedBeforeItIsRead) {
+  const std::string head = R"({"id":"00000000-0000-0000-0000-000000000001","name":"x","junk":)";
+  const std::string tail = R"(,"account_type":"Asset","balance":"0","starting_balance":"1"})";
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  static const struct {
+    std::size_t depth;
+    bool refused;
+  } cases[] = {{kMaxJsonDepth - 1, false}, {kMaxJsonDepth, true}, {100'000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    // The account itself is the first level.
+    const auto result = from_json<Account>(head + nested(c.depth) + tail);
+    EXPECT_EQ(!result.has_value(), c.refused);
+    if (c.refused) {
+      EXPECT_EQ(result.error(), "nested deeper than 256 levels");
+    }
+  }
+  const std::string brackets(100'000, '[');
+  EXPECT_EQ(
+      from_json<Account>(R"({"id":"00000000-0000-0000-0000-000000000001","name":")" + brackets +
+                         R"(","account_type":"Asset","balance":"0",)"
+                         R"("starting_balance":"1"})")
+          ->name,
+      brackets);
+  // A books file says where.
+  EXPECT_EQ(from_json<Books>("{\n" + nested(100'000) + "}").error(),
+            "nested deeper than 256 levels at line 2 column 256");
 }
 
 TEST(JsonTest, BooksErrorsNameTheLineAndColumn) {

@@ -78,8 +78,46 @@ void report_removed_temporaries(const std::filesystem::path& books, std::ostream
   }
 }
 
-std::string unsaved_change_message(const std::string& path, const std::string& reason) {
-  std::string message = "The change is kept but the books file could not be saved: ";
+// The last books file as start-up reads it. Only a missing file gives new empty books; any
+// other failure is `failure`, and a file that is read but does not parse has its bytes kept as
+// a copy beside it first (`copy`), so whatever the user chooses next loses none of them.
+struct LastBooksReader {
+  std::ostream& console;
+  std::string failure;
+  std::string copy;
+
+  std::expected<ledger::Books, std::string> operator()(const std::filesystem::path& path) {
+    auto books = ledger::load_books_strict(path);
+    if (books) return std::move(*books);
+    const ledger::LoadError& error = books.error();
+    if (error.kind == ledger::LoadFailure::Missing) {
+      console_line(console, error.message);
+      return ledger::Books::build_empty("My Books");
+    }
+    failure = error.message;
+    if (error.kind != ledger::LoadFailure::NotBooks) return std::unexpected(failure);
+    console_line(console, failure);
+    auto bytes = read_whole_file(path);
+    auto kept = bytes ? ledger::keep_unreadable_copy(path, *bytes)
+                      : std::unexpected(describe_os_error(bytes.error().code));
+    if (!kept) {
+      failure += "; the unreadable books file could not be kept as " + kept.error();
+      return std::unexpected(failure);
+    }
+    console_line(console, (kept->earlier ? "The unreadable books file is already kept as "
+                                         : "The unreadable books file was kept as ") +
+                              kept->path.string());
+    copy = kept->path.string();
+    return std::unexpected(failure);
+  }
+};
+
+std::string unsaved_change_message(const std::string& path, const std::string& reason,
+                                   bool keeps_changes) {
+  // A command-line call ends with its command: what was not saved is gone, not kept.
+  std::string message = keeps_changes
+                            ? "The change is kept but the books file could not be saved: "
+                            : "The change is not saved: the books file could not be saved: ";
   if (path.empty()) return message + "no books file is open; create new books or open a books file";
   return message + path + ": " + reason;
 }
@@ -117,37 +155,38 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
   repo.console = &console;
   repo.config = std::move(*outcome);
   repo.lock_wait = policy.wait;
+  if (repo.config.undo_memory_mb) repo.history.set_byte_limit(*repo.config.undo_memory_mb << 20);
   const std::filesystem::path path = repo.config.last_file.path;
   // A books file that is there but cannot be read is still the user's: the application starts
   // as if no books file were known, so no save can replace it, and says why. settings.json is
   // not rewritten here, so the next start tries the file again.
-  const auto start_without_books = [&](const std::string& reason) {
+  LastBooksReader reader{console, {}, {}};
+  const auto start_without_books = [&] {
     repo.start_notice = "Could not load the books file " + debug_quoted(path.string()) + ": " +
-                        reason + ". Starting without books; the file is left as it is.";
+                        reader.failure + ". Starting without books; the file is left as it is.";
+    if (!reader.copy.empty()) {
+      repo.start_notice += " A copy of it is kept at " + debug_quoted(reader.copy) +
+                           ". Open the kept copy, or start new books here.";
+      repo.unreadable = UnreadableBooks{path.string(), reader.copy};
+    }
     console_line(console, repo.start_notice);
     repo.config.last_file = FileDetails{};
     repo.books = ledger::Books::build_empty("My Books");
   };
   if (!policy.lock_at_start || path.empty()) {
-    auto books = ledger::load_books(path, console);
+    auto books = reader(path);
     if (!books) {
-      start_without_books(books.error());
+      start_without_books();
       return repo;
     }
     repo.books = std::move(*books);
     return repo;
   }
 
-  // The start-up loader's fallbacks (a missing or unparsable file gives empty books) stay.
-  std::string failure;
-  auto opened = repo.open_books(path, Opening::Existing, [&](const std::filesystem::path& at) {
-    auto books = ledger::load_books(at, console);
-    if (!books) failure = books.error();
-    return books;
-  });
+  auto opened = repo.open_books(path, Opening::Existing, std::ref(reader));
   if (opened) return repo;
-  if (!failure.empty()) {
-    start_without_books(failure);
+  if (!reader.failure.empty()) {
+    start_without_books();
     return repo;
   }
   // Another Quorvale has these books: start as if none were known (settings.json keeps them for
@@ -188,17 +227,22 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
   // From here on only moves: the books, what is known of their file and their lock change
   // together or not at all.
   books = std::move(*read_books);
-  history.forget_for_other_books();  // undoing must never cross into the books open before
+  // Undoing must never cross into the books open before, nor the same books as they were before
+  // they were read again.
+  history.forget(reopening ? UndoHistory::Forgotten::Reloaded
+                           : UndoHistory::Forgotten::OtherBooksOpened);
   on_disk = std::move(stamp);
   if (!reopening) lock = std::move(fresh);  // the books open before are let go only now
   start_notice.clear();  // whatever kept the last books from opening at start is past
+  unreadable.reset();
+  unsaved_change = false;  // the books held in memory are let go of
   return {};
 }
 
 std::expected<void, std::string> Repo::save_books() {
   const std::string& path = config.last_file.path;
   if (path.empty()) {
-    return std::unexpected(unsaved_change_message(path, {}));
+    return std::unexpected(unsaved_change_message(path, {}, keeps_changes));
   }
   // Everything that may allocate comes before the file is replaced: once it is, nothing may
   // fail and leave the books in memory behind what is on disk.
@@ -206,9 +250,10 @@ std::expected<void, std::string> Repo::save_books() {
   if (!unchanged_since(file, on_disk)) return std::unexpected(changed_outside_message(path));
   DigestBuilder digest;
   auto saved = ledger::save_books(file, books, [&](std::string_view bytes) { digest.add(bytes); });
-  if (!saved) return std::unexpected(unsaved_change_message(path, saved.error()));
+  if (!saved) return std::unexpected(unsaved_change_message(path, saved.error(), keeps_changes));
   const std::uint64_t size = digest.size();
   on_disk = stamp_written(file, digest.finish(), size);
+  unsaved_change = false;
   return {};
 }
 

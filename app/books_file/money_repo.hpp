@@ -34,6 +34,16 @@ struct LockPolicy {
 // Reload from disk (your change is lost) or save yours as a copy."
 std::string changed_outside_message(const std::string& path);
 
+// A last books file that is there but does not parse: the application started without books
+// and keeps its bytes at `copy` too, until the user opens the copy or starts new books in its
+// place.
+struct UnreadableBooks {
+  std::string path;  // the books file, left as it is
+  std::string copy;  // "<path>.unreadable-YYYYMMDD-HHMMSS", the same bytes
+
+  friend bool operator==(const UnreadableBooks&, const UnreadableBooks&) = default;
+};
+
 struct Repo {
   ledger::Books books;
   Config config;                     // config.last_file.path is where the open books are saved
@@ -43,11 +53,20 @@ struct Repo {
   // Why the last books were not opened at start (another Quorvale has them, or they cannot be
   // read), or empty; cleared once books are opened or created.
   std::string start_notice;
+  // Set with start_notice when the last books did not parse; cleared with it.
+  std::optional<UnreadableBooks> unreadable;
   // This session's changes of the open books, for undo and redo; emptied when books are opened.
   UndoHistory history;
   // The last register asked for a window of, indexed; valid only for the books as they are:
   // the dispatcher drops it when a command that may change them runs.
   std::optional<ledger::RegisterIndex> register_index;
+  // A change is held in memory that the last save could not write (the file changed outside, a
+  // full disk): closing now would lose it. Cleared by the next save that succeeds and when books
+  // are opened, created or read again.
+  bool unsaved_change = false;
+  // Whether a change that could not be saved stays in memory for a later save (the window and
+  // browser mode), or ends with the process (a command-line call), as its message says.
+  bool keeps_changes = true;
   // Where this state's console lines go: the stream start-up was given. It is set before any
   // command runs and never changes afterwards, so commands read it without the lock.
   std::ostream* console = &std::cout;
@@ -57,7 +76,9 @@ struct Repo {
   // state starts as if no books file were known, with the reason in start_notice and on the
   // console. Likewise a last books file that exists but cannot be loaded: the state then has
   // empty books and no books file (nothing is saved until books are opened or created), and a
-  // console line says why. Console lines go to `console`, now and in every later command.
+  // console line says why. One that is read but does not parse is also kept as a copy beside
+  // itself (`unreadable`), which the notice names. Console lines go to `console`, now and in
+  // every later command.
   static std::expected<Repo, ledger::BooksError> load_startup(std::ostream& console,
                                                               LockPolicy policy = {});
 

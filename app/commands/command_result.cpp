@@ -1,5 +1,6 @@
 #include "commands/command_result.hpp"
 
+#include <new>
 #include <ostream>
 
 namespace quorvale {
@@ -27,7 +28,13 @@ void Answer::write_to(const AnswerSink& sink) {
   }
   Writer writer = std::move(writer_);
   writer_ = nullptr;
-  writer(sink);
+  // Written where the door runs (a module with a C++ runtime of its own, which an exception
+  // must never reach): out of memory part-way ends the answer short, which the page reports
+  // as an answer that is not JSON.
+  try {
+    writer(sink);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 std::string Answer::text() && {

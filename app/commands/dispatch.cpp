@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "handlers/statement.hpp"
 #include "handlers/transaction.hpp"
 #include "handlers/undo.hpp"
+#include "handlers/unreadable_books.hpp"
 
 namespace quorvale {
 
@@ -67,6 +69,7 @@ consteval EffectOf changes(std::string_view label) {
 struct Arguments {
   std::vector<std::optional<std::string_view>> values;
   std::string problem;
+  std::string problem_key;  // the argument `problem` lies in, when known
 };
 
 struct Command {
@@ -120,7 +123,8 @@ bool decode_one(const Arguments& args, const Command& command, T& out, std::stri
   const std::string_view key = command.info.argument_keys[I];
   const std::string_view name = command.info.name;
   if (!args.problem.empty()) {
-    error = invalid_args(key, name, args.problem);
+    // Blamed on the argument at fault where it is known, not on whichever is decoded first.
+    error = invalid_args(args.problem_key.empty() ? key : args.problem_key, name, args.problem);
     return false;
   }
   const std::optional<std::string_view>& text = args.values[I];
@@ -194,6 +198,13 @@ static_assert(std::is_nothrow_swappable_v<ledger::Books>, "putting the books bac
 // change is not yet on disk; it stays in memory and the next successful save writes it.
 CommandAnswer finish(Repo& repo, const Command& command, CommandAnswer result,
                      BooksRollback* rollback) {
+  if (!result && command.info.changes_books && repo.config.last_file.path.empty() &&
+      !repo.start_notice.empty()) {
+    // No books were opened at start (another Quorvale has them, or they cannot be read): a
+    // change refused by the empty stand-in ("Account not found") says that instead.
+    result =
+        std::unexpected("No books are open here, so nothing was changed. " + repo.start_notice);
+  }
   if (!result) {
     if (command.failure == Failure::PrintedAndAnswered) {
       console_line(*repo.console, result.error().message);
@@ -204,6 +215,7 @@ CommandAnswer finish(Repo& repo, const Command& command, CommandAnswer result,
     auto saved = repo.save_books();
     if (rollback != nullptr) rollback->keep();  // saved, or reported as kept in memory
     if (!saved) {
+      repo.unsaved_change = true;
       console_line(*repo.console, saved.error());
       // The page offers its two ways out only for this failure of a save.
       const bool outside = saved.error() == changed_outside_message(repo.config.last_file.path);
@@ -246,9 +258,18 @@ CommandAnswer run(BooksState& state, const Arguments& args, const Command& comma
           std::optional<BooksRollback> rollback;
           if (command.effect == Effect::ChangesBooks)
             rollback.emplace(state.repo.books, state.backup);
-          CommandAnswer result =
-              finish(state.repo, command, Handler(state.repo, std::move(arguments)...),
-                     rollback ? &*rollback : nullptr);
+          CommandAnswer handled = Handler(state.repo, std::move(arguments)...);
+          CommandAnswer result = std::unexpected(std::string());
+          try {
+            result =
+                finish(state.repo, command, std::move(handled), rollback ? &*rollback : nullptr);
+          } catch (const std::bad_alloc&) {
+            // Undo and redo move the books without a rollback: the step is taken back here.
+            if (command.effect == Effect::RestoresBooks && handled) {
+              handlers::undo::take_back(state.repo, command.info.name);
+            }
+            throw;
+          }
           // Every kept change can be taken back; the backup is the books before it.
           if (rollback && rollback->kept()) {
             state.repo.history.record(command.info.undo_label, state.repo.books, state.backup);
@@ -290,6 +311,7 @@ namespace forecast = handlers::forecast;
 namespace report = handlers::report;
 namespace undo = handlers::undo;
 namespace corrections = handlers::schedule_corrections;
+namespace unreadable = handlers::unreadable_books;
 using ledger::Account;
 using ledger::Uuid;
 constexpr auto Printed = Failure::PrintedAndAnswered;
@@ -298,11 +320,12 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
 // schedules' next dates; then the statement preview and import, the corrections of what
 // schedules generated, the register's windows, one account's balance points, the reports, the
-// import rules, and taking changes back.
+// import rules, taking changes back, the command list, and the choices for last books that did
+// not parse.
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 50> kCommands{
+constexpr std::array<Command, 53> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -426,6 +449,13 @@ constexpr std::array<Command, 50> kCommands{
         "redo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::undo_state>("undo_state", keys<>, Effect::Reads),
     command<&command_list>("commands", keys<>, Effect::Stateless),
+    command<&unreadable::unreadable_books>("unreadable_books", keys<>, Effect::Reads),
+    command<&unreadable::open_kept_copy,
+            [] { return std::string("Opening the kept copy of the unreadable books"); }>(
+        "open_kept_copy", keys<>, Effect::Reads, Printed),
+    command<&unreadable::start_new_books_here,
+            [] { return std::string("Starting new books in place of the unreadable ones"); }>(
+        "start_new_books_here", keys<>, Effect::WritesOwnFiles, Printed),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {
@@ -435,6 +465,7 @@ Arguments split_arguments(std::string_view text, std::span<const std::string_vie
     args.values = std::move(*values);
   } else if (values.error().not_json) {
     args.problem = "the arguments are not valid JSON: " + values.error().message;
+    args.problem_key = std::move(values.error().member);
   } else {
     args.problem = std::move(values.error().message);
   }
@@ -458,11 +489,18 @@ CommandAnswer run_command(BooksState& state, std::string_view name, std::string_
         CommandError{ErrorKind::NotFound, "command " + std::string(name) + " not found"});
   }
   // Commands without arguments accept any object, so their argument text is not looked at.
-  Arguments args;
-  if (!found->info.argument_keys.empty()) {
-    args = split_arguments(args_json, found->info.argument_keys);
+  // Running out of memory is answered like any failure, here, before it can reach a door that
+  // cannot catch it: a change is put back by its rollback while the exception leaves, and the
+  // history is only recorded after a change is kept.
+  try {
+    Arguments args;
+    if (!found->info.argument_keys.empty()) {
+      args = split_arguments(args_json, found->info.argument_keys);
+    }
+    return found->run(state, args, *found, undo_state);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(out_of_memory_message(found->info.name));
   }
-  return found->run(state, args, *found, undo_state);
 }
 
 }  // namespace
@@ -476,6 +514,11 @@ CommandReply dispatch_reply(BooksState& state, std::string_view name, std::strin
   std::string undo_state;
   CommandAnswer answer = run_command(state, name, args_json, &undo_state);
   return CommandReply{std::move(answer), std::move(undo_state)};
+}
+
+std::string out_of_memory_message(std::string_view command) {
+  return "Not enough memory to run " + std::string(command) +
+         "; nothing was changed. Close other programs or open smaller books and try again.";
 }
 
 std::span<const CommandInfo> commands() {

@@ -32,6 +32,10 @@ CommandAnswer dispatch_answer(BooksState& state, std::string_view command,
 CommandReply dispatch_reply(BooksState& state, std::string_view command,
                             std::string_view args_json);
 
+// "Not enough memory to run <command>; …": the answer of a command that ran out of memory,
+// which leaves the books, their file and the undo history as they were.
+std::string out_of_memory_message(std::string_view command);
+
 struct CommandInfo {
   std::string_view name;
   std::span<const std::string_view> argument_keys;   // in decoding order

@@ -2,6 +2,10 @@
 
 #include <simdjson.h>
 
+#include <new>
+
+#include "ledger/json_depth.hpp"
+
 namespace quorvale::json {
 
 namespace {
@@ -145,8 +149,17 @@ class Parse {
   od::array_iterator at_;
 };
 
-std::unexpected<SplitError> not_json(simdjson::error_code error) {
-  return std::unexpected(SplitError{true, simdjson::error_message(error)});
+std::unexpected<SplitError> not_json(simdjson::error_code error, std::string_view member = {}) {
+  // The parser reports a failed allocation as a code; it goes the way every other one goes.
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
+  return std::unexpected(SplitError{true, simdjson::error_message(error), std::string(member)});
+}
+
+// Refused before `check` descends into it, level by level, and runs out of stack.
+std::optional<SplitError> nesting_refused(std::string_view text) {
+  auto deep = ledger::too_deep(text);
+  if (!deep) return std::nullopt;
+  return SplitError{true, ledger::too_deep_text(), std::move(deep->member)};
 }
 
 // Starts the parse on its value, which must be of the `wanted` type; a value of another type is
@@ -168,6 +181,7 @@ std::optional<SplitError> start_as(Parse& parse, od::value& root, od::json_type 
 std::expected<std::vector<std::optional<std::string_view>>, SplitError> split_object(
     std::string_view text, std::span<const std::string_view> names, std::string_view expected,
     bool refuse_repeats) {
+  if (auto refused = nesting_refused(text)) return std::unexpected(std::move(*refused));
   Parse parse(text);
   od::value root;
   if (auto refused = start_as(parse, root, od::json_type::object, expected)) {
@@ -184,7 +198,7 @@ std::expected<std::vector<std::optional<std::string_view>>, SplitError> split_ob
     if (auto error = std::move(member).get(field)) return not_json(error);
     if (auto error = read_key(field, key)) return not_json(error);
     const std::string_view token = field.value().raw_json_token();
-    if (auto error = check(field.value())) return not_json(error);
+    if (auto error = check(field.value())) return not_json(error, key);
     const std::string_view original = parse.original(token);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (names[i] != key) continue;
@@ -202,6 +216,7 @@ std::expected<std::vector<std::optional<std::string_view>>, SplitError> split_ob
 
 std::expected<std::vector<std::string_view>, SplitError> split_array(std::string_view text,
                                                                      std::string_view expected) {
+  if (auto refused = nesting_refused(text)) return std::unexpected(std::move(*refused));
   Parse parse(text);
   od::value root;
   if (auto refused = start_as(parse, root, od::json_type::array, expected)) {

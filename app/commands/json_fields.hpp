@@ -23,12 +23,16 @@ namespace quorvale::json {
 struct SplitError {
   bool not_json = false;  // the text is no JSON at all; `message` is the parser's reason
   std::string message;    // otherwise "invalid type: <what it is>, expected <expected>"
+  // The key of the object's member the fault lies in, as written; empty when it is not known
+  // or lies outside every member.
+  std::string member = {};
 };
 
 // The original text of each member of the JSON object `text` named in `names`, in the order
 // of `names`; none for a name the object lacks. The whole text is checked as JSON first. A name
 // given twice is the error "duplicate field `name`" when `refuse_repeats` is set; otherwise
-// the first one counts. The views point into `text`.
+// the first one counts. The views point into `text`. A text nested deeper than
+// ledger::kMaxJsonDepth is refused before it is read ("nested deeper than 256 levels").
 std::expected<std::vector<std::optional<std::string_view>>, SplitError> split_object(
     std::string_view text, std::span<const std::string_view> names, std::string_view expected,
     bool refuse_repeats);

@@ -24,19 +24,24 @@ CommandResult load_csv(Repo& repo, std::string path, ledger::Account account) {
 
 namespace {
 
-// The statement's text and its rows as load_csv reads them.
+// The statement's rows as load_csv reads them, which of them look imported already, and the
+// fingerprint of all that, which a choice must match.
 struct Statement {
   std::string fingerprint;
   std::vector<ledger::Transaction> rows;
+  std::vector<bool> duplicate;
 };
 
 std::expected<Statement, std::string> read_statement_file(const Repo& repo, const std::string& path,
                                                           const ledger::Account& account) {
   const auto content = read_statement_text(path);
   if (!content) return std::unexpected(content.error());
-  auto rows = read_statement_rows(*content, account, repo.config.import_date_format);
+  const std::string& format = repo.config.import_date_format;
+  auto rows = read_statement_rows(*content, account, format);
   if (!rows) return std::unexpected(describe(rows.error()));
-  return Statement{statement_fingerprint(*content), std::move(*rows)};
+  auto duplicate = likely_duplicates(repo.books, account.id, *rows);
+  auto fingerprint = statement_fingerprint(*content, account.id, format, duplicate);
+  return Statement{std::move(fingerprint), std::move(*rows), std::move(duplicate)};
 }
 
 }  // namespace
@@ -45,12 +50,14 @@ CommandResult preview_csv(Repo& repo, std::string path, ledger::Account account)
   auto statement = read_statement_file(repo, path, account);
   if (!statement) return std::unexpected(statement.error());
   StatementPreview preview;
-  preview.duplicate = likely_duplicates(repo.books, account.id, statement->rows);
+  preview.duplicate = std::move(statement->duplicate);
   preview.fingerprint = std::move(statement->fingerprint);
   preview.rows = std::move(statement->rows);
   return ledger::to_json(preview);
 }
 
+// The duplicates are looked for again here: a choice made before its rows were imported (the
+// same choice sent twice) no longer fits the books and is refused.
 CommandResult import_csv(Repo& repo, std::string path, ledger::Account account,
                          StatementChoice choice) {
   auto statement = read_statement_file(repo, path, account);

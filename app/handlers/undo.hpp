@@ -12,7 +12,11 @@ namespace quorvale::handlers::undo {
 // these books." and the books stay as they are.
 CommandResult undo(Repo& repo);
 CommandResult redo(Repo& repo);
-// {"undo": label or null, "redo": label or null, "changes": changes recorded this session}
+// Takes back what a successful `undo` or `redo` (named by `command`) did, when what follows it
+// (the save) cannot be finished.
+void take_back(Repo& repo, std::string_view command);
+// {"undo": label or null, "redo": label or null, "changes": changes recorded this session},
+// and "unsaved": true while a change the last save could not write is held in memory.
 CommandResult undo_state(Repo& repo);
 // The same object as text, for answers that carry it beside their own.
 std::string state_json(const Repo& repo);

@@ -119,6 +119,7 @@ int run_call(int argc, char** argv) {
                 with_kind);
   }
   state.repo = std::move(*repo);
+  state.repo.keeps_changes = false;
   return answer(dispatch_answer(state, name, args), with_kind);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "commands/json_fields.hpp"
 #include "ledger/atomic_file.hpp"
@@ -91,6 +92,11 @@ std::string to_json(const Config& config) {
                        Member{"recent_files", config.recent_files},
                        Member{"display_date_format", date_format_name(config.display_date_format)},
                        Member{"import_date_format", config.import_date_format});
+  if (config.undo_memory_mb) {
+    // Before the closing brace, so the eight members keep their bytes.
+    out.pop_back();
+    out += ",\"undo_memory_mb\":" + std::to_string(*config.undo_memory_mb) + "}";
+  }
   return out;
 }
 
@@ -132,6 +138,19 @@ std::expected<Config, std::string> config_from_json(std::string_view text) {
   auto pattern = json::read_string(f[7]);
   if (!pattern) return std::unexpected(pattern.error());
   config.import_date_format = std::move(*pattern);
+  const std::array<std::string_view, 1> optional_names{"undo_memory_mb"};
+  auto optional = json::split_object(text, optional_names, "struct Config", true);
+  if (!optional) return std::unexpected(std::move(optional.error().message));
+  if (const auto& mb = (*optional)[0]) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(mb->data(), mb->data() + mb->size(), value);
+    if (error != std::errc{} || end != mb->data() + mb->size() || value == 0 ||
+        value > kMaxUndoMemoryMb) {
+      return std::unexpected("invalid undo_memory_mb " + std::string(*mb) + ", expected 1 to " +
+                             std::to_string(kMaxUndoMemoryMb));
+    }
+    config.undo_memory_mb = value;
+  }
   return config;
 }
 

@@ -42,6 +42,7 @@ std::string_view date_format_name(DateFormat format);
 std::expected<DateFormat, std::string> parse_date_format(std::string_view name);
 
 inline constexpr const char* kDefaultImportDateFormat = "%d/%m/%Y";
+inline constexpr std::uint64_t kMaxUndoMemoryMb = std::uint64_t{1} << 20;  // 1 TB
 
 struct Config {
   std::string id;                         // this installation, hyphenated lower-case UUID
@@ -52,6 +53,9 @@ struct Config {
   std::vector<FileDetails> recent_files;  // most recent first, unique paths, no limit
   DateFormat display_date_format = DateFormat::Locale;
   std::string import_date_format = kDefaultImportDateFormat;  // strftime pattern for statements
+  // How much memory the undo history may hold, in MB (1 to kMaxUndoMemoryMb); none: the
+  // default. Written only when set, so files without it keep their bytes.
+  std::optional<std::uint64_t> undo_memory_mb;
 
   std::filesystem::path settings_path() const {
     return std::filesystem::path(config_dir) / "settings.json";
@@ -74,7 +78,8 @@ Config first_run_config(const AppDirectories& dirs);
 
 // The content of settings.json: compact, keys in fixed order.
 std::string to_json(const Config& config);
-// All eight keys required, a key given twice refused, unknown keys ignored.
+// All eight keys required (undo_memory_mb may be left out), a key given twice refused, unknown
+// keys ignored.
 std::expected<Config, std::string> config_from_json(std::string_view json);
 // Replaces the file atomically; a path that is not valid UTF-8 cannot be written
 // ("path contains invalid UTF-8 characters").

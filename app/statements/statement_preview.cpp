@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <initializer_list>
 #include <unordered_map>
 
 #include "commands/json_fields.hpp"
@@ -54,21 +56,64 @@ std::vector<bool> likely_duplicates(const ledger::Books& books, const ledger::Uu
   return duplicate;
 }
 
-std::string statement_fingerprint(std::string_view text) {
-  std::array<unsigned char, 16> hash{};
-  crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                     text.size(), nullptr, 0);
-  std::array<char, 33> hex{};
+namespace {
+
+template <std::size_t N>
+std::string hex_hash(std::initializer_list<std::string_view> parts) {
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, N);
+  for (const std::string_view part : parts) {
+    // Each part with its length, so no two different lists hash alike.
+    const auto size = static_cast<std::uint64_t>(part.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&size), sizeof size);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
+                              part.size());
+  }
+  std::array<unsigned char, N> hash{};
+  crypto_generichash_final(&state, hash.data(), hash.size());
+  std::array<char, 2 * N + 1> hex{};
   sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
-  return std::string(hex.data(), 32);
+  return std::string(hex.data(), 2 * N);
+}
+
+constexpr std::size_t kStatementDigits = 32;
+constexpr std::size_t kReadingDigits = 16;
+
+}  // namespace
+
+std::string statement_fingerprint(std::string_view text, const ledger::Uuid& account_id,
+                                  std::string_view date_format,
+                                  const std::vector<bool>& duplicate) {
+  std::string flags;
+  flags.reserve(duplicate.size());
+  for (const bool flag : duplicate) flags += flag ? '1' : '0';
+  return hex_hash<kStatementDigits / 2>({text}) +
+         hex_hash<kReadingDigits / 2>({account_id.to_string(), date_format}) + hex_hash<8>({flags});
 }
 
 std::expected<std::vector<ledger::Transaction>, std::string> chosen_rows(
     std::vector<ledger::Transaction> rows, std::string_view fingerprint,
     const StatementChoice& choice) {
-  if (choice.fingerprint != fingerprint) {
+  const auto part = [](std::string_view whole, std::size_t from, std::size_t size) {
+    return whole.size() < from ? std::string_view() : whole.substr(from, size);
+  };
+  const std::string_view given = choice.fingerprint;
+  if (given.size() != fingerprint.size() ||
+      part(given, 0, kStatementDigits) != part(fingerprint, 0, kStatementDigits)) {
     return std::unexpected(
         std::string("The statement has changed since it was previewed; preview it again."));
+  }
+  if (part(given, kStatementDigits, kReadingDigits) !=
+      part(fingerprint, kStatementDigits, kReadingDigits)) {
+    return std::unexpected(
+        std::string("The statement was previewed for another account or import date format; "
+                    "preview it again."));
+  }
+  // Sending the same choice twice lands here: its rows now match what the first one imported.
+  if (given != fingerprint) {
+    return std::unexpected(
+        std::string("The books have changed since the statement was previewed (rows may be "
+                    "imported already); preview it again."));
   }
   std::vector<bool> taken(rows.size(), false);
   for (const std::size_t row : choice.rows) {

@@ -18,7 +18,7 @@
 namespace quorvale {
 
 struct StatementPreview {
-  std::string fingerprint;                // of the statement's bytes, 32 hex digits
+  std::string fingerprint;                // statement_fingerprint: 64 hex digits
   std::vector<ledger::Transaction> rows;  // one recorded entry each, in statement order
   std::vector<bool> duplicate;            // one per row
 };
@@ -36,10 +36,18 @@ struct StatementChoice {
 std::vector<bool> likely_duplicates(const ledger::Books& books, const ledger::Uuid& account_id,
                                     std::span<const ledger::Transaction> rows);
 
-std::string statement_fingerprint(std::string_view text);
+// What a preview showed, as the import must find it again: the statement's bytes (32 hex
+// digits), how they were read (the account and the import date format, 16) and which rows
+// looked imported already (16). Any of them changed makes a chosen row mean something else.
+std::string statement_fingerprint(std::string_view text, const ledger::Uuid& account_id,
+                                  std::string_view date_format, const std::vector<bool>& duplicate);
 
-// The chosen rows in statement order, or why the choice does not fit the statement:
+// The chosen rows in statement order, or why the choice does not fit the statement as it is
+// read now (`fingerprint`):
 // "The statement has changed since it was previewed; preview it again."
+// "The statement was previewed for another account or import date format; preview it again."
+// "The books have changed since the statement was previewed (rows may be imported already);
+//  preview it again."
 // "Row 7 is not in the statement" (rows counted from 0, as chosen)
 // "Row 2 is chosen twice"
 std::expected<std::vector<ledger::Transaction>, std::string> chosen_rows(

@@ -183,6 +183,9 @@ TEST_F(BooksSharingTest, StartingWhileAnotherQuorvaleHoldsTheLastBooks) {
   EXPECT_TRUE(fails("add_account",
                     R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})")
                   .ends_with("no books file is open; create new books or open a books file"));
+  // A change of records in those books is not refused as if they were missing from them.
+  EXPECT_EQ(fails("delete_transaction", R"({"id":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"),
+            "No books are open here, so nothing was changed. " + held_message());
   EXPECT_EQ(read_file(books_file()), books);
   EXPECT_EQ(read_file(settings_file()), settings)
       << "the last books are still the ones to open next time";

@@ -138,9 +138,11 @@ class AllOrNothingTest : public TempHome {
       failure_reached = false;
       allocations_before_failure = n;
       CommandResult result = std::unexpected(std::string("threw"));
+      bool threw = false;
       try {
         result = dispatch(state(), command, args);
       } catch (const std::bad_alloc&) {
+        threw = true;
       }
       allocations_before_failure = -1;
       ::testing::internal::GetCapturedStdout();
@@ -156,6 +158,12 @@ class AllOrNothingTest : public TempHome {
         restore(before);
         continue;
       }
+      // Answered, never thrown to the door that called, and said to be for want of memory (a
+      // file read reports the system's "Cannot allocate memory" itself).
+      EXPECT_FALSE(threw);
+      EXPECT_TRUE(result.error() == out_of_memory_message(command) ||
+                  result.error().find("allocate memory") != std::string::npos)
+          << result.error();
       const Snapshot after = snapshot();
       EXPECT_EQ(after.books, before.books);
       EXPECT_EQ(after.config, before.config);
@@ -207,6 +215,44 @@ TEST_F(AllOrNothingTest, EveryChangeCommandFailingAtEachAllocation) {
     const int failed_runs = fail_each_allocation(c.command, args);
     EXPECT_GT(failed_runs, 0) << c.command;  // the failures were really met
     if (HasFailure()) return;
+  }
+}
+
+// Undo and redo move the books without a rollback; out of memory at any allocation they are
+// answered as failed and leave the books, their file and the history as they were.
+TEST_F(AllOrNothingTest, UndoAndRedoFailingAtEachAllocation) {
+  ok("undo");  // leaves something to redo as well
+  for (const char* command : {"undo", "redo"}) {
+    const std::string books = ledger::to_json(repo().books);
+    const std::string file = books_file();
+    const std::string history = ok("undo_state");
+    for (long n = 0;; ++n) {
+      SCOPED_TRACE(std::string(command) + " with allocation " + std::to_string(n) + " failing");
+      ::testing::internal::CaptureStdout();
+      failure_reached = false;
+      allocations_before_failure = n;
+      CommandResult result = std::unexpected(std::string("threw"));
+      bool threw = false;
+      try {
+        result = dispatch(state(), command, "{}");
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      allocations_before_failure = -1;
+      ::testing::internal::GetCapturedStdout();
+      ASSERT_FALSE(threw);
+      if (result.has_value()) {
+        // It went through (past the failure, or none was met): taken back for the next run.
+        ok(std::string_view(command) == "undo" ? "redo" : "undo");
+        if (!failure_reached) break;
+        continue;
+      }
+      EXPECT_EQ(result.error(), out_of_memory_message(command));
+      EXPECT_EQ(ledger::to_json(repo().books), books);
+      EXPECT_EQ(books_file(), file);
+      EXPECT_EQ(ok("undo_state"), history);
+      if (HasFailure()) return;
+    }
   }
 }
 

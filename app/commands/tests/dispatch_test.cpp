@@ -107,9 +107,10 @@ TEST_F(DispatchTest, NamesAndArgumentErrors) {
   start();
   struct Case {
     const char* command;
-    const char* args;
+    std::string args;
     std::string answer;
   };
+  const std::string deep(100'000, '[');
   const Case cases[] = {
       {"Accounts", "{}", "command Accounts not found"},
       {"nothing", "{}", "command nothing not found"},
@@ -140,9 +141,18 @@ TEST_F(DispatchTest, NamesAndArgumentErrors) {
       {"new_file", "[1,2]", "invalid args `name` for command `new_file`: invalid type: sequence"},
       {"new_file", "{bad json",
        "invalid args `name` for command `new_file`: the arguments are not valid JSON"},
+      // The argument at fault is named, not the first one decoded.
+      {"import_csv", R"({"path":"/x.csv","account":{},"choice":{"rows":[1,,2]}})",
+       "invalid args `choice` for command `import_csv`: the arguments are not valid JSON"},
+      {"add_account", R"({"account":{"name":"Bank","x":)" + deep + "}",
+       "invalid args `account` for command `add_account`: the arguments are not valid JSON: "
+       "nested deeper than 256 levels"},
+      {"new_file", deep,
+       "invalid args `name` for command `new_file`: the arguments are not valid JSON: nested "
+       "deeper than 256 levels"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.substr(0, 80));
     const std::string answer = fails(c.command, c.args);
     EXPECT_TRUE(answer.starts_with(c.answer)) << answer;
     EXPECT_EQ(console(), "");  // the handler never ran: not even its start line
@@ -180,6 +190,22 @@ TEST_F(DispatchTest, AFailedSaveIsAnsweredAndTheChangeKept) {
   const auto books = ledger::from_json<ledger::Books>(read_file(books_file));
   ASSERT_TRUE(books.has_value()) << books.error();
   EXPECT_EQ(books->accounts.size(), 2u);
+}
+
+// A command-line call ends with its command, so a change it could not save is not kept anywhere
+// and its message does not say so.
+TEST_F(DispatchTest, AFailedSaveOfACommandLineCallSaysTheChangeIsNotSaved) {
+  new_books();
+  repo().keeps_changes = false;
+  const fs::path books_file = data_dir() / "household.json";
+  fs::rename(data_dir(), home() / "moved");
+  const std::string answer =
+      fails("add_account",
+            R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
+  EXPECT_TRUE(answer.starts_with(
+      "The change is not saved: the books file could not be saved: " + books_file.string() + ": "))
+      << answer;
+  EXPECT_EQ(answer.find("kept"), std::string::npos);
 }
 
 TEST_F(DispatchTest, AChangeWithNoBooksFileOpenIsNotReportedAsSaved) {

@@ -134,13 +134,19 @@ TEST_F(UndoTest, RefusedAcrossOpenedOrCreatedBooks) {
   add_account("Bank", "Asset");
   const std::string first_path = repo().config.last_file.path;
   const std::string first_file = books_file();
+  // The same books read again from disk (Open of the open file, Reload) are not other books:
+  // their changes were let go when they were read.
+  const std::string reloaded =
+      "Nothing to undo in these books. The earlier changes were let go when the books were read "
+      "again from disk.";
   const struct {
     const char* command;
     std::string args;
+    const std::string& message;
   } openings[] = {
-      {"new_file", R"({"name":"Second"})"},
-      {"load_file", R"({"path":")" + first_path + R"("})"},
-      {"reload_file", "{}"},
+      {"new_file", R"({"name":"Second"})", other_books},
+      {"load_file", R"({"path":")" + first_path + R"("})", reloaded},
+      {"reload_file", "{}", reloaded},
   };
   int round = 0;
   for (const auto& opening : openings) {
@@ -151,10 +157,10 @@ TEST_F(UndoTest, RefusedAcrossOpenedOrCreatedBooks) {
     const std::string open_file = books_file();
     ok(opening.command, opening.args);
     const std::string opened_file = books_file();
-    EXPECT_EQ(fails("undo"), other_books);
-    EXPECT_EQ(fails("redo"),
-              "Nothing to redo in these books. The earlier changes belong to the "
-              "books that were open before.");
+    EXPECT_EQ(fails("undo"), opening.message);
+    std::string redo_message = opening.message;
+    redo_message.replace(0, 15, "Nothing to redo");
+    EXPECT_EQ(fails("redo"), redo_message);
     EXPECT_EQ(books_file(), opened_file);
     EXPECT_EQ(read_file(first_path),
               std::string_view(opening.command) == "new_file" ? open_file : opened_file);
@@ -166,7 +172,8 @@ TEST_F(UndoTest, RefusedAcrossOpenedOrCreatedBooks) {
     // The next round starts with a change of these books.
     add_account("Card " + std::to_string(round), "Liability");
     ok("undo");
-    EXPECT_EQ(fails("undo"), other_books);
+    EXPECT_EQ(fails("undo"),
+              std::string_view(opening.command) == "new_file" ? other_books : opening.message);
     ok("redo");
   }
 }
@@ -185,6 +192,52 @@ TEST_F(UndoTest, KeepsTheLastFiftyChangesAndSkipsChangesThatChangeNothing) {
   EXPECT_EQ(accounts().size(), 6u);  // the first 5 of the 55 and Bank
   EXPECT_NE(books_file(), one_account);
   EXPECT_NE(books_file(), empty);
+}
+
+// Large books make large snapshots: the history lets the oldest go once they hold more memory
+// than allowed, however few they are, but always keeps the newest change to take back.
+TEST(UndoHistoryMemory, TheOldestGoPastTheByteLimitButTheNewestStays) {
+  constexpr int kChanges = 10;
+  // The books before change i hold i transactions of a long description each.
+  const auto books_with = [](int transactions) {
+    ledger::Books books = ledger::Books::build_empty("Home");
+    for (int i = 0; i < transactions; ++i) {
+      ledger::Transaction t;
+      t.entries.push_back(ledger::Entry{});
+      t.entries.back().description = std::string(1000, 'x');
+      books.transactions.push_back(std::move(t));
+    }
+    books.transactions.shrink_to_fit();  // as a copy of it, which the history keeps, has
+    return books;
+  };
+  const auto size_before = [&](int change) { return approximate_bytes(books_with(change)); };
+  const struct {
+    const char* name;
+    std::size_t limit;
+    int kept;
+  } cases[] = {
+      {"no room even for one", 1, 1},
+      {"room for the three newest",
+       size_before(kChanges - 1) + size_before(kChanges - 2) + size_before(kChanges - 3), 3},
+      {"room for all", kDefaultUndoBytes, kChanges},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoHistory history;
+    history.set_byte_limit(c.limit);
+    ledger::Books live = books_with(0);
+    for (int i = 0; i < kChanges; ++i) {
+      ledger::Books before = live;
+      live = books_with(i + 1);
+      history.record("add_transaction", live, before);
+    }
+    EXPECT_LE(history.bytes(), std::max(c.limit, size_before(kChanges - 1)));
+    int undone = 0;
+    while (history.undo(live)) ++undone;
+    EXPECT_EQ(undone, c.kept);
+    // Each step was exact: the books as they were that many changes back.
+    EXPECT_EQ(live.transactions.size(), static_cast<std::size_t>(kChanges - c.kept));
+  }
 }
 
 TEST(UndoLabel, EveryRecordedChangeSaysWhatItDid) {
@@ -209,6 +262,10 @@ TEST(UndoLabel, EveryRecordedChangeSaysWhatItDid) {
       {"record_transaction", "Transaction recorded"},
       {"replace_projections", "Projections replaced"},
       {"delete_schedule", "Schedule deleted"},
+      {"add_rule", "Rule added"},
+      {"update_rule", "Rule updated"},
+      {"delete_rule", "Rule deleted"},
+      {"reorder_rules", "Rules reordered"},
   };
   std::size_t labelled = 0;
   for (const CommandInfo& info : commands()) {

@@ -76,6 +76,15 @@ void answer_cut_request(int sock, const LimitedStream& stream) {
   (void)::send(sock, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+// Answers a connection that finds every place taken by a running command.
+void answer_busy(int sock) {
+  const std::string_view text(
+      "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\nContent-Length: 64\r\n\r\n"
+      "Busy, try again: Quorvale is running as many commands as it can.");
+  (void)::send(sock, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 // Closes after reading for a moment what the client still sends (a refused body), so that it
 // receives the answer rather than a reset.
 void close_lingering(int sock) {
@@ -118,6 +127,10 @@ int GuardedServer::bind_loopback(int port) {
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
   if (!table_.admit(sock, t_ticket)) {
+    // Every place runs a command (or the server is stopping): the client is told so and may
+    // try again, instead of meeting a reset.
+    answer_busy(sock);
+    close_lingering(sock);
     ::close(sock);
     return false;
   }

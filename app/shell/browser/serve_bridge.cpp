@@ -158,6 +158,27 @@ void send_in_pieces(httplib::Response& res, quorvale::Answer answer) {
       [](bool) { give_back_memory(); });
 }
 
+// An answer built whole; a large one is let go of and the memory handed back only once it has
+// been sent (handing it back before, while the reply still held it, returned nothing).
+void send_whole(httplib::Response& res, std::string text) {
+  constexpr std::size_t kLarge = std::size_t{256} << 10;
+  if (text.size() < kLarge) {
+    res.set_content(std::move(text), kJson);
+    return;
+  }
+  auto held = std::make_shared<std::string>(std::move(text));
+  const std::size_t size = held->size();
+  res.set_content_provider(
+      size, kJson,
+      [held](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(held->data() + offset, std::min(length, held->size() - offset));
+      },
+      [held](bool) {
+        std::string().swap(*held);
+        give_back_memory();
+      });
+}
+
 }  // namespace
 
 void BrowserBridge::Impl::install_routes() {
@@ -209,8 +230,7 @@ void BrowserBridge::Impl::install_routes() {
       send_in_pieces(res, std::move(*answer));
     } else if (answer) {
       res.status = 200;
-      res.set_content(std::move(*answer).text(), kJson);
-      give_back_memory();
+      send_whole(res, std::move(*answer).text());
     } else {
       res.status = 422;
       res.set_header("X-Quorvale-Error-Kind", std::string(error_kind_name(answer.error().kind)));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,7 +44,7 @@ class BridgeFixture : public ::testing::Test {
   void SetUp() override {
     bridge_ = std::make_unique<BrowserBridge>(
         [this](std::string_view command, std::string_view args) -> CommandReply {
-          std::lock_guard lock(mutex_);
+          std::unique_lock lock(mutex_);
           calls_.push_back({std::string(command), std::string(args)});
           if (command == "failing") return CommandAnswer(std::unexpected("Account not found"));
           // A change that the books file's outside change kept from being saved.
@@ -52,6 +53,13 @@ class BridgeFixture : public ::testing::Test {
                     std::string(kUndoState)};
           }
           if (command == "undoable") return {std::string("null"), std::string(kUndoState)};
+          if (command == "wait") {
+            // Runs until the test lets every waiting command go.
+            lock.unlock();
+            std::unique_lock held(hold_mutex_);
+            hold_changed_.wait(held, [this] { return !holding_; });
+            return CommandAnswer(std::string("null"));
+          }
           if (command == "large") {
             return CommandAnswer(Answer::written_by([](const AnswerSink& sink) {
               for (int n = 0; n < kLargePieces; ++n) sink(large_piece(n));
@@ -74,6 +82,7 @@ class BridgeFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    release_waiting_commands();
     while (!bridge_->is_running()) std::this_thread::yield();
     bridge_->stop();
     thread_.join();
@@ -94,11 +103,21 @@ class BridgeFixture : public ::testing::Test {
     return calls_;
   }
 
+  // The `wait` command runs until this is called.
+  void release_waiting_commands() {
+    std::lock_guard held(hold_mutex_);
+    holding_ = false;
+    hold_changed_.notify_all();
+  }
+
   std::unique_ptr<BrowserBridge> bridge_;
   int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;
   std::vector<Call> calls_;
+  std::mutex hold_mutex_;
+  std::condition_variable hold_changed_;
+  bool holding_ = true;
 };
 
 }  // namespace quorvale::shell::testing

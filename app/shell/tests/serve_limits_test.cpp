@@ -336,6 +336,31 @@ TEST_F(BridgeCrowded, TheUserGetsThroughWhile16SlowSendersHoldTheirRequests) {
   EXPECT_EQ(calls().size(), 1u);
 }
 
+// Every place runs a command: a newcomer hears "busy, try again" rather than a reset, and gets
+// through once the commands are done.
+TEST_F(BridgeCrowded, ANewcomerPastTheRunningCommandsIsToldToTryAgain) {
+  std::vector<std::thread> running;
+  for (int i = 0; i < 8; ++i) {
+    running.emplace_back([this] {
+      post("/invoke/wait", {{"X-Quorvale-Token", std::string(kToken)}});
+    });
+  }
+  for (int tries = 0; calls().size() < 8u && tries < 6000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(calls().size(), 8u);
+  auto res = post("/invoke/about", {{"X-Quorvale-Token", std::string(kToken)}});
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(res->get_header_value("Retry-After"), "1");
+  EXPECT_EQ(res->body, "Busy, try again: Quorvale is running as many commands as it can.");
+  EXPECT_EQ(calls().size(), 8u);  // never run
+
+  release_waiting_commands();
+  for (auto& thread : running) thread.join();
+  expect_the_user_gets_through();
+}
+
 // The real `quorvale serve` as a child process, so that its memory can be read.
 class ServeProcess : public ::testing::Test {
  protected:

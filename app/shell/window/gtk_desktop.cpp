@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/closing.hpp"
 #include "desktop.hpp"
 #include "gtk_shell.hpp"
 #include "navigation.hpp"
@@ -79,6 +80,38 @@ void on_view_destroy(GtkWidget*, gpointer data) {
   auto& desktop = *static_cast<DesktopWindow*>(data);
   desktop.view = nullptr;
   desktop.link->view = nullptr;
+}
+
+// Asks what to do with a change held unsaved; closing the question is Cancel.
+CloseChoice ask_about_unsaved_change(GtkWindow* window) {
+  GtkWidget* dialog = gtk_message_dialog_new(window, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                             GTK_BUTTONS_NONE, "Your last change is not saved");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "The books file could not be saved (it was changed outside Quorvale, or could not be "
+      "written). Closing now loses the change.");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL, "Discard",
+                         GTK_RESPONSE_REJECT, "Save mine as a copy", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  if (response == GTK_RESPONSE_ACCEPT) return CloseChoice::SaveCopy;
+  if (response == GTK_RESPONSE_REJECT) return CloseChoice::Discard;
+  return CloseChoice::Cancel;
+}
+
+// The close button, Quit and Ctrl+Q: a change held unsaved is never dropped unasked.
+gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto& desktop = *static_cast<DesktopWindow*>(data);
+  const CloseOutcome outcome = settle_before_closing(
+      desktop.state, [&] { return ask_about_unsaved_change(desktop.window); });
+  if (!outcome.problem.empty()) {
+    GtkWidget* dialog = gtk_message_dialog_new(desktop.window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_OK, "%s", outcome.problem.c_str());
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+  }
+  return outcome.close ? FALSE : TRUE;  // TRUE keeps the window
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) {
@@ -197,6 +230,7 @@ void build_window(DesktopWindow& desktop, const MenuBar& menu) {
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(desktop.view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), column);
 
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete), &desktop);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &desktop);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &desktop);
 

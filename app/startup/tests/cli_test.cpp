@@ -1,11 +1,15 @@
 // The command-line door, end to end: the built executable with its own temporary HOME.
 #include <gtest/gtest.h>
 
+#include "commands/dispatch.hpp"
 #include "ledger/json.hpp"
 #include "testing/test_home.hpp"
 
 namespace quorvale::testing {
 namespace {
+
+// A limit the command line starts under but a statement of 600,000 rows cannot be previewed in.
+constexpr std::uint64_t kLimitBytes = std::uint64_t{200} << 20;
 
 class CliTest : public TempHome {
  protected:
@@ -133,6 +137,51 @@ TEST_F(CliTest, FailuresHelpAndStartUp) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out.starts_with(R"({"version":")")) << run.out;
   EXPECT_EQ(run.err, "");
+}
+
+// JSON nested far past the readers' limit, as the argument of a change: refused with the
+// argument named, the process ending as usual rather than on a crash.
+TEST_F(CliTest, DeeplyNestedArgumentsAreRefused) {
+  ASSERT_EQ(quorvale({"new_file", R"({"name":"Household"})"}).status, 0);
+  const std::string books = read_file(data_dir() / "household.json");
+  const Finished run =
+      quorvale({"add_account", "-"}, R"({"account":)" + std::string(100'000, '[') + "}");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(
+      run.err.ends_with("invalid args `account` for command `add_account`: the arguments "
+                        "are not valid JSON: nested deeper than 256 levels\n"))
+      << run.err.substr(run.err.size() > 300 ? run.err.size() - 300 : 0);
+  EXPECT_EQ(read_file(data_dir() / "household.json"), books);
+}
+
+// Under a real memory limit a statement too large to preview is answered as a failed command:
+// the process ends on its own with the answer, and the books are as they were.
+TEST_F(CliTest, RunningOutOfMemoryIsAnsweredNotAnAbort) {
+  ASSERT_EQ(quorvale({"new_file", R"({"name":"Household"})"}).status, 0);
+  ASSERT_EQ(
+      quorvale({"add_account",
+                R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})"})
+          .status,
+      0);
+  const std::string books = read_file(data_dir() / "household.json");
+  const std::string account = quorvale({"accounts"}).out;
+  std::string csv = "Date,Description,Amount\n";
+  for (int i = 0; i < 600'000; ++i) {
+    csv += "05/01/2024,Coffee at the corner shop number " + std::to_string(i) + ",-4.50\n";
+  }
+  write_file(home() / "big.csv", csv);
+  test_support::Launch launch =
+      executable({"call", "preview_csv",
+                  R"({"path":")" + (home() / "big.csv").string() + R"(","account":)" +
+                      account.substr(1, account.size() - 3) + "}"});
+  // The address space, so the limit is met wherever the memory is asked for.
+  launch.argv.insert(launch.argv.begin(),
+                     {"/usr/bin/prlimit", "--as=" + std::to_string(kLimitBytes), "--"});
+  const Finished run = test_support::run(launch);
+  EXPECT_EQ(run.status, 1) << run.err.substr(run.err.size() > 500 ? run.err.size() - 500 : 0);
+  EXPECT_NE(run.err.find(out_of_memory_message("preview_csv")), std::string::npos)
+      << run.err.substr(run.err.size() > 500 ? run.err.size() - 500 : 0);
+  EXPECT_EQ(read_file(data_dir() / "household.json"), books);
 }
 
 }  // namespace

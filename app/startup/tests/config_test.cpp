@@ -173,6 +173,71 @@ TEST_F(StartupTest, RepeatedStartsWithAnUnparsableBooksFileKeepOneCopy) {
   }
 }
 
+// Books that stopped parsing (one stray byte at the end) are never replaced by the empty books
+// the application starts with: there is no save target, in this process or another, until the
+// user chooses what to do, and the notice says where the kept copy is.
+TEST_F(StartupTest, UnparsableLastBooksWaitForTheUsersChoice) {
+  new_books("Home");
+  add_account("Bank", "Asset", "10");
+  const fs::path books = repo().config.last_file.path;
+  stop();
+  const std::string text = read_file(books) + "x";
+  write_file(books, text);
+
+  start();
+  const std::string notice = ok("start_notice");
+  EXPECT_NE(notice.find("Could not load the books file \\\"" + books.string() +
+                        "\\\": Parsing file json failed : trailing characters"),
+            std::string::npos)
+      << notice;
+  const std::string unreadable = ok("unreadable_books");
+  const std::string copy_start = R"(","copy":")";
+  ASSERT_NE(unreadable.find(copy_start), std::string::npos) << unreadable;
+  EXPECT_TRUE(unreadable.starts_with(R"({"path":")" + books.string() + copy_start));
+  const std::string copy =
+      unreadable.substr(unreadable.find(copy_start) + copy_start.size(),
+                        unreadable.size() - 2 - unreadable.find(copy_start) - copy_start.size());
+  EXPECT_TRUE(copy.starts_with(books.string() + ".unreadable-")) << copy;
+  EXPECT_EQ(read_file(copy), text);
+  EXPECT_NE(notice.find("A copy of it is kept at \\\"" + copy +
+                        "\\\". Open the kept copy, or start new books here."),
+            std::string::npos)
+      << notice;
+  const std::string bank =
+      R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})";
+  EXPECT_EQ(fails("add_account", bank),
+            "The change is kept but the books file could not be saved: no books file is open; "
+            "create new books or open a books file");
+  // A command-line change beside it finds the same and saves nothing either.
+  const Finished beside = test_support::run(executable({"call", "add_account", bank}));
+  EXPECT_NE(beside.status, 0);
+  EXPECT_EQ(read_file(books), text);
+
+  // "Open the kept copy" hands it to the desktop's opener, as one argument.
+  const fs::path bin = home() / "bin";
+  fs::create_directories(bin);
+  write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  {
+    EnvVar path_var("PATH");
+    path_var.set(bin.string() + ":/usr/bin:/bin");
+    EXPECT_EQ(ok("open_kept_copy"), "null");
+  }
+  EXPECT_EQ(read_file(bin / "opened"), copy);
+
+  // "Start new books here": new books in the file's place, its bytes still in the copy.
+  EXPECT_EQ(ok("start_new_books_here"), "[]");
+  EXPECT_EQ(read_file(copy), text);
+  EXPECT_EQ(ledger::from_json<ledger::Books>(read_file(books))->name, "My Books");
+  EXPECT_EQ(repo().config.last_file.path, books.string());
+  EXPECT_EQ(ok("start_notice"), "null");
+  EXPECT_EQ(ok("unreadable_books"), "null");
+  ok("add_account", bank);
+  EXPECT_NE(read_file(books).find("Bank"), std::string::npos);
+  EXPECT_EQ(fails("start_new_books_here"),
+            "The books opened at start were read; there is no unreadable books file to act on");
+}
+
 TEST_F(StartupTest, UnknownKeysAreReadAndDroppedAtTheNextWrite) {
   fs::create_directories(config_dir());
   std::string stored = settings_json("6f9619ff-8b86-4011-b42d-00c04fc964ff", data_dir().string(),
@@ -220,6 +285,8 @@ TEST_F(StartupTest, UnreadableSettingsAreKeptAsACopyAndReplacedByFirstRunValues)
   cases.push_back({"interrupted write", good.substr(0, good.size() / 2),
                    "Parsing settings file json failed : "});
   cases.push_back({"not text", "{\"id\":\"\xff\xfe\"}", ""});
+  cases.push_back({"nested far too deep", R"({"recent_files":)" + std::string(100'000, '['),
+                   "Parsing settings file json failed : nested deeper than 256 levels"});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,6 +352,30 @@ TEST_F(StartupTest, NeitherFolderUsableFailsTheStartUp) {
   EXPECT_NE(
       console.find("config: Err(BooksError { error: \"Error while trying to write config file: "),
       std::string::npos);
+}
+
+// The undo memory setting is optional: a file without it keeps its bytes, one with it keeps the
+// value, and a value out of range makes the file unreadable like any other bad member.
+TEST(ConfigTest, TheUndoMemorySettingIsWrittenOnlyWhenSet) {
+  Config config;
+  config.id = "6f9619ff-8b86-4011-b42d-00c04fc964ff";
+  const std::string without = to_json(config);
+  EXPECT_EQ(without.find("undo_memory_mb"), std::string::npos);
+  EXPECT_EQ(config_from_json(without).value(), config);
+  EXPECT_EQ(to_json(config_from_json(without).value()), without);
+
+  config.undo_memory_mb = 64;
+  const std::string with = to_json(config);
+  EXPECT_EQ(with, without.substr(0, without.size() - 1) + R"(,"undo_memory_mb":64})");
+  EXPECT_EQ(config_from_json(with).value(), config);
+
+  for (const char* value : {"0", "-1", "1.5", "\"64\"", "1048577"}) {
+    SCOPED_TRACE(value);
+    const auto read = config_from_json(without.substr(0, without.size() - 1) +
+                                       ",\"undo_memory_mb\":" + value + "}");
+    ASSERT_FALSE(read.has_value());
+    EXPECT_TRUE(read.error().starts_with("invalid undo_memory_mb ")) << read.error();
+  }
 }
 
 TEST(ConfigTest, RecentFiles) {

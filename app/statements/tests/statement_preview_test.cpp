@@ -84,7 +84,7 @@ class StatementImportTest : public TempHome {
 
   static std::string fingerprint_of(const std::string& preview) {
     const auto at = preview.find(R"("fingerprint":")") + 15;
-    return preview.substr(at, 32);
+    return preview.substr(at, preview.find('"', at) - at);
   }
 
   std::string choice(const std::string& fingerprint, const std::string& rows) {
@@ -130,7 +130,49 @@ TEST_F(StatementImportTest, PreviewShowsRowsAndImportTakesTheChosenOnes) {
   EXPECT_NE(
       second.find(R"("description":"Tea","entry_type":"Credit","amount":"3","duplicate":true)"),
       std::string::npos);
-  EXPECT_EQ(fingerprint_of(second), fingerprint_of(first));
+  // The same statement read the same way; only which rows look imported differs, and with it
+  // the fingerprint, so the first preview's choice no longer fits.
+  EXPECT_EQ(fingerprint_of(second).substr(0, 48), fingerprint_of(first).substr(0, 48));
+  EXPECT_NE(fingerprint_of(second), fingerprint_of(first));
+}
+
+// A choice fits only the preview it was made on: the same statement, read for the same account
+// with the same date format, against books where the same rows look imported.
+TEST_F(StatementImportTest, AChoiceIsRefusedWhenWhatThePreviewShowedHasChanged) {
+  const auto path = write_statement(kStatement);
+  const auto register_rows = [&] {
+    return ok("transactions", R"({"accountId":")" + bank_.id.to_string() + R"("})");
+  };
+  const std::string all = choice(fingerprint_of(preview(path)), "[0,1,2]");
+  // Books changed elsewhere between the preview and the import do not matter.
+  add_account("Savings", "Asset");
+  EXPECT_EQ(ok("import_csv", args(path, all)), R"({"imported":3})");
+  const std::string imported = register_rows();
+  const std::string file = test_support::read_file(repo().config.last_file.path);
+
+  // Sent twice (a double click, a retried request): the rows are in the books now.
+  EXPECT_EQ(fails("import_csv", args(path, all)),
+            "The books have changed since the statement was previewed (rows may be imported "
+            "already); preview it again.");
+
+  // Previewed for one account, imported into another.
+  const ledger::Account savings = account("Savings");
+  const std::string for_bank = choice(fingerprint_of(preview(path)), "[1]");
+  EXPECT_EQ(fails("import_csv", R"({"path":")" + path + R"(","account":)" +
+                                    ledger::to_json(savings) + for_bank + "}"),
+            "The statement was previewed for another account or import date format; preview it "
+            "again.");
+
+  // The import date format changed between preview and import: 05/01 would be May the first.
+  ok("update_config",
+     R"({"configSettings":{"display_date_format":"US","import_date_format":"%m/%d/%Y"}})");
+  EXPECT_EQ(fails("import_csv", args(path, for_bank)),
+            "The statement was previewed for another account or import date format; preview it "
+            "again.");
+
+  EXPECT_EQ(register_rows(), imported);
+  EXPECT_EQ(test_support::read_file(repo().config.last_file.path), file);
+  EXPECT_EQ(ok("transactions", R"({"accountId":")" + savings.id.to_string() + R"("})"), "[]");
 }
 
 TEST_F(StatementImportTest, RefusedChoicesChangeNothing) {

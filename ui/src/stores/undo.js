@@ -10,8 +10,9 @@ import { page, views, modes, setPage } from './page.js';
 // Undo and redo set the state and the notice from their own answers.
 const SETS_ITS_OWN_STATE = new Set(['undo', 'redo']);
 
-/** The backend's undo_state: {undo: label or null, redo: label or null, changes: count}. */
-export const undoState = writable({ undo: null, redo: null, changes: 0 });
+/** The backend's undo_state: {undo: label or null, redo: label or null, changes: count}, and
+ * unsaved: true while a change its save could not write is held. */
+export const undoState = writable({ undo: null, redo: null, changes: 0, unsaved: false });
 
 /** The line over the screen: {text, action: 'undo', 'redo' or null, error} or null. */
 export const undoNotice = writable(null);
@@ -80,7 +81,7 @@ async function step(command) {
   let kind = null;
   try {
     answer = await invoke(command);
-    undoState.set({ undo: answer.undo, redo: answer.redo, changes: answer.changes });
+    undoState.set({ undo: answer.undo, redo: answer.redo, changes: answer.changes, unsaved: answer.unsaved === true });
   } catch (error) {
     failure = String(error);
     kind = errorKind(error);
