@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/dispatch.hpp"
 
@@ -16,7 +18,7 @@ namespace {
 
 constexpr std::chrono::seconds kLockWait{5};
 
-constexpr std::string_view kUsage = "Usage: quorvale call <command> [<json-args>|-]\n";
+constexpr std::string_view kUsage = "Usage: quorvale call [--verbose] <command> [<json-args>|-]\n";
 
 std::string help_text() {
   std::string text(kUsage);
@@ -25,9 +27,10 @@ std::string help_text() {
       "<json-args> is a JSON object of named arguments (default {}); - reads it from standard\n"
       "input. The answer is written as compact JSON on standard output (exit status 0); a\n"
       "failure writes the error on standard error (exit status 1); a failed start-up exits\n"
-      "with status 2. Console lines go to standard error. A command that changes the books\n"
-      "waits up to 5 seconds for another Quorvale that has the books file open, then "
-      "fails.\n\nCommands and their arguments:\n";
+      "with status 2. --verbose also writes the console lines (start lines, where the\n"
+      "settings were read) to standard error. A command that changes the books waits up to\n"
+      "5 seconds for another Quorvale that has the books file open, then fails.\n"
+      "\nCommands and their arguments:\n";
   for (const CommandInfo& command : commands()) {
     std::string line = "  " + std::string(command.name);
     for (std::size_t i = 0; i < command.argument_keys.size(); ++i) {
@@ -60,7 +63,19 @@ int answer(CommandAnswer result) {
 
 }  // namespace
 
-int run_call(int argc, char** argv) {
+int run_call(int all_argc, char** all_argv) {
+  // --verbose may stand anywhere: no command name or JSON object is spelled so.
+  std::vector<char*> words;
+  bool verbose = false;
+  for (int i = 0; i < all_argc; ++i) {
+    if (std::string_view(all_argv[i]) == "--verbose") {
+      verbose = true;
+    } else {
+      words.push_back(all_argv[i]);
+    }
+  }
+  const int argc = static_cast<int>(words.size());
+  char** const argv = words.data();
   if (argc >= 1 && (std::string_view(argv[0]) == "--help" || std::string_view(argv[0]) == "-h")) {
     write_all(stdout, help_text());
     return 0;
@@ -82,7 +97,13 @@ int run_call(int argc, char** argv) {
   }
 
   const auto command = std::ranges::find(commands(), name, &CommandInfo::name);
+  // A script reads the answer or the error alone; the console lines (the ledger's included)
+  // go to standard error only when asked for. A stream without a buffer drops what it is
+  // given; it outlives the state, which keeps writing to it.
+  std::ostream quiet(nullptr);
+  std::ostream& console = verbose ? std::cerr : quiet;
   BooksState state;
+  state.repo.console = &console;
   if (!command->needs_state) {
     // Nothing to read or set up: the answer does not depend on the configuration or the books,
     // so the command line answers at once and touches no file.
@@ -93,9 +114,7 @@ int run_call(int argc, char** argv) {
   // takes no lock.
   const LockPolicy policy{.lock_at_start = command->changes_books, .wait = kLockWait};
 
-  // Console lines (the ledger's included) go to standard error, leaving standard output to
-  // the answer alone.
-  auto repo = Repo::load_startup(std::cerr, policy);
+  auto repo = Repo::load_startup(console, policy);
   if (!repo) {
     write_all(stderr, "Unable to initialise app: " + repo.error().error + "\n");
     return 2;

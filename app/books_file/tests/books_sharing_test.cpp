@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "books_file/books_lock.hpp"
-#include "ledger/json.hpp"
 #include "books_file/stale_temporaries.hpp"
+#include "ledger/json.hpp"
 #include "testing/test_home.hpp"
 
 namespace quorvale::testing {
@@ -213,7 +213,7 @@ TEST_F(BooksSharingTest, TheCommandLineWaitsForTheLockOrSaysWhoHasIt) {
     const Finished refused = quorvale_call({"add_transaction", transaction_args("Held")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_TRUE(refused.err.ends_with("\n" + held_message() + "\n")) << refused.err;
+    EXPECT_EQ(refused.err, held_message() + "\n");
     // Reading needs no lock.
     const Finished read = quorvale_call({"accounts"});
     EXPECT_EQ(read.status, 0) << read.err;
