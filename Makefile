@@ -45,15 +45,16 @@ bench: build
 	@scripts/install-deps --bench
 	@scripts/bench $(BUILD)
 
-# A .deb of the executable, its modules, desktop entry, icons and metainfo, under /usr.
+# A .deb of the executable, its modules, manual page, desktop entry, icons, metainfo,
+# copyright and changelog, under /usr.
 # cpack installs without building every target first (the tests and benchmarks are not
-# packaged): the two targets built here are all the package holds. The package is compiled as
+# packaged): the three targets built here are all the package holds. The package is compiled as
 # the main build is (cpack strips the debug information), so ccache answers every object but
 # those that read the package's own build settings.
 package: ui
 	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVALE_UPDATES_FROM_PACKAGE_MANAGER=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target quorvale quorvale_icons
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target quorvale quorvale_icons quorvale_docs
 	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null
 	@ls $(PACKAGE_BUILD)/quorvale_*.deb
 

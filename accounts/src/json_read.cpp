@@ -642,8 +642,9 @@ bool read_value(Reader& r, od::value& v, Scheduler& out) {
   });
 }
 
-// The accounts member: an object keyed by account id; a repeated id keeps the later account.
-bool read_accounts(Reader& r, od::value& v, std::unordered_map<Uuid, Account>& out) {
+// The accounts member: an object keyed by account id, kept in the file's order; a repeated id
+// keeps the later account in the earlier place.
+bool read_accounts(Reader& r, od::value& v, AccountTable& out) {
   const std::string_view token = token_of(v);
   if (token.empty() || token.front() != '{') return type_error(r, v, "a map");
   od::object object;

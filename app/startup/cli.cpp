@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/dispatch.hpp"
 
@@ -17,7 +19,7 @@ namespace {
 constexpr std::chrono::seconds kLockWait{5};
 
 constexpr std::string_view kUsage =
-    "Usage: quorvale call [--error-kind] <command> [<json-args>|-]\n";
+    "Usage: quorvale call [--verbose] [--error-kind] <command> [<json-args>|-]\n";
 constexpr std::string_view kErrorKindFlag = "--error-kind";
 
 std::string help_text() {
@@ -28,10 +30,11 @@ std::string help_text() {
       "input. The answer is written as compact JSON on standard output (exit status 0); a\n"
       "failure writes the error on standard error (exit status 1), followed with --error-kind\n"
       "by a line \"error kind: <kind>\" (failed, invalid_argument, not_found, locked,\n"
-      "changed_outside or nothing_to_undo); a failed start-up exits with status 2. Console lines "
-      "go to standard error. A command that changes the books\n"
-      "waits up to 5 seconds for another Quorvale that has the books file open, then "
-      "fails.\n\nCommands and their arguments:\n";
+      "changed_outside or nothing_to_undo); a failed start-up exits with status 2. --verbose\n"
+      "also writes the console lines (start lines, where the settings were read) to standard\n"
+      "error. A command that changes the books waits up to 5 seconds for another Quorvale that\n"
+      "has the books file open, then fails.\n"
+      "\nCommands and their arguments:\n";
   for (const CommandInfo& command : commands()) {
     std::string line = "  " + std::string(command.name);
     for (std::size_t i = 0; i < command.argument_keys.size(); ++i) {
@@ -68,12 +71,22 @@ int answer(CommandAnswer result, bool with_kind) {
 
 }  // namespace
 
-int run_call(int argc, char** argv) {
-  const bool with_kind = argc >= 1 && std::string_view(argv[0]) == kErrorKindFlag;
-  if (with_kind) {
-    --argc;
-    ++argv;
+int run_call(int all_argc, char** all_argv) {
+  // The flags may stand anywhere: no command name or JSON object is spelled so.
+  std::vector<char*> words;
+  bool verbose = false;
+  bool with_kind = false;
+  for (int i = 0; i < all_argc; ++i) {
+    if (std::string_view(all_argv[i]) == "--verbose") {
+      verbose = true;
+    } else if (std::string_view(all_argv[i]) == kErrorKindFlag) {
+      with_kind = true;
+    } else {
+      words.push_back(all_argv[i]);
+    }
   }
+  const int argc = static_cast<int>(words.size());
+  char** const argv = words.data();
   if (argc >= 1 && (std::string_view(argv[0]) == "--help" || std::string_view(argv[0]) == "-h")) {
     write_all(stdout, help_text());
     return 0;
@@ -95,7 +108,13 @@ int run_call(int argc, char** argv) {
   }
 
   const auto command = std::ranges::find(commands(), name, &CommandInfo::name);
+  // A script reads the answer or the error alone; the console lines (the ledger's included)
+  // go to standard error only when asked for. A stream without a buffer drops what it is
+  // given; it outlives the state, which keeps writing to it.
+  std::ostream quiet(nullptr);
+  std::ostream& console = verbose ? std::cerr : quiet;
   BooksState state;
+  state.repo.console = &console;
   if (!command->needs_state) {
     // Nothing to read or set up: the answer does not depend on the configuration or the books,
     // so the command line answers at once and touches no file.
@@ -106,9 +125,7 @@ int run_call(int argc, char** argv) {
   // takes no lock.
   const LockPolicy policy{.lock_at_start = command->changes_books, .wait = kLockWait};
 
-  // Console lines (the ledger's included) go to standard error, leaving standard output to
-  // the answer alone.
-  auto repo = Repo::load_startup(std::cerr, policy);
+  auto repo = Repo::load_startup(console, policy);
   if (!repo) {
     write_all(stderr, "Unable to initialise app: " + repo.error().error + "\n");
     return 2;

@@ -1,4 +1,5 @@
-// `quorvale call <command> [<json-args>|-]`: one command exactly as the page would run it.
+// `quorvale call [--verbose] <command> [<json-args>|-]`: one command exactly as the page would
+// run it.
 #pragma once
 
 namespace quorvale {

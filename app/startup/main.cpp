@@ -4,6 +4,7 @@
 //   quorvale --automation    the desktop window, open to WebKitWebDriver
 //   quorvale serve [--port N] browser mode: the page over HTTP on 127.0.0.1
 //   quorvale call …          one command from the command line
+//   quorvale --help | --version
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -19,15 +20,20 @@
 #include "startup/about.hpp"
 #include "startup/analytics.hpp"
 #include "startup/cli.hpp"
+#include "startup/help.hpp"
 #include "startup/start_words.hpp"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: quorvale [--automation | PATH]\n"
-               "       quorvale serve [--port N]\n"
-               "       quorvale call <command> [<json-args>|-]\n";
+  std::cerr << quorvale::usage_text() << "Run `quorvale --help` for more.\n";
   return 2;
+}
+
+// Asked for: on standard output, exit status 0, before anything is read or written.
+int print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 // argv holds the words after "serve".
@@ -68,6 +74,8 @@ int main(int argc, char** argv) {
 
   const std::string_view first = argc >= 2 ? argv[1] : "";
   if (first == "call") return quorvale::run_call(argc - 2, argv + 2);
+  if (argc == 2 && (first == "--help" || first == "-h")) return print(quorvale::help_text());
+  if (argc == 2 && first == "--version") return print(quorvale::version_text());
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   const auto start = quorvale::parse_start_words(words);
   if (!start) return usage();

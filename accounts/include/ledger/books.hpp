@@ -6,9 +6,9 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "ledger/account_table.hpp"
 #include "ledger/error.hpp"
 #include "ledger/records.hpp"
 #include "ledger/rules.hpp"
@@ -31,8 +31,8 @@ struct Scheduler {
 struct Books {
   Uuid id;
   std::string name;
-  std::string version;  // "0.0.3" for new books; kept as read
-  std::unordered_map<Uuid, Account> accounts;
+  std::string version;    // "0.0.3" for new books; kept as read
+  AccountTable accounts;  // in the file's order, new accounts last
   Scheduler scheduler;
   std::vector<Transaction> transactions;  // stored order
   Settings settings;

@@ -216,7 +216,7 @@ TEST_F(BooksSharingTest, TheCommandLineWaitsForTheLockOrSaysWhoHasIt) {
     const Finished refused = quorvale_call({"add_transaction", transaction_args("Held")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_TRUE(refused.err.ends_with("\n" + held_message() + "\n")) << refused.err;
+    EXPECT_EQ(refused.err, held_message() + "\n");
     // Reading needs no lock.
     const Finished read = quorvale_call({"accounts"});
     EXPECT_EQ(read.status, 0) << read.err;

@@ -21,7 +21,7 @@ class CliTest : public TempHome {
 };
 
 TEST_F(CliTest, ASessionThroughTheDoor) {
-  Finished run = quorvale({"new_file", R"({"name":"Household"})"});
+  Finished run = quorvale({"--verbose", "new_file", R"({"name":"Household"})"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "[]\n");
   EXPECT_NE(run.err.find("Config not found so performing initial setup..."), std::string::npos);
@@ -50,7 +50,7 @@ TEST_F(CliTest, ASessionThroughTheDoor) {
   const std::string nil = "00000000-0000-0000-0000-000000000000";
   const std::string entry_tail = R"(","transaction_id":")" + nil +
                                  R"(","date":"2024-03-01","description":"Market","account_id":")";
-  run = quorvale({"add_transaction",
+  run = quorvale({"--verbose", "add_transaction",
                   R"({"transaction":{"id":")" + nil + R"(","entries":[{"id":")" + nil + entry_tail +
                       groceries + R"(","entry_type":"Debit","amount":"12.50"},{"id":")" + nil +
                       entry_tail + bank +
@@ -58,7 +58,7 @@ TEST_F(CliTest, ASessionThroughTheDoor) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("Adding transaction Transaction { id: "), std::string::npos);
 
-  run = quorvale({"transactions", R"({"accountId":")" + bank + R"("})"});
+  run = quorvale({"transactions", R"({"accountId":")" + bank + R"("})", "--verbose"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("Fetching transactions for " + bank),
             run.err.rfind("Fetching transactions for "));
@@ -74,7 +74,7 @@ TEST_F(CliTest, ASessionThroughTheDoor) {
            nil + R"(","description":"Market","account_id":")" + groceries +
            R"(","entry_type":"Debit","amount":"12.50"}]}})"});
   EXPECT_EQ(run.status, 0) << run.err;
-  run = quorvale({"generate", "-"}, R"({"date":{"date":"2024-03-31"}})");
+  run = quorvale({"--verbose", "generate", "-"}, R"({"date":{"date":"2024-03-31"}})");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "null\n");
   EXPECT_NE(run.err.find("Generating to 2024-03-31"), std::string::npos);
@@ -87,8 +87,7 @@ TEST_F(CliTest, FailuresHelpAndStartUp) {
       quorvale({"transaction", R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.ends_with("\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n"))
-      << run.err;
+  EXPECT_EQ(run.err, "Transaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n");
 
   run = quorvale({"Accounts"});
   EXPECT_EQ(run.status, 1);
@@ -182,6 +181,60 @@ TEST_F(CliTest, RunningOutOfMemoryIsAnsweredNotAnAbort) {
   EXPECT_NE(run.err.find(out_of_memory_message("preview_csv")), std::string::npos)
       << run.err.substr(run.err.size() > 500 ? run.err.size() - 500 : 0);
   EXPECT_EQ(read_file(data_dir() / "household.json"), books);
+}
+
+// A script reads standard output and standard error as they are: without --verbose, a call
+// prints its answer or its error and nothing else, whatever start-up did on the way.
+TEST_F(CliTest, TheAnswerOrTheErrorAloneUnlessVerbose) {
+  const std::string missing = R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})";
+  const struct {
+    const char* what;
+    std::vector<std::string> words;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      // The first start writes settings.json and creates the books: console lines, all dropped.
+      {"first start and a change", {"new_file", R"({"name":"Household"})"}, 0, "[]\n", ""},
+      {"a read", {"accounts"}, 0, "[]\n", ""},
+      {"a failed command",
+       {"transaction", missing},
+       1,
+       "",
+       "Transaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n"},
+      {"refused arguments",
+       {"add_account", "{}"},
+       1,
+       "",
+       "invalid args `account` for command `add_account`: command add_account missing required "
+       "key account\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Finished run = quorvale(c.words);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+
+  // --verbose, before or after the command, brings the console lines back on standard error;
+  // standard output still holds the answer alone.
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--verbose", "accounts"},
+        std::vector<std::string>{"accounts", "--verbose"}}) {
+    SCOPED_TRACE(words.front());
+    const Finished run = quorvale(words);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "[]\n");
+    EXPECT_NE(run.err.find("load config from: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Fetching accounts\n"), std::string::npos) << run.err;
+  }
+  const Finished failed = quorvale({"--verbose", "transaction", missing});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("load config from: "), std::string::npos) << failed.err;
+  EXPECT_TRUE(
+      failed.err.ends_with("\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\n"))
+      << failed.err;
 }
 
 }  // namespace
