@@ -13,7 +13,7 @@ CloseOutcome settle_before_closing(BooksState& state, const std::function<CloseC
     case CloseChoice::SaveCopy: break;
   }
   auto copy = dispatch(state, "save_copy", "{}");
-  if (!copy) return {false, "Your change could not be saved as a copy: " + copy.error()};
+  if (!copy) return {false, "Your change could not be saved as a copy: " + copy.error().message};
   return {};
 }
 
