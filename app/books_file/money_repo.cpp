@@ -2,13 +2,13 @@
 
 #include <simdjson.h>
 
-#include "console/console.hpp"
-#include "console/debug_text.hpp"
-#include "ledger/book_repo.hpp"
-#include "ledger/file_io.hpp"
-#include "ledger/unreadable_copy.hpp"
 #include "books_file/os_file.hpp"
 #include "books_file/stale_temporaries.hpp"
+#include "console/console.hpp"
+#include "console/debug_text.hpp"
+#include "files/file_io.hpp"
+#include "ledger/book_repo.hpp"
+#include "ledger/unreadable_copy.hpp"
 
 namespace quorvale {
 
@@ -33,7 +33,7 @@ std::expected<Config, NoConfig> read_settings(const std::filesystem::path& setti
     }
     const std::string reason = text.error().not_regular
                                    ? settings.string() + " is not a regular file"
-                                   : ledger::system_error_text(text.error().code);
+                                   : files::system_error_text(text.error().code);
     return std::unexpected(NoConfig{true, std::unexpected(reason)});
   }
   if (!simdjson::validate_utf8(*text)) return std::unexpected(NoConfig{true, std::move(*text)});
@@ -92,6 +92,12 @@ std::string changed_outside_message(const std::string& path) {
          "disk (your change is lost) or save yours as a copy.";
 }
 
+std::string linked_books_message(const std::string& path, std::uint64_t names) {
+  return "The books file " + path + " has " + std::to_string(names) +
+         " names (hard links): a save would replace only one of them and part the books in two. "
+         "Keep one name (remove the other links) and open it again.";
+}
+
 std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console,
                                                            LockPolicy policy) {
   const auto dirs = setup_app_directories(console);
@@ -129,7 +135,7 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
     repo.books = ledger::Books::build_empty("My Books");
   };
   if (!policy.lock_at_start || path.empty()) {
-    auto books = ledger::load_books(path, console);
+    auto books = ledger::load_books(path, console, *repo.file_system);
     if (!books) {
       start_without_books(books.error());
       return repo;
@@ -141,7 +147,7 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
   // The start-up loader's fallbacks (a missing or unparsable file gives empty books) stay.
   std::string failure;
   auto opened = repo.open_books(path, Opening::Existing, [&](const std::filesystem::path& at) {
-    auto books = ledger::load_books(at, console);
+    auto books = ledger::load_books(at, console, *repo.file_system);
     if (!books) failure = books.error();
     return books;
   });
@@ -150,8 +156,8 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
     start_without_books(failure);
     return repo;
   }
-  // Another Quorvale has these books: start as if none were known (settings.json keeps them for
-  // the next start).
+  // Another Quorvale has these books, or they cannot be locked or have a second name: start as
+  // if none were known (settings.json keeps them for the next start).
   console_line(console, opened.error());
   repo.start_notice = opened.error();
   repo.config.last_file = FileDetails{};
@@ -162,10 +168,10 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
 std::expected<void, std::string> Repo::open_books(const std::filesystem::path& path,
                                                   Opening opening, const BooksReader& read,
                                                   const Preparation& prepare) {
-  const bool reopening = lock.guards(path);
+  const bool reopening = lock.guards(path, *file_system);
   BooksLock fresh;
   if (!reopening) {
-    auto acquired = BooksLock::acquire(path, lock_wait);
+    auto acquired = BooksLock::acquire(path, lock_wait, *file_system);
     if (!acquired) return std::unexpected(acquired.error());
     fresh = std::move(*acquired);
     // Without the lock another process may be saving, and a temporary may be its own.
@@ -174,10 +180,14 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
     report_removed_temporaries(path, *console);
   }
 
-  const auto before = stat_file(path);
+  // The lock sits beside one name; another name of the same file would take another lock.
+  const auto before = stat_file(path, *file_system);
+  if (const auto names = linked_names(path); names > 1) {
+    return std::unexpected(linked_books_message(path.string(), names));
+  }
   auto read_books = read(path);
   if (!read_books) return std::unexpected(read_books.error());
-  auto stamp = stamp_file(path);
+  auto stamp = stamp_file(path, nullptr, *file_system);
   // What was read is tied to the stamp only if the file did not change meanwhile (a file made
   // by `read` itself had no earlier state).
   if (stamp && opening == Opening::Existing && !(before && same_state(*before, *stamp))) {
@@ -195,6 +205,11 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
   return {};
 }
 
+std::uint64_t Repo::linked_names(const std::filesystem::path& path) const {
+  const auto info = file_system->info(path);
+  return info ? static_cast<std::uint64_t>(info->links) : 0;
+}
+
 std::expected<void, std::string> Repo::save_books() {
   const std::string& path = config.last_file.path;
   if (path.empty()) {
@@ -203,12 +218,28 @@ std::expected<void, std::string> Repo::save_books() {
   // Everything that may allocate comes before the file is replaced: once it is, nothing may
   // fail and leave the books in memory behind what is on disk.
   const std::filesystem::path file = path;
-  if (!unchanged_since(file, on_disk)) return std::unexpected(changed_outside_message(path));
+  if (!unchanged_since(file, on_disk, *file_system)) {
+    return std::unexpected(changed_outside_message(path));
+  }
+  if (const auto names = linked_names(file); names > 1) {
+    return std::unexpected(linked_books_message(path, names));
+  }
   DigestBuilder digest;
-  auto saved = ledger::save_books(file, books, [&](std::string_view bytes) { digest.add(bytes); });
+  // A save takes long enough with large books for another program to write the file
+  // meanwhile: the last look comes after the new file is on disk, just before it replaces it.
+  bool changed_meanwhile = false;
+  const ledger::SaveBooks how{.file_system = file_system,
+                              .watch = [&](std::string_view bytes) { digest.add(bytes); },
+                              .before_replacing = [&]() -> std::expected<void, std::string> {
+                                if (unchanged_since(file, on_disk, *file_system)) return {};
+                                changed_meanwhile = true;
+                                return std::unexpected(changed_outside_message(path));
+                              }};
+  auto saved = ledger::save_books(file, books, how);
+  if (!saved && changed_meanwhile) return std::unexpected(saved.error());
   if (!saved) return std::unexpected(unsaved_change_message(path, saved.error()));
   const std::uint64_t size = digest.size();
-  on_disk = stamp_written(file, digest.finish(), size);
+  on_disk = stamp_written(file, digest.finish(), size, *file_system);
   return {};
 }
 
