@@ -172,7 +172,15 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
   BooksLock fresh;
   if (!reopening) {
     auto acquired = BooksLock::acquire(path, lock_wait, *file_system);
-    if (!acquired) return std::unexpected(acquired.error());
+    if (!acquired) {
+      // Books in a folder that is not there cannot be read either, and their reading says why
+      // more plainly than the lock does.
+      const auto folder = file_system->info(BooksLock::lock_path(path).parent_path());
+      if (!folder || !folder->folder) {
+        if (auto unread = read(path); !unread) return std::unexpected(unread.error());
+      }
+      return std::unexpected(acquired.error());
+    }
     fresh = std::move(*acquired);
     // Without the lock another process may be saving, and a temporary may be its own.
     if (fresh.held()) report_removed_temporaries(path, *console);
@@ -207,7 +215,8 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
 
 std::uint64_t Repo::linked_names(const std::filesystem::path& path) const {
   const auto info = file_system->info(path);
-  return info ? static_cast<std::uint64_t>(info->links) : 0;
+  // Only a regular file is ever replaced; a folder's links are its entries.
+  return info && info->regular ? static_cast<std::uint64_t>(info->links) : 0;
 }
 
 std::expected<void, std::string> Repo::save_books() {
