@@ -11,10 +11,10 @@
 #include <string>
 
 #include "books_gen.hpp"
+#include "files/file_io.hpp"
 #include "harness.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/books.hpp"
-#include "ledger/file_io.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -39,8 +39,8 @@ std::unique_ptr<Dataset> make_dataset(const test_support::TempDir& dir, std::int
 
 // The least a save can do: the same number of bytes written to a file and flushed to disk.
 void write_and_flush(const std::filesystem::path& path, const std::string& bytes) {
-  const ledger::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.valid() && ledger::write_all(fd.get(), bytes)) (void)ledger::sync_file(fd.get());
+  const files::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.valid() && files::write_all(fd.get(), bytes)) (void)files::sync_file(fd.get());
 }
 
 bool touches(const ledger::Transaction& t, const ledger::Uuid& account) {

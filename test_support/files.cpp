@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <fstream>
 
-#include "ledger/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace test_support {
 
@@ -31,11 +31,11 @@ std::string read_file(const std::filesystem::path& path) {
 
 std::expected<void, std::string> write_file(const std::filesystem::path& path,
                                             std::string_view bytes) {
-  ledger::Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  files::Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.valid()) {
-    return std::unexpected(path.string() + ": " + ledger::system_error_text(errno));
+    return std::unexpected(path.string() + ": " + files::system_error_text(errno));
   }
-  auto written = ledger::write_all(file.get(), bytes);
+  auto written = files::write_all(file.get(), bytes);
   if (written) written = file.close();
   if (!written) return std::unexpected(path.string() + ": " + written.error());
   return {};

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "files/file_system.hpp"
 #include "ledger/book_repo.hpp"
 
 namespace ledger::detail {
@@ -22,9 +23,11 @@ struct TextRelease {
 };
 
 // load_books and load_books_strict with that choice.
-std::expected<Books, std::string> load_books(const std::filesystem::path& path,
-                                             std::ostream& console, const TextRelease& release);
-std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
-                                                  const TextRelease& release);
+std::expected<Books, std::string> load_books(
+    const std::filesystem::path& path, std::ostream& console, const TextRelease& release,
+    files::FileSystem& file_system = files::posix_file_system());
+std::expected<Books, LoadError> load_books_strict(
+    const std::filesystem::path& path, const TextRelease& release,
+    files::FileSystem& file_system = files::posix_file_system());
 
 }  // namespace ledger::detail

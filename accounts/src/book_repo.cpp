@@ -2,19 +2,14 @@
 // document through one reused buffer, replaced atomically.
 #include "ledger/book_repo.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 #include <ostream>
 
 #include "book_loading.hpp"
 #include "file_text.hpp"
+#include "files/atomic_file.hpp"
+#include "files/file_system.hpp"
 #include "json_document.hpp"
-#include "ledger/atomic_file.hpp"
-#include "ledger/file_io.hpp"
 #include "ledger/json.hpp"
 #include "ledger/unreadable_copy.hpp"
 
@@ -30,12 +25,13 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes handed to the fil
 // keeps; a file that can no longer be read is that failure instead.
 std::expected<Books, LoadError> parse_file(detail::FileText& file,
                                            const std::filesystem::path& path,
-                                           const detail::TextRelease& release) {
+                                           const detail::TextRelease& release,
+                                           files::FileSystem& file_system) {
   const bool handed_back = file.text().size() >= release.from;
   auto books = detail::parse_books(file.wrapped(), handed_back ? release.step : 0);
   if (books) return std::move(*books);
   if (handed_back) {
-    auto again = detail::FileText::read(path);
+    auto again = detail::FileText::read(path, {}, file_system);
     if (!again) return std::unexpected(std::move(again.error()));
     file = std::move(*again);
   }
@@ -69,8 +65,9 @@ std::expected<void, std::string> stream_books(
 namespace detail {
 
 std::expected<Books, std::string> load_books(const std::filesystem::path& path,
-                                             std::ostream& console, const TextRelease& release) {
-  auto file = FileText::read(path);
+                                             std::ostream& console, const TextRelease& release,
+                                             files::FileSystem& file_system) {
+  auto file = FileText::read(path, {}, file_system);
   if (!file) {
     // Only a file that is not there may become new books: anything else that stops the read
     // (no permission, a FIFO, a failing disk) is a file the user still has, and new books
@@ -81,14 +78,14 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
     }
     return std::unexpected(std::move(file.error().message));
   }
-  auto books = parse_file(*file, path, release);
+  auto books = parse_file(*file, path, release, file_system);
   if (books) return std::move(*books);
   if (books.error().kind != LoadFailure::NotBooks) return std::unexpected(books.error().message);
 
   console << books.error().message << std::endl;
   // The fallback books will be saved over this path after the next change; the user's bytes
   // must survive that, so a copy is kept first, and without one nothing falls back.
-  auto copy = keep_unreadable_copy(path, file->text());
+  auto copy = keep_unreadable_copy(path, file->text(), file_system);
   if (!copy) {
     return std::unexpected("The unreadable books file could not be kept as " + copy.error());
   }
@@ -99,53 +96,68 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
 }
 
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
-                                                  const TextRelease& release) {
-  auto file = FileText::read(path);
+                                                  const TextRelease& release,
+                                                  files::FileSystem& file_system) {
+  auto file = FileText::read(path, {}, file_system);
   if (!file) return std::unexpected(std::move(file.error()));
-  return parse_file(*file, path, release);
+  return parse_file(*file, path, release, file_system);
 }
 
 }  // namespace detail
 
 std::expected<Books, std::string> load_books(const std::filesystem::path& path,
-                                             std::ostream& console) {
-  return detail::load_books(path, console, {});
+                                             std::ostream& console,
+                                             files::FileSystem& file_system) {
+  return detail::load_books(path, console, {}, file_system);
 }
 
-std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path) {
-  return detail::load_books_strict(path, {});
-}
-
-std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books) {
-  return save_books(path, books, nullptr);
+std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
+                                                  files::FileSystem& file_system) {
+  return detail::load_books_strict(path, {}, file_system);
 }
 
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books,
-                                            const std::function<void(std::string_view)>& watch) {
-  return write_file_atomically(path, [&](FileSink& sink) {
+                                            const SaveBooks& how) {
+  const auto content = [&](files::FileSink& sink) {
     return stream_books(books, [&](std::string_view bytes) {
-      if (watch) watch(bytes);
+      if (how.watch) how.watch(bytes);
       return sink.write(bytes);
     });
-  });
+  };
+  return files::write_file_atomically(path, content,
+                                      {.file_system = how.file_system,
+                                       .mode = std::nullopt,
+                                       .before_replacing = how.before_replacing});
 }
 
-std::expected<void, BooksError> new_books(const std::filesystem::path& path, const Books& books) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) {
-    if (errno == EEXIST) {
+std::expected<void, BooksError> new_books(const std::filesystem::path& path, const Books& books,
+                                          files::FileSystem& file_system) {
+  auto created = file_system.create_exclusive(path, 0666);
+  if (!created) {
+    if (created.error().code == EEXIST) {
       return std::unexpected(BooksError::from_str("A file using this name already exists"));
     }
     return std::unexpected(
-        BooksError::from_str("Error while creating file: " + system_error_text(errno)));
+        BooksError::from_str("Error while creating file: " + created.error().text()));
   }
+  files::WritableFile& file = **created;
   auto written =
-      stream_books(books, [&](std::string_view bytes) { return write_all(fd.get(), bytes); });
-  if (written) written = sync_file(fd.get());
-  if (written) written = fd.close();
+      stream_books(books, [&](std::string_view bytes) -> std::expected<void, std::string> {
+        if (auto appended = file.append(bytes); !appended) {
+          return std::unexpected(appended.error().text());
+        }
+        return {};
+      });
+  const auto step = [&](std::expected<void, files::FileError> done) {
+    if (written && !done) written = std::unexpected(done.error().text());
+  };
+  if (written) step(file.sync());
+  if (written) step(file.close());
+  // The new name survives a power loss with the content.
+  if (written) step(file_system.sync_folder(path.parent_path()));
   if (!written) {
     // The file is ours (created exclusively just now), so a half-written one is removed.
-    ::unlink(path.c_str());
+    (void)file_system.remove(path);
     return std::unexpected(BooksError::from_str("Error while writing file: " + written.error()));
   }
   return {};

@@ -1,17 +1,12 @@
 // Reading a books file for the parser. The file is read into a padded buffer rather than
 // mapped: another program may cut the file short while it loads, and a mapping would then
-// fault (SIGBUS) where a read simply comes up short. Only regular files are read: a FIFO or a
-// device could block forever or never end, so the file is opened without blocking and checked
-// before any byte is read.
+// fault (SIGBUS) where a read simply comes up short. Only regular files are read (a FIFO or a
+// device could block forever or never end): the file system refuses anything else unread.
 #include "file_text.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
-#include "ledger/file_io.hpp"
+#include "files/file_system.hpp"
 
 namespace ledger::detail {
 
@@ -19,86 +14,56 @@ namespace {
 
 constexpr std::string_view kChanged = "file changed while reading";
 
-LoadError read_error(std::string reason) {
-  return LoadError{LoadFailure::CannotRead, std::move(reason)};
+LoadError read_error(const files::FileError& error) {
+  return LoadError{LoadFailure::CannotRead, error.text()};
 }
 
-bool same_stamp(const struct stat& before, const struct stat& after) {
-  return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
-         before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+LoadError changed() { return LoadError{LoadFailure::CannotRead, std::string(kChanged)}; }
+
+bool same_stamp(const files::FileInfo& before, const files::FileInfo& after) {
+  return before.size == after.size && before.modified.tv_sec == after.modified.tv_sec &&
+         before.modified.tv_nsec == after.modified.tv_nsec;
 }
 
-// The file just opened without blocking as `fd` (negative when opening failed, errno saying
-// why) must be a regular file before any byte is read; `status` receives its size and stamp.
-// The descriptor then blocks again: reads from a regular file may wait for the disk like any
-// other.
-std::expected<void, LoadError> check_regular(int fd, const std::filesystem::path& path,
-                                             struct stat& status) {
-  if (fd < 0) {
-    const int error = errno;
-    const LoadFailure kind = error == ENOENT ? LoadFailure::Missing : LoadFailure::CannotOpen;
-    return std::unexpected(LoadError{kind, "Open file failed : " + system_error_text(error)});
+LoadError open_error(const files::FileError& error, const std::filesystem::path& path) {
+  if (error.not_regular) {
+    return LoadError{LoadFailure::NotRegularFile, path.string() + " is not a regular file"};
   }
-  if (::fstat(fd, &status) != 0) return std::unexpected(read_error(system_error_text(errno)));
-  if (!S_ISREG(status.st_mode)) {
-    return std::unexpected(
-        LoadError{LoadFailure::NotRegularFile, path.string() + " is not a regular file"});
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return std::unexpected(read_error(system_error_text(errno)));
-  }
-  return {};
-}
-
-// Reads exactly `size` bytes from the start of the file into `text`; a file cut short while it
-// is read has changed.
-std::expected<void, LoadError> read_exactly(int fd, char* text, std::size_t size) {
-  std::size_t length = 0;
-  while (length < size) {
-    const ssize_t got = ::pread(fd, text + length, size - length, static_cast<off_t>(length));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(read_error(system_error_text(errno)));
-    if (got == 0) return std::unexpected(read_error(std::string(kChanged)));
-    length += static_cast<std::size_t>(got);
-  }
-  return {};
+  const LoadFailure kind = error.code == ENOENT ? LoadFailure::Missing : LoadFailure::CannotOpen;
+  return LoadError{kind, "Open file failed : " + error.text()};
 }
 
 // A file that grew, or was rewritten in place, since it was measured as `before` is not one
 // consistent document either.
-std::expected<void, LoadError> check_unchanged(int fd, const struct stat& before) {
+std::expected<void, LoadError> check_unchanged(files::ReadableFile& file) {
+  const files::FileInfo& before = file.opened();
   char probe = 0;
-  ssize_t more = 0;
-  do {
-    more = ::pread(fd, &probe, 1, static_cast<off_t>(before.st_size));
-  } while (more < 0 && errno == EINTR);
-  if (more < 0) return std::unexpected(read_error(system_error_text(errno)));
-  struct stat after {};
-  if (::fstat(fd, &after) != 0) return std::unexpected(read_error(system_error_text(errno)));
-  if (more > 0 || !same_stamp(before, after)) {
-    return std::unexpected(read_error(std::string(kChanged)));
-  }
+  const auto more = file.read_at(static_cast<std::uint64_t>(before.size), {&probe, 1});
+  if (!more) return std::unexpected(read_error(more.error()));
+  const auto after = file.current();
+  if (!after) return std::unexpected(read_error(after.error()));
+  if (*more > 0 || !same_stamp(before, *after)) return std::unexpected(changed());
   return {};
 }
 
 }  // namespace
 
 std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& path,
-                                                  const BeforeRead& before_read) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat before {};
-  if (auto regular = check_regular(fd.get(), path, before); !regular) {
-    return std::unexpected(std::move(regular.error()));
-  }
+                                                  const BeforeRead& before_read,
+                                                  files::FileSystem& file_system) {
+  auto file = file_system.open_regular(path);
+  if (!file) return std::unexpected(open_error(file.error(), path));
   if (before_read) before_read();
 
-  const auto size = static_cast<std::size_t>(before.st_size);
+  const auto size = static_cast<std::size_t>((*file)->opened().size);
   simdjson::padded_string buffer(size + 2);
-  if (buffer.data() == nullptr) return std::unexpected(read_error(system_error_text(ENOMEM)));
+  if (buffer.data() == nullptr) return std::unexpected(read_error(files::FileError{ENOMEM}));
   char* const text = buffer.data() + 1;
-  if (auto read = read_exactly(fd.get(), text, size); !read) return std::unexpected(read.error());
-  if (auto same = check_unchanged(fd.get(), before); !same) return std::unexpected(same.error());
+  // A file cut short while it is read has changed.
+  const auto got = files::read_up_to(**file, 0, {text, size});
+  if (!got) return std::unexpected(read_error(got.error()));
+  if (*got < size) return std::unexpected(changed());
+  if (auto same = check_unchanged(**file); !same) return std::unexpected(same.error());
 
   buffer.data()[0] = '[';
   text[size] = ']';

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_system.hpp"
 #include "ledger/book_repo.hpp"
 
 namespace ledger::detail {
@@ -24,8 +25,9 @@ class FileText {
   // Failures: Missing or CannotOpen ("Open file failed : <reason>"), NotRegularFile
   // ("<path> is not a regular file"), CannotRead (the reason; a file that changed while it was
   // read is "file changed while reading").
-  static std::expected<FileText, LoadError> read(const std::filesystem::path& path,
-                                                 const BeforeRead& before_read = {});
+  static std::expected<FileText, LoadError> read(
+      const std::filesystem::path& path, const BeforeRead& before_read = {},
+      files::FileSystem& file_system = files::posix_file_system());
 
   std::string_view text() const { return {buffer_.data() + 1, length_}; }
   simdjson::padded_string_view wrapped() const {

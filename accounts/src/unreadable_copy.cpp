@@ -2,16 +2,11 @@
 // the folder is searched for a copy with the same bytes first.
 #include "ledger/unreadable_copy.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <optional>
 
-#include "ledger/file_io.hpp"
+#include "files/file_system.hpp"
 #include "ledger/folder.hpp"
 
 namespace ledger {
@@ -20,30 +15,22 @@ namespace {
 
 // Whether the regular file at `path` holds exactly `bytes`. Anything that cannot be read, or
 // is not a regular file, does not match.
-bool holds_exactly(const std::filesystem::path& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return false;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::size_t>(info.st_size) != bytes.size()) {
-    return false;
-  }
-  char chunk[1 << 16];
+bool holds_exactly(files::FileSystem& file_system, const std::filesystem::path& path,
+                   std::string_view bytes) {
+  auto file = file_system.open_regular(path);
+  if (!file || static_cast<std::size_t>((*file)->opened().size) != bytes.size()) return false;
   std::size_t offset = 0;
-  for (;;) {
-    const ssize_t got = ::pread(fd.get(), chunk, sizeof chunk, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return offset == bytes.size();
-    const auto length = static_cast<std::size_t>(got);
-    if (offset + length > bytes.size() || std::memcmp(chunk, bytes.data() + offset, length) != 0) {
-      return false;
-    }
-    offset += length;
-  }
+  bool same = true;
+  const auto read = files::read_pieces(**file, [&](std::string_view piece) {
+    same = offset + piece.size() <= bytes.size() && bytes.substr(offset, piece.size()) == piece;
+    offset += piece.size();
+    return same;
+  });
+  return read && same && offset == bytes.size();
 }
 
-std::optional<std::filesystem::path> earlier_copy(const std::filesystem::path& file,
+std::optional<std::filesystem::path> earlier_copy(files::FileSystem& file_system,
+                                                  const std::filesystem::path& file,
                                                   std::string_view bytes) {
   const std::string file_name = file.filename().string();
   const std::string prefix = file_name + ".unreadable-";
@@ -53,7 +40,7 @@ std::optional<std::filesystem::path> earlier_copy(const std::filesystem::path& f
     if (!name.starts_with(prefix)) continue;
     // Named as a new copy would be, so the console line reads the same either way.
     const std::filesystem::path copy(file.string() + name.substr(file_name.size()));
-    if (holds_exactly(copy, bytes)) return copy;
+    if (holds_exactly(file_system, copy, bytes)) return copy;
   }
   return std::nullopt;
 }
@@ -71,32 +58,32 @@ std::string local_stamp() {
 }  // namespace
 
 std::expected<KeptCopy, std::string> keep_unreadable_copy(const std::filesystem::path& file,
-                                                          std::string_view bytes) {
-  if (auto earlier = earlier_copy(file, bytes)) return KeptCopy{std::move(*earlier), true};
+                                                          std::string_view bytes,
+                                                          files::FileSystem& file_system) {
+  if (auto earlier = earlier_copy(file_system, file, bytes))
+    return KeptCopy{std::move(*earlier), true};
 
   const std::string base = file.string() + ".unreadable-" + local_stamp();
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-    Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!fd.valid()) {
-      if (errno == EEXIST) continue;
-      return std::unexpected(name + ": " + system_error_text(errno));
+    auto created = file_system.create_exclusive(name, 0600);
+    if (!created) {
+      if (created.error().code == EEXIST) continue;
+      return std::unexpected(name + ": " + created.error().text());
     }
-    auto written = write_all(fd.get(), bytes);
-    if (written) written = sync_file(fd.get());
-    if (written) written = fd.close();
-    if (!written) {
-      ::unlink(name.c_str());
-      return std::unexpected(name + ": " + written.error());
-    }
+    files::WritableFile& copy = **created;
+    auto written = copy.append(bytes);
+    if (written) written = copy.sync();
+    if (written) written = copy.close();
     // The new name too must survive a crash: the caller goes on to replace the original.
-    if (auto synced = sync_folder(file.parent_path()); !synced) {
-      ::unlink(name.c_str());
-      return std::unexpected(name + ": " + synced.error());
+    if (written) written = file_system.sync_folder(file.parent_path());
+    if (!written) {
+      (void)file_system.remove(name);
+      return std::unexpected(name + ": " + written.error().text());
     }
     return KeptCopy{std::filesystem::path(name), false};
   }
-  return std::unexpected(base + ": " + system_error_text(EEXIST));
+  return std::unexpected(base + ": " + files::system_error_text(EEXIST));
 }
 
 }  // namespace ledger

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ledger/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace ledger {
 namespace {
@@ -39,7 +39,7 @@ constexpr std::array<std::uint8_t, 16> kPlainAt = {0,  2,  4,  6,  8,  10, 12, 1
                                                    16, 18, 20, 22, 24, 26, 28, 30};
 
 bool fill_from_urandom(std::uint8_t* out, std::size_t size) {
-  const Fd fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+  const files::Fd fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return false;
   std::size_t done = 0;
   while (done < size) {

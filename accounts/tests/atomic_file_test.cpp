@@ -1,4 +1,4 @@
-#include "ledger/atomic_file.hpp"
+#include "files/atomic_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,13 +7,13 @@
 
 #include "ledger_test_support.hpp"
 
-namespace ledger {
+namespace files {
 namespace {
 
-using testing_support::names_in;
-using testing_support::read_file;
-using testing_support::TempDir;
-using testing_support::write_file;
+using ledger::testing_support::names_in;
+using ledger::testing_support::read_file;
+using ledger::testing_support::TempDir;
+using ledger::testing_support::write_file;
 
 ContentWriter pieces(std::vector<std::string> parts) {
   return [parts](FileSink& sink) -> std::expected<void, std::string> {
@@ -59,7 +59,10 @@ TEST(AtomicFileTest, PermissionsAreKeptOrExactlyThoseAskedFor) {
       ASSERT_TRUE(write_file(target, "old").has_value());
       std::filesystem::permissions(target, std::filesystem::perms(*c.existing));
     }
-    ASSERT_TRUE(write_file_atomically(target, pieces({"new"}), c.asked).has_value());
+    ASSERT_TRUE(write_file_atomically(
+                    target, pieces({"new"}),
+                    {.file_system = &posix_file_system(), .mode = c.asked, .before_replacing = {}})
+                    .has_value());
     EXPECT_EQ(read_file(target), "new");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(c.expected));
   }
@@ -133,4 +136,4 @@ TEST(AtomicFileTest, NothingButARegularFileIsReplaced) {
 }
 
 }  // namespace
-}  // namespace ledger
+}  // namespace files

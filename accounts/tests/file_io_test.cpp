@@ -1,4 +1,4 @@
-#include "ledger/file_io.hpp"
+#include "files/file_io.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@ namespace ledger {
 namespace {
 
 using namespace testing_support;
+using namespace files;
 
 // Whether the descriptor number is open in this process.
 bool open_now(int fd) { return ::fcntl(fd, F_GETFD) != -1; }

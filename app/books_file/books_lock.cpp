@@ -1,11 +1,5 @@
 #include "books_file/books_lock.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <thread>
 
 namespace quorvale {
@@ -14,18 +8,15 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryEvery{25};
 
-// A lock file another user made may be read-only to us; flock works on either.
-int open_lock_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  return fd;
-}
-
 }  // namespace
 
 std::string held_elsewhere_message(const std::filesystem::path& books) {
   return "The books file " + books.string() +
          " is open in another Quorvale; close it there and try again.";
+}
+
+std::string cannot_lock_message(const std::filesystem::path& lock, const std::string& reason) {
+  return "Cannot lock the books file: " + lock.string() + ": " + reason;
 }
 
 std::filesystem::path BooksLock::lock_path(const std::filesystem::path& books) {
@@ -38,28 +29,29 @@ std::filesystem::path BooksLock::lock_path(const std::filesystem::path& books) {
 }
 
 std::expected<BooksLock, std::string> BooksLock::acquire(const std::filesystem::path& books,
-                                                         std::chrono::milliseconds wait) {
-  BooksLock lock(ledger::Fd(open_lock_file(lock_path(books))));
-  if (!lock.held()) return BooksLock();
+                                                         std::chrono::milliseconds wait,
+                                                         files::FileSystem& file_system) {
+  const std::filesystem::path path = lock_path(books);
   const auto give_up = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (::flock(lock.fd_.get(), LOCK_EX | LOCK_NB) == 0) return lock;
-    if (errno == EINTR) continue;
-    // A file system without flock support cannot be shared safely either way; carry on as
-    // the only writer rather than refusing the user's own books.
-    if (errno != EWOULDBLOCK) return BooksLock();
+    auto lock = file_system.lock(path);
+    if (lock) return BooksLock(std::move(*lock));
+    // A lock that cannot be taken at all (no flock on this file system, a lock file that is a
+    // link or a folder, one we may not open) guards nothing: writing anyway could lose another
+    // writer's changes, so the books are refused with the reason.
+    if (!lock.error().held_elsewhere) {
+      return std::unexpected(cannot_lock_message(path, lock.error().error.text()));
+    }
     if (std::chrono::steady_clock::now() >= give_up) break;
     std::this_thread::sleep_for(kRetryEvery);
   }
   return std::unexpected(held_elsewhere_message(books));
 }
 
-bool BooksLock::guards(const std::filesystem::path& books) const {
-  if (!fd_.valid()) return false;
-  struct stat mine {};
-  struct stat theirs {};
-  return ::fstat(fd_.get(), &mine) == 0 && ::stat(lock_path(books).c_str(), &theirs) == 0 &&
-         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+bool BooksLock::guards(const std::filesystem::path& books, files::FileSystem& file_system) const {
+  if (!held()) return false;
+  const auto theirs = file_system.info(lock_path(books));
+  return theirs && files::same_file(lock_.info(), *theirs);
 }
 
 }  // namespace quorvale

@@ -1,13 +1,9 @@
 #include "books_file/file_stamp.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-
-#include "ledger/file_io.hpp"
 
 namespace quorvale {
 
@@ -40,13 +36,13 @@ bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-FileStamp from_stat(const struct stat& info) {
+FileStamp from_info(const files::FileInfo& info) {
   FileStamp stamp;
-  stamp.device = info.st_dev;
-  stamp.inode = info.st_ino;
-  stamp.size = info.st_size;
-  stamp.modified = info.st_mtim;
-  stamp.changed = info.st_ctim;
+  stamp.device = info.device;
+  stamp.inode = info.inode;
+  stamp.size = info.size;
+  stamp.modified = info.modified;
+  stamp.changed = info.changed;
   stamp.taken = now();
   return stamp;
 }
@@ -81,10 +77,11 @@ ContentDigest DigestBuilder::finish() {
   return digest;
 }
 
-std::optional<FileStamp> stat_file(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return from_stat(info);
+std::optional<FileStamp> stat_file(const std::filesystem::path& path,
+                                   files::FileSystem& file_system) {
+  const auto info = file_system.info(path);
+  if (!info) return std::nullopt;
+  return from_info(*info);
 }
 
 bool same_state(const FileStamp& a, const FileStamp& b) {
@@ -92,43 +89,38 @@ bool same_state(const FileStamp& a, const FileStamp& b) {
          same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
 }
 
-std::optional<FileStamp> stamp_file(const std::filesystem::path& path, int* error) {
-  const auto fail = [&] {
-    if (error != nullptr) *error = errno;
+std::optional<FileStamp> stamp_file(const std::filesystem::path& path, int* error,
+                                    files::FileSystem& file_system) {
+  const auto fail = [&](const files::FileError& failure) {
+    if (error != nullptr) *error = failure.not_regular ? EINVAL : failure.code;
     return std::nullopt;
   };
-  struct stat before {};
-  if (::stat(path.c_str(), &before) != 0) return fail();
-  const ledger::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return fail();
+  const auto before = file_system.info(path);
+  if (!before) return fail(before.error());
+  auto file = file_system.open_regular(path);
+  if (!file) return fail(file.error());
   DigestBuilder digest;
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail();
-    }
-    digest.add(std::string_view(chunk, static_cast<std::size_t>(got)));
-  }
-  struct stat after {};
-  if (::fstat(fd.get(), &after) != 0) return fail();
-  FileStamp stamp = from_stat(after);
+  const auto read = files::read_pieces(**file, [&](std::string_view piece) {
+    digest.add(piece);
+    return true;
+  });
+  if (!read) return fail(read.error());
+  const auto after = (*file)->current();
+  if (!after) return fail(after.error());
+  FileStamp stamp = from_info(*after);
   // Bytes read while the file was changing belong to no one state of it.
-  if (same_state(from_stat(before), stamp) &&
-      digest.size() == static_cast<std::uint64_t>(after.st_size)) {
+  if (same_state(from_info(*before), stamp) &&
+      digest.size() == static_cast<std::uint64_t>(after->size)) {
     stamp.digest = digest.finish();
   }
   return stamp;
 }
 
 FileStamp stamp_written(const std::filesystem::path& path, const ContentDigest& digest,
-                        std::uint64_t size) {
-  struct stat info {};
+                        std::uint64_t size, files::FileSystem& file_system) {
   FileStamp stamp;
-  if (::stat(path.c_str(), &info) == 0) {
-    stamp = from_stat(info);
+  if (const auto info = file_system.info(path)) {
+    stamp = from_info(*info);
   } else {
     stamp.size = static_cast<off_t>(size);  // identity unknown: the next check compares content
     stamp.taken = now();
@@ -137,17 +129,18 @@ FileStamp stamp_written(const std::filesystem::path& path, const ContentDigest& 
   return stamp;
 }
 
-bool unchanged_since(const std::filesystem::path& path, std::optional<FileStamp>& kept) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+bool unchanged_since(const std::filesystem::path& path, std::optional<FileStamp>& kept,
+                     files::FileSystem& file_system) {
+  const auto info = file_system.info(path);
+  if (!info) {
     // Nothing there to replace; and a folder that cannot be looked into fails the save itself.
     return true;
   }
   if (!kept) return false;  // a file appeared where there was none
-  const FileStamp current = from_stat(info);
+  const FileStamp current = from_info(*info);
   if (same_state(current, *kept) && !suspect(*kept)) return true;
   if (current.size != kept->size || !kept->digest) return false;
-  auto fresh = stamp_file(path);
+  auto fresh = stamp_file(path, nullptr, file_system);
   if (!fresh || !fresh->digest || *fresh->digest != *kept->digest) return false;
   kept = std::move(*fresh);
   return true;

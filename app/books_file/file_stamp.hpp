@@ -14,6 +14,8 @@
 #include <optional>
 #include <string_view>
 
+#include "files/file_system.hpp"
+
 namespace quorvale {
 
 using ContentDigest = std::array<unsigned char, 16>;
@@ -44,22 +46,26 @@ struct FileStamp {
 };
 
 // The file's identity, size and times, without reading it (no digest).
-std::optional<FileStamp> stat_file(const std::filesystem::path& path);
+std::optional<FileStamp> stat_file(const std::filesystem::path& path,
+                                   files::FileSystem& file_system = files::posix_file_system());
 // Whether two stamps describe one state of a file: identity, size and both times agree.
 bool same_state(const FileStamp& a, const FileStamp& b);
 
 // Reads the file at `path` once to stamp it. No value: there is no file there, or it cannot
 // be read (errno in `error` when given).
-std::optional<FileStamp> stamp_file(const std::filesystem::path& path, int* error = nullptr);
+std::optional<FileStamp> stamp_file(const std::filesystem::path& path, int* error = nullptr,
+                                    files::FileSystem& file_system = files::posix_file_system());
 
 // The stamp of a file just written with content of that digest and size; the stat is taken
 // now, and where it cannot be, a stamp that makes the next check read the file.
 FileStamp stamp_written(const std::filesystem::path& path, const ContentDigest& digest,
-                        std::uint64_t size);
+                        std::uint64_t size,
+                        files::FileSystem& file_system = files::posix_file_system());
 
 // Whether the file at `path` still holds what `kept` says (no file kept: that there is none).
 // A missing file counts as unchanged: writing it replaces nothing. When the times differ
 // but the content is the same (a rewrite of equal bytes, a touch), `kept` is brought up to date.
-bool unchanged_since(const std::filesystem::path& path, std::optional<FileStamp>& kept);
+bool unchanged_since(const std::filesystem::path& path, std::optional<FileStamp>& kept,
+                     files::FileSystem& file_system = files::posix_file_system());
 
 }  // namespace quorvale

@@ -6,8 +6,8 @@
 #include "books_file/stale_temporaries.hpp"
 #include "console/console.hpp"
 #include "console/debug_text.hpp"
+#include "files/file_io.hpp"
 #include "ledger/book_repo.hpp"
-#include "ledger/file_io.hpp"
 #include "ledger/unreadable_copy.hpp"
 
 namespace quorvale {
@@ -33,7 +33,7 @@ std::expected<Config, NoConfig> read_settings(const std::filesystem::path& setti
     }
     const std::string reason = text.error().not_regular
                                    ? settings.string() + " is not a regular file"
-                                   : ledger::system_error_text(text.error().code);
+                                   : files::system_error_text(text.error().code);
     return std::unexpected(NoConfig{true, std::unexpected(reason)});
   }
   if (!simdjson::validate_utf8(*text)) return std::unexpected(NoConfig{true, std::move(*text)});
@@ -130,6 +130,12 @@ std::string changed_outside_message(const std::string& path) {
          "disk (your change is lost) or save yours as a copy.";
 }
 
+std::string linked_books_message(const std::string& path, std::uint64_t names) {
+  return "The books file " + path + " has " + std::to_string(names) +
+         " names (hard links): a save would replace only one of them and part the books in two. "
+         "Keep one name (remove the other links) and open it again.";
+}
+
 std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console,
                                                            LockPolicy policy) {
   const auto dirs = setup_app_directories(console);
@@ -189,8 +195,8 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
     start_without_books();
     return repo;
   }
-  // Another Quorvale has these books: start as if none were known (settings.json keeps them for
-  // the next start).
+  // Another Quorvale has these books, or they cannot be locked or have a second name: start as
+  // if none were known (settings.json keeps them for the next start).
   console_line(console, opened.error());
   repo.start_notice = opened.error();
   repo.config.last_file = FileDetails{};
@@ -201,11 +207,19 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
 std::expected<void, std::string> Repo::open_books(const std::filesystem::path& path,
                                                   Opening opening, const BooksReader& read,
                                                   const Preparation& prepare) {
-  const bool reopening = lock.guards(path);
+  const bool reopening = lock.guards(path, *file_system);
   BooksLock fresh;
   if (!reopening) {
-    auto acquired = BooksLock::acquire(path, lock_wait);
-    if (!acquired) return std::unexpected(acquired.error());
+    auto acquired = BooksLock::acquire(path, lock_wait, *file_system);
+    if (!acquired) {
+      // Books in a folder that is not there cannot be read either, and their reading says why
+      // more plainly than the lock does.
+      const auto folder = file_system->info(BooksLock::lock_path(path).parent_path());
+      if (!folder || !folder->folder) {
+        if (auto unread = read(path); !unread) return std::unexpected(unread.error());
+      }
+      return std::unexpected(acquired.error());
+    }
     fresh = std::move(*acquired);
     // Without the lock another process may be saving, and a temporary may be its own.
     if (fresh.held()) report_removed_temporaries(path, *console);
@@ -213,10 +227,14 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
     report_removed_temporaries(path, *console);
   }
 
-  const auto before = stat_file(path);
+  // The lock sits beside one name; another name of the same file would take another lock.
+  const auto before = stat_file(path, *file_system);
+  if (const auto names = linked_names(path); names > 1) {
+    return std::unexpected(linked_books_message(path.string(), names));
+  }
   auto read_books = read(path);
   if (!read_books) return std::unexpected(read_books.error());
-  auto stamp = stamp_file(path);
+  auto stamp = stamp_file(path, nullptr, *file_system);
   // What was read is tied to the stamp only if the file did not change meanwhile (a file made
   // by `read` itself had no earlier state).
   if (stamp && opening == Opening::Existing && !(before && same_state(*before, *stamp))) {
@@ -239,6 +257,12 @@ std::expected<void, std::string> Repo::open_books(const std::filesystem::path& p
   return {};
 }
 
+std::uint64_t Repo::linked_names(const std::filesystem::path& path) const {
+  const auto info = file_system->info(path);
+  // Only a regular file is ever replaced; a folder's links are its entries.
+  return info && info->regular ? static_cast<std::uint64_t>(info->links) : 0;
+}
+
 std::expected<void, std::string> Repo::save_books() {
   const std::string& path = config.last_file.path;
   if (path.empty()) {
@@ -247,12 +271,28 @@ std::expected<void, std::string> Repo::save_books() {
   // Everything that may allocate comes before the file is replaced: once it is, nothing may
   // fail and leave the books in memory behind what is on disk.
   const std::filesystem::path file = path;
-  if (!unchanged_since(file, on_disk)) return std::unexpected(changed_outside_message(path));
+  if (!unchanged_since(file, on_disk, *file_system)) {
+    return std::unexpected(changed_outside_message(path));
+  }
+  if (const auto names = linked_names(file); names > 1) {
+    return std::unexpected(linked_books_message(path, names));
+  }
   DigestBuilder digest;
-  auto saved = ledger::save_books(file, books, [&](std::string_view bytes) { digest.add(bytes); });
+  // A save takes long enough with large books for another program to write the file
+  // meanwhile: the last look comes after the new file is on disk, just before it replaces it.
+  bool changed_meanwhile = false;
+  const ledger::SaveBooks how{.file_system = file_system,
+                              .watch = [&](std::string_view bytes) { digest.add(bytes); },
+                              .before_replacing = [&]() -> std::expected<void, std::string> {
+                                if (unchanged_since(file, on_disk, *file_system)) return {};
+                                changed_meanwhile = true;
+                                return std::unexpected(changed_outside_message(path));
+                              }};
+  auto saved = ledger::save_books(file, books, how);
+  if (!saved && changed_meanwhile) return std::unexpected(saved.error());
   if (!saved) return std::unexpected(unsaved_change_message(path, saved.error(), keeps_changes));
   const std::uint64_t size = digest.size();
-  on_disk = stamp_written(file, digest.finish(), size);
+  on_disk = stamp_written(file, digest.finish(), size, *file_system);
   unsaved_change = false;
   return {};
 }

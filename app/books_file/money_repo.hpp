@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "books_file/books_lock.hpp"
 #include "books_file/file_stamp.hpp"
 #include "books_file/undo_history.hpp"
+#include "files/file_system.hpp"
 #include "ledger/books.hpp"
 #include "ledger/error.hpp"
 #include "ledger/register_window.hpp"
@@ -44,6 +46,10 @@ struct UnreadableBooks {
   friend bool operator==(const UnreadableBooks&, const UnreadableBooks&) = default;
 };
 
+// "The books file <path> has <n> names (hard links): ..." A save replaces one name only, so
+// two names of one books file would part into two books.
+std::string linked_books_message(const std::string& path, std::uint64_t names);
+
 struct Repo {
   ledger::Books books;
   Config config;                     // config.last_file.path is where the open books are saved
@@ -70,15 +76,17 @@ struct Repo {
   // Where this state's console lines go: the stream start-up was given. It is set before any
   // command runs and never changes afterwards, so commands read it without the lock.
   std::ostream* console = &std::cout;
+  // Every file this state reads, writes or locks goes through here; tests put in one that fails.
+  files::FileSystem* file_system = &files::posix_file_system();
 
   // Prepares the directories, reads settings.json (or writes a first-run one) and loads the
-  // last books file under its lock. Last books that another Quorvale holds are not opened: the
-  // state starts as if no books file were known, with the reason in start_notice and on the
-  // console. Likewise a last books file that exists but cannot be loaded: the state then has
-  // empty books and no books file (nothing is saved until books are opened or created), and a
-  // console line says why. One that is read but does not parse is also kept as a copy beside
-  // itself (`unreadable`), which the notice names. Console lines go to `console`, now and in
-  // every later command.
+  // last books file under its lock. Last books that another Quorvale holds, whose lock cannot
+  // be taken, or that have a second name are not opened: the state starts as if no books file
+  // were known, with the reason in start_notice and on the console. Likewise a last books file
+  // that exists but cannot be loaded: the state then has empty books and no books file (nothing
+  // is saved until books are opened or created), and a console line says why. One that is read
+  // but does not parse is also kept as a copy beside itself (`unreadable`), which the notice
+  // names. Console lines go to `console`, now and in every later command.
   static std::expected<Repo, ledger::BooksError> load_startup(std::ostream& console,
                                                               LockPolicy policy = {});
 
@@ -86,8 +94,9 @@ struct Repo {
   using BooksReader =
       std::function<std::expected<ledger::Books, std::string>(const std::filesystem::path&)>;
   // Makes the books that `read` gives for `path` the open ones. The lock of `path` is taken
-  // first (the lock already held when it is the same file) and stale temporaries of the file
-  // are removed under it; only then is the lock of the books open before let go. When the lock
+  // first (the lock already held when it is the same file; a lock that cannot be taken, or a
+  // file with more than one name, refuses the books) and stale temporaries of the file are
+  // removed under it; only then is the lock of the books open before let go. When the lock
   // is refused or `read` fails, the open books stay open, locked and the save target. The
   // configuration is the caller's to update.
   // `prepare` sees the books read before anything changes; what it prepares (the caller's new
@@ -98,9 +107,15 @@ struct Repo {
                                               const Preparation& prepare = {});
 
   // Saves the whole books to the open file, unless the file changed outside since it was read
-  // or last written here (changed_outside_message; the change stays in memory). Other failures:
+  // or last written here (changed_outside_message; the change stays in memory), checked before
+  // writing and again once the new file is on disk, just before it replaces the old one. A
+  // file with more than one name is not replaced (linked_books_message). Other failures:
   // "The change is kept but the books file could not be saved: ..." with the reason.
   std::expected<void, std::string> save_books();
+
+ private:
+  // How many names the file at `path` has; 0 when there is none.
+  std::uint64_t linked_names(const std::filesystem::path& path) const;
 };
 
 }  // namespace quorvale

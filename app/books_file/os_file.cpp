@@ -1,37 +1,26 @@
 #include "books_file/os_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "ledger/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace quorvale {
 
-std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path) {
-  const ledger::Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!file.valid()) return std::unexpected(ReadFailure{true, errno});
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return std::unexpected(ReadFailure{false, errno});
-  if (!S_ISREG(info.st_mode)) return std::unexpected(ReadFailure{false, 0, true});
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return std::unexpected(ReadFailure{false, errno});
+std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path,
+                                                        files::FileSystem& file_system) {
+  auto file = file_system.open_regular(path);
+  if (!file) {
+    const files::FileError& error = file.error();
+    if (error.not_regular) return std::unexpected(ReadFailure{false, 0, true});
+    return std::unexpected(ReadFailure{true, error.code});
   }
   std::string content;
-  if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ReadFailure{false, errno});
-    }
-    content.append(chunk, static_cast<std::size_t>(got));
-  }
+  content.reserve(static_cast<std::size_t>((*file)->opened().size));
+  const auto read = files::read_pieces(**file, [&](std::string_view piece) {
+    content.append(piece);
+    return true;
+  });
+  if (!read) return std::unexpected(ReadFailure{false, read.error().code});
   return content;
 }
 
@@ -54,7 +43,7 @@ std::string error_kind(int code) {
 }
 
 std::string describe_os_error(int code) {
-  return ledger::system_error_text(code) + " (os error " + std::to_string(code) + ")";
+  return files::system_error_text(code) + " (os error " + std::to_string(code) + ")";
 }
 
 }  // namespace quorvale

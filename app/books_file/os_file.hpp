@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "files/file_system.hpp"
+
 namespace quorvale {
 
 struct ReadFailure {
@@ -14,9 +16,9 @@ struct ReadFailure {
   bool not_regular = false;  // a FIFO, a device or a folder: refused before any byte is read
 };
 
-// Only a regular file is read: it is opened without blocking (a FIFO with no writer would wait
-// forever, a device might never end) and checked first.
-std::expected<std::string, ReadFailure> read_whole_file(const std::filesystem::path& path);
+// Only a regular file is read (the file system refuses a FIFO or a device unread).
+std::expected<std::string, ReadFailure> read_whole_file(
+    const std::filesystem::path& path, files::FileSystem& file_system = files::posix_file_system());
 
 // The error's kind as one word: NotFound, PermissionDenied, IsADirectory, ...
 std::string error_kind(int code);

@@ -97,7 +97,7 @@ CommandResult new_file(Repo& repo, std::string name) {
   const auto path = repo.config.file_path(books_file_name(name));
   auto create = [&](const std::filesystem::path& at) -> std::expected<ledger::Books, std::string> {
     auto books = ledger::Books::build_empty(name);
-    if (auto created = ledger::new_books(at, books); !created) {
+    if (auto created = ledger::new_books(at, books, *repo.file_system); !created) {
       return std::unexpected(created.error().error);
     }
     return books;
@@ -134,7 +134,7 @@ CommandResult save_copy(Repo& repo) {
   const std::string base = (open.parent_path() / open.stem()).string() + "-copy-" + timestamp_now();
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string path = base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".json";
-    auto created = ledger::new_books(path, repo.books);
+    auto created = ledger::new_books(path, repo.books, *repo.file_system);
     if (created) {
       std::string answer;
       ledger::JsonWriter(answer).string(path);

@@ -7,7 +7,7 @@
 #include <charconv>
 
 #include "commands/json_fields.hpp"
-#include "ledger/atomic_file.hpp"
+#include "files/atomic_file.hpp"
 #include "ledger/json.hpp"
 #include "ledger/uuid.hpp"
 #include "startup/about.hpp"
@@ -161,8 +161,8 @@ std::expected<void, std::string> write_config(const std::filesystem::path& path,
     return std::unexpected(std::string("path contains invalid UTF-8 characters"));
   }
   const std::string content = to_json(config);
-  return ledger::write_file_atomically(path,
-                                       [&](ledger::FileSink& sink) { return sink.write(content); });
+  return files::write_file_atomically(path,
+                                      [&](files::FileSink& sink) { return sink.write(content); });
 }
 
 }  // namespace quorvale

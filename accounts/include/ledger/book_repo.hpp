@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/atomic_file.hpp"
+#include "files/file_system.hpp"
 #include "ledger/books.hpp"
 #include "ledger/error.hpp"
 
@@ -25,8 +27,9 @@ namespace ledger {
 // bytes is kept beside it as "<file>.unreadable-YYYYMMDD-HHMMSS" (a console line names it), so
 // no byte is lost when the fallback books are later saved to the same path. An earlier copy
 // with the same bytes is kept instead of a new one. If no copy can be kept, that is the failure.
-std::expected<Books, std::string> load_books(const std::filesystem::path& path,
-                                             std::ostream& console = std::cout);
+std::expected<Books, std::string> load_books(
+    const std::filesystem::path& path, std::ostream& console = std::cout,
+    files::FileSystem& file_system = files::posix_file_system());
 
 enum class LoadFailure { Missing, CannotOpen, NotRegularFile, CannotRead, NotBooks };
 struct LoadError {
@@ -36,19 +39,28 @@ struct LoadError {
   std::string message;
 };
 // For opening a file on the user's request: no fallback, every failure reported.
-std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path);
+std::expected<Books, LoadError> load_books_strict(
+    const std::filesystem::path& path, files::FileSystem& file_system = files::posix_file_system());
 
 // Rewrites the whole file atomically (temporary file in the same folder, flush, rename);
 // a failure leaves the previous file intact. A symbolic link is saved through: its target is
 // replaced and the link stays. The error is the I/O error's text.
-std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books);
-// The same, handing every byte written to `watch` as well (to digest what is now on disk).
+struct SaveBooks {
+  files::FileSystem* file_system = &files::posix_file_system();
+  // Handed every byte written as well (to digest what is now on disk).
+  std::function<void(std::string_view)> watch;
+  // Asked once the new file is on disk, just before it replaces the old one; its error stops
+  // the save and leaves the old file as it is.
+  files::BeforeReplacing before_replacing;
+};
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books,
-                                            const std::function<void(std::string_view)>& watch);
+                                            const SaveBooks& how = {});
 
 // Creates a new file; refuses an existing one ("A file using this name already exists"),
 // other failures "Error while creating file: " and the system's description. A failure while
 // writing the content removes the new file and is reported ("Error while writing file: ...").
-std::expected<void, BooksError> new_books(const std::filesystem::path& path, const Books& books);
+std::expected<void, BooksError> new_books(
+    const std::filesystem::path& path, const Books& books,
+    files::FileSystem& file_system = files::posix_file_system());
 
 }  // namespace ledger

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_system.hpp"
+
 namespace ledger {
 
 struct KeptCopy {
@@ -18,7 +20,8 @@ struct KeptCopy {
 // An existing "<file>.unreadable-*" beside `file` that holds exactly `bytes`, or else a new one
 // named from the local time that never replaces another file, synced to disk with its folder.
 // The error names the copy that could not be written and why.
-std::expected<KeptCopy, std::string> keep_unreadable_copy(const std::filesystem::path& file,
-                                                          std::string_view bytes);
+std::expected<KeptCopy, std::string> keep_unreadable_copy(
+    const std::filesystem::path& file, std::string_view bytes,
+    files::FileSystem& file_system = files::posix_file_system());
 
 }  // namespace ledger

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "files/atomic_file.hpp"
+#include "files/file_io.hpp"
 #include "https_client.hpp"
-#include "ledger/atomic_file.hpp"
-#include "ledger/file_io.hpp"
 #include "semver.hpp"
 
 namespace quorvale::shell {
@@ -74,8 +74,9 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
                                                     std::string_view contents) {
   // The rename swaps the directory entry at once: the running program keeps its old file open,
   // and anyone starting the path gets either the old or the new executable, never a mix.
-  return ledger::write_file_atomically(
-      target, [&](ledger::FileSink& sink) { return sink.write(contents); }, 0755);
+  return files::write_file_atomically(
+      target, [&](files::FileSink& sink) { return sink.write(contents); },
+      {.file_system = &files::posix_file_system(), .mode = 0755, .before_replacing = {}});
 }
 
 std::expected<void, std::string> exec_restart(const std::filesystem::path& executable) {
@@ -95,7 +96,7 @@ std::expected<void, std::string> exec_restart(const std::filesystem::path& execu
   argv.push_back(nullptr);
   ::execv(executable.c_str(), argv.data());
   return std::unexpected("cannot restart " + executable.string() + ": " +
-                         ledger::system_error_text(errno));
+                         files::system_error_text(errno));
 }
 
 void start_update_check(UpdaterSettings settings, std::shared_ptr<UpdateDialogs> dialogs) {

@@ -1,9 +1,8 @@
 // Atomic file replacement on POSIX: the content goes to a temporary file in the target's
 // folder (so the rename stays on one file system), is flushed to disk, then renamed over the
 // target. Until the rename the old file is untouched; after it the new one is complete.
-#include "ledger/atomic_file.hpp"
+#include "files/atomic_file.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,30 +10,24 @@
 #include <random>
 #include <utility>
 
-#include "ledger/file_io.hpp"
+#include "files/file_io.hpp"
+#include "files/file_system.hpp"
 
-namespace ledger {
+namespace files {
 
 namespace {
 
-class FdSink final : public FileSink {
+class FileSinkOf final : public FileSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  explicit FileSinkOf(WritableFile& file) : file_(file) {}
   std::expected<void, std::string> write(std::string_view bytes) override {
-    auto written = write_all(fd_, bytes);
-    if (!written) return written;
-    // Starts the disk write of this piece now, while the next one is being produced, so the
-    // closing fsync waits for little more than the last piece. Only a hint: the fsync still
-    // decides, and reports, whether everything reached the disk.
-    ::sync_file_range(fd_, static_cast<off_t>(offset_), static_cast<off_t>(bytes.size()),
-                      SYNC_FILE_RANGE_WRITE);
-    offset_ += bytes.size();
-    return written;
+    auto written = file_.append(bytes);
+    if (!written) return std::unexpected(written.error().text());
+    return {};
   }
 
  private:
-  int fd_;
-  std::size_t offset_ = 0;
+  WritableFile& file_;
 };
 
 // ".<name>.tmp-<16 hex digits>": hidden, beside the target, unlikely to collide.
@@ -67,11 +60,25 @@ std::expected<std::filesystem::path, std::string> final_target(std::filesystem::
                          system_error_text(ELOOP));
 }
 
+// Closed and removed again unless renamed into place, also when the content writer throws
+// (out of memory), so no temporary is left behind.
+struct Temporary {
+  FileSystem& files;
+  std::filesystem::path path;
+  std::unique_ptr<WritableFile> file;
+  bool placed = false;
+  ~Temporary() {
+    file.reset();
+    if (!placed && !path.empty()) (void)files.remove(path);
+  }
+};
+
 }  // namespace
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& given,
                                                        const ContentWriter& content,
-                                                       std::optional<unsigned> wanted_mode) {
+                                                       const AtomicWrite& how) {
+  FileSystem& files = *how.file_system;
   const auto target = final_target(given);
   if (!target) return std::unexpected(target.error());
   const std::filesystem::path& path = *target;
@@ -80,70 +87,68 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
 
   // Unless told otherwise, an existing file keeps its permissions and a new one gets the usual
   // 0666 less the umask.
-  mode_t mode = wanted_mode ? static_cast<mode_t>(*wanted_mode & 07777) : 0666;
-  bool set_mode = wanted_mode.has_value();
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) {
+  unsigned mode = how.mode ? *how.mode & 07777 : 0666;
+  bool set_mode = how.mode.has_value();
+  if (const auto existing = files.info(path)) {
     // A FIFO, a device or a folder is not replaced by a file.
-    if (!S_ISREG(existing.st_mode)) {
+    if (!existing->regular) {
       return std::unexpected(
           "Cannot replace " + path.string() + ": " +
-          (S_ISDIR(existing.st_mode) ? system_error_text(EISDIR) : "it is not a regular file"));
+          (existing->folder ? system_error_text(EISDIR) : "it is not a regular file"));
     }
-    if (!wanted_mode) {
-      mode = existing.st_mode & 07777;
+    if (!how.mode) {
+      mode = existing->permissions;
       set_mode = true;
     }
   }
 
-  // Closed and removed again unless renamed into place, also when the content writer throws
-  // (out of memory), so no temporary is left behind.
-  struct Temporary {
-    std::filesystem::path path;
-    Fd fd;
-    bool placed = false;
-    ~Temporary() {
-      if (!placed && !path.empty()) ::unlink(path.c_str());
-    }
-  } temporary;
-  int open_error = 0;
-  for (int attempt = 0; attempt < 16 && !temporary.fd.valid(); ++attempt) {
+  Temporary temporary{files, {}, nullptr};
+  FileError open_error;
+  for (int attempt = 0; attempt < 16 && !temporary.file; ++attempt) {
     temporary.path = temporary_beside(path, random);
-    temporary.fd =
-        Fd(::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (temporary.fd.valid()) break;
-    open_error = errno;
+    auto created = files.create_exclusive(temporary.path, mode);
+    if (created) {
+      temporary.file = std::move(*created);
+      break;
+    }
+    open_error = created.error();
     temporary.path.clear();  // not ours to remove: someone else's, or never created
-    if (open_error != EEXIST) break;
+    if (open_error.code != EEXIST) break;
   }
-  if (!temporary.fd.valid()) {
+  if (!temporary.file) {
     return std::unexpected("Cannot create a temporary file beside " + path.string() + ": " +
-                           system_error_text(open_error));
+                           open_error.text());
   }
 
-  if (set_mode && ::fchmod(temporary.fd.get(), mode) != 0) {
-    return std::unexpected("Cannot set the permissions of " + temporary.path.string() + ": " +
-                           system_error_text(errno));
+  if (set_mode) {
+    if (auto changed = temporary.file->set_mode(mode); !changed) {
+      return std::unexpected("Cannot set the permissions of " + temporary.path.string() + ": " +
+                             changed.error().text());
+    }
   }
-  FdSink sink(temporary.fd.get());
+  FileSinkOf sink(*temporary.file);
   if (auto written = content(sink); !written) return written;
-  if (auto synced = sync_file(temporary.fd.get()); !synced) {
+  if (auto synced = temporary.file->sync(); !synced) {
     return std::unexpected("Cannot flush " + temporary.path.string() +
-                           " to disk: " + synced.error());
+                           " to disk: " + synced.error().text());
   }
-  if (auto closed = temporary.fd.close(); !closed) {
-    return std::unexpected("Cannot close " + temporary.path.string() + ": " + closed.error());
+  if (auto closed = temporary.file->close(); !closed) {
+    return std::unexpected("Cannot close " + temporary.path.string() + ": " +
+                           closed.error().text());
+  }
+  if (how.before_replacing) {
+    if (auto agreed = how.before_replacing(); !agreed) return agreed;
   }
   // Made before the rename: once the new file is in place nothing may fail.
   const std::filesystem::path folder = path.parent_path();
-  if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
-    return std::unexpected("Cannot replace " + path.string() + ": " + system_error_text(errno));
+  if (auto renamed = files.rename(temporary.path, path); !renamed) {
+    return std::unexpected("Cannot replace " + path.string() + ": " + renamed.error().text());
   }
   temporary.placed = true;
-  // So the rename itself survives a crash. Not reported: the new content is already in place,
-  // and an error now would tell the caller the write failed.
-  (void)sync_folder(folder);
+  // So the rename itself survives a power loss. Not reported: the new content is already in
+  // place, and an error now would tell the caller the write failed.
+  (void)files.sync_folder(folder);
   return {};
 }
 
-}  // namespace ledger
+}  // namespace files

@@ -1,14 +1,15 @@
-// The one set of POSIX file helpers: an owned descriptor, whole writes, the system's text for
-// an error number and a folder synced to disk. The books file, settings.json, statements and
-// the updater's new executable all go through these, so each failure reads the same.
+// The POSIX basics under the FileSystem seam (file_system.hpp): an owned descriptor, whole
+// writes, the system's text for an error number and a folder synced to disk, so each failure
+// reads the same wherever it happens.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
-namespace ledger {
+namespace files {
 
 // The system's text for an errno value: "No such file or directory".
 std::string system_error_text(int error);
@@ -26,6 +27,8 @@ class Fd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over to the caller, who closes it.
+  int release() { return std::exchange(fd_, -1); }
   // Closes now so the caller sees the error (a full disk can surface only here).
   std::expected<void, std::string> close();
 
@@ -43,4 +46,4 @@ std::expected<void, std::string> sync_file(int fd);
 // crash. An empty path is the current folder. The error is the system's text.
 std::expected<void, std::string> sync_folder(const std::filesystem::path& folder);
 
-}  // namespace ledger
+}  // namespace files

@@ -1,4 +1,4 @@
-#include "ledger/file_io.hpp"
+#include "files/file_io.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-namespace ledger {
+namespace files {
 
 std::string system_error_text(int error) {
   char buffer[256];
@@ -58,4 +58,4 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
   return sync_file(fd.get());
 }
 
-}  // namespace ledger
+}  // namespace files
