@@ -108,7 +108,7 @@ TEST_F(SaveRaceTest, ABooksFileWithASecondNameIsRefusedSayingWhy) {
             linked_books_message(alias.string(), 2));
   const Finished refused = test_support::run(executable({"call", "add_account", kCash}));
   EXPECT_EQ(refused.status, 1);
-  EXPECT_TRUE(refused.err.ends_with("\n" + message + "\n")) << refused.err;
+  EXPECT_TRUE(refused.err == message + "\n") << refused.err;
   EXPECT_EQ(read_file(books_file()), books);
   EXPECT_EQ(read_file(alias), books);
 

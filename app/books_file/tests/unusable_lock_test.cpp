@@ -116,7 +116,7 @@ TEST_F(UnusableLockTest, EveryUnusableLockFileRefusesTheChangeWithTheReason) {
     const Finished refused = test_support::run(executable({"call", "add_account", kCash}));
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_TRUE(refused.err.ends_with("\n" + message + "\n")) << refused.err;
+    EXPECT_TRUE(refused.err == message + "\n") << refused.err;
 
     // A window or server starts without the books and says why; changes have nowhere to go.
     start();

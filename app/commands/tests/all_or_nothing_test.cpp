@@ -161,9 +161,9 @@ class AllOrNothingTest : public TempHome {
       // Answered, never thrown to the door that called, and said to be for want of memory (a
       // file read reports the system's "Cannot allocate memory" itself).
       EXPECT_FALSE(threw);
-      EXPECT_TRUE(result.error() == out_of_memory_message(command) ||
-                  result.error().find("allocate memory") != std::string::npos)
-          << result.error();
+      EXPECT_TRUE(result.error().message == out_of_memory_message(command) ||
+                  result.error().message.find("allocate memory") != std::string::npos)
+          << result.error().message;
       const Snapshot after = snapshot();
       EXPECT_EQ(after.books, before.books);
       EXPECT_EQ(after.config, before.config);

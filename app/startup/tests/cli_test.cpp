@@ -101,7 +101,7 @@ TEST_F(CliTest, FailuresHelpAndStartUp) {
       {{"--error-kind", "Accounts"}, "command Accounts not found\nerror kind: not_found\n"},
       {{"--error-kind", "transaction",
         R"({"transactionId":"6f9619ff-8b86-4011-b42d-00c04fc964ff"})"},
-       "\nTransaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\nerror kind: not_found\n"},
+       "Transaction 6f9619ff-8b86-4011-b42d-00c04fc964ff not found\nerror kind: not_found\n"},
       {{"--error-kind", "transaction", "{}"}, "\nerror kind: invalid_argument\n"},
   };
   for (const auto& k : kinds) {
