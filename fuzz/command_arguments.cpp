@@ -40,7 +40,7 @@ void remove_home() {
 
 void must(std::string_view command, std::string_view args) {
   if (auto result = quorvale::dispatch(*state, command, args); !result) {
-    setup_failed(std::string(command) + ": " + result.error());
+    setup_failed(std::string(command) + ": " + result.error().message);
   }
 }
 
