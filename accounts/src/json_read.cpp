@@ -449,8 +449,10 @@ bool read_object(Reader& r, od::value& v, std::string_view expected,
   return true;
 }
 
-template <class T>
-bool read_array(Reader& r, od::value& v, std::vector<T>& out) {
+// Each element of a JSON array read by `read_one` into a new element of `out`, in place; a
+// failure abandons the whole result anyway.
+template <class T, class ReadOne>
+bool read_each(Reader& r, od::value& v, std::vector<T>& out, ReadOne&& read_one) {
   const std::string_view token = token_of(v);
   if (token.empty() || token.front() != '[') return type_error(r, v, "a sequence");
   od::array array;
@@ -458,11 +460,18 @@ bool read_array(Reader& r, od::value& v, std::vector<T>& out) {
   for (auto element : array) {
     if (auto error = element.error()) return r.fail_parser(error);
     od::value&& item = std::move(element).value_unsafe();  // used in place: no copy
-    // Read in place; a failure abandons the whole result anyway.
-    if (!read_value(r, item, out.emplace_back())) return false;
-    if (r.release_step != 0) r.release_passed_text();
+    if (!read_one(item, out.emplace_back())) return false;
   }
   return true;
+}
+
+template <class T>
+bool read_array(Reader& r, od::value& v, std::vector<T>& out) {
+  return read_each(r, v, out, [&r](od::value& item, T& into) {
+    if (!read_value(r, item, into)) return false;
+    if (r.release_step != 0) r.release_passed_text();
+    return true;
+  });
 }
 
 // A column position: a count that is not negative.
@@ -483,16 +492,8 @@ bool read_column(Reader& r, od::value& v, std::optional<std::size_t>& out) {
 }
 
 bool read_columns(Reader& r, od::value& v, std::vector<std::size_t>& out) {
-  const std::string_view token = token_of(v);
-  if (token.empty() || token.front() != '[') return type_error(r, v, "a sequence");
-  od::array array;
-  if (auto error = v.get_array().get(array)) return r.fail_parser(error);
-  for (auto element : array) {
-    if (auto error = element.error()) return r.fail_parser(error);
-    od::value&& item = std::move(element).value_unsafe();
-    if (!read_column(r, item, out.emplace_back())) return false;
-  }
-  return true;
+  return read_each(r, v, out,
+                   [&r](od::value& item, std::size_t& into) { return read_column(r, item, into); });
 }
 
 // One of ',' ';' tab '|'.

@@ -136,54 +136,56 @@ std::expected<DateParam, std::string> date_param_from(std::string_view text) {
   return DateParam{*date};
 }
 
-std::expected<SeriesRangeParam, std::string> series_range_from(std::string_view text) {
-  auto fields = json::members<3>(text, {"start", "end", "step"}, "struct SeriesRange");
-  if (!fields) return std::unexpected(fields.error());
-  auto start = ledger::from_json<ledger::Date>((*fields)[0]);
+namespace {
+
+// A range's members, as `balance_series` and the reports take them.
+std::expected<ledger::SeriesRange, std::string> read_range(std::string_view start_text,
+                                                           std::string_view end_text,
+                                                           std::string_view step_text) {
+  auto start = ledger::from_json<ledger::Date>(start_text);
   if (!start) return std::unexpected(start.error());
-  auto end = ledger::from_json<ledger::Date>((*fields)[1]);
+  auto end = ledger::from_json<ledger::Date>(end_text);
   if (!end) return std::unexpected(end.error());
-  auto step_name = json::read_string((*fields)[2]);
+  auto step_name = json::read_string(step_text);
   if (!step_name) return std::unexpected(step_name.error());
   const auto step = ledger::from_name<ledger::SeriesStep>(*step_name);
   if (!step) {
     return std::unexpected(ledger::json_error::unknown_variant(
         *step_name, ledger::EnumNames<ledger::SeriesStep>::values));
   }
-  return SeriesRangeParam{ledger::SeriesRange{*start, *end, *step}};
+  return ledger::SeriesRange{*start, *end, *step};
 }
 
-namespace {
-
 std::expected<bool, std::string> read_flag(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\n')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
   if (text == "true") return true;
   if (text == "false") return false;
-  const std::string_view unquoted =
-      text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
-  return std::unexpected(
-      ledger::json_error::invalid_type(ledger::json_error::describe(text, unquoted), "a boolean"));
+  return std::unexpected(ledger::json_error::invalid_type(
+      ledger::json_error::describe(text, json::read_string(text).value_or("")), "a boolean"));
 }
 
 }  // namespace
+
+std::expected<SeriesRangeParam, std::string> series_range_from(std::string_view text) {
+  auto fields = json::members<3>(text, {"start", "end", "step"}, "struct SeriesRange");
+  if (!fields) return std::unexpected(fields.error());
+  auto range = read_range((*fields)[0], (*fields)[1], (*fields)[2]);
+  if (!range) return std::unexpected(range.error());
+  return SeriesRangeParam{*range};
+}
 
 std::expected<ReportParam, std::string> report_param_from(std::string_view text) {
   auto fields =
       json::members<5>(text, {"start", "end", "step", "projected", "idle"}, "struct Report");
   if (!fields) return std::unexpected(fields.error());
-  const std::string range_text = "{\"start\":" + std::string((*fields)[0]) +
-                                 ",\"end\":" + std::string((*fields)[1]) +
-                                 ",\"step\":" + std::string((*fields)[2]) + "}";
-  auto range = series_range_from(range_text);
+  auto range = read_range((*fields)[0], (*fields)[1], (*fields)[2]);
   if (!range) return std::unexpected(range.error());
   auto projected = read_flag((*fields)[3]);
   if (!projected) return std::unexpected(projected.error());
   auto idle = read_flag((*fields)[4]);
   if (!idle) return std::unexpected(idle.error());
   ledger::ReportOptions options{
-      range->range,
-      *projected ? ledger::Included::RecordedAndProjected : ledger::Included::RecordedOnly, *idle};
+      *range, *projected ? ledger::Included::RecordedAndProjected : ledger::Included::RecordedOnly,
+      *idle};
   return ReportParam{options};
 }
 
