@@ -33,6 +33,8 @@ std::expected<void, BooksError> delete_account(Books& books, const Uuid& id) {
     }
   }
   books.accounts.erase(found);
+  // A budget is nothing without its account.
+  std::erase_if(books.budgets, [&](const Budget& b) { return b.account_id == id; });
   return {};
 }
 

@@ -693,21 +693,55 @@ bool read_value(Reader& r, od::value& v, Rule& out) {
   });
 }
 
-bool read_value(Reader& r, od::value& v, Books& out) {
-  static constexpr std::array<std::string_view, 8> kNames = {
-      "id", "name", "version", "accounts", "scheduler", "transactions", "settings", "rules"};
-  return read_object(r, v, "struct Books", kNames, 1u << 7, [&](std::size_t i, od::value& m) {
+// A budget's months of their own: {"2027-03":"550.00"}.
+bool read_overrides(Reader& r, od::value& v, std::map<Month, Decimal>& out) {
+  const std::string_view token = token_of(v);
+  if (token.empty() || token.front() != '{') return type_error(r, v, "a map");
+  od::object object;
+  if (auto error = v.get_object().get(object)) return r.fail_parser(error);
+  for (auto member : object) {
+    if (auto error = member.error()) return r.fail_parser(error);
+    od::field&& field = std::move(member).value_unsafe();
+    std::string_view key;
+    if (!unescaped_key(r, field, key)) return false;
+    const auto month = Month::parse(key);
+    if (!month) return invalid_string(r, key, "a month such as 2027-03");
+    Decimal amount;
+    if (!read_value(r, field.value(), amount)) return false;
+    out.insert_or_assign(*month, amount);
+  }
+  return true;
+}
+
+bool read_value(Reader& r, od::value& v, Budget& out) {
+  static constexpr std::array<std::string_view, 3> kNames = {"account_id", "amount", "overrides"};
+  return read_object(r, v, "struct Budget", kNames, 1u << 2, [&](std::size_t i, od::value& m) {
     switch (i) {
-      case 0: return read_value(r, m, out.id);
-      case 1: return read_text(r, m, out.name);
-      case 2: return read_text(r, m, out.version);
-      case 3: return read_accounts(r, m, out.accounts);
-      case 4: return read_value(r, m, out.scheduler);
-      case 5: return read_array(r, m, out.transactions);
-      case 6: return read_value(r, m, out.settings);
-      default: return read_array(r, m, out.rules);
+      case 0: return read_value(r, m, out.account_id);
+      case 1: return read_value(r, m, out.amount);
+      default: return read_overrides(r, m, out.overrides);
     }
   });
+}
+
+bool read_value(Reader& r, od::value& v, Books& out) {
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "id",           "name",     "version", "accounts", "scheduler",
+      "transactions", "settings", "rules",   "budgets"};
+  return read_object(r, v, "struct Books", kNames, 1u << 7 | 1u << 8,
+                     [&](std::size_t i, od::value& m) {
+                       switch (i) {
+                         case 0: return read_value(r, m, out.id);
+                         case 1: return read_text(r, m, out.name);
+                         case 2: return read_text(r, m, out.version);
+                         case 3: return read_accounts(r, m, out.accounts);
+                         case 4: return read_value(r, m, out.scheduler);
+                         case 5: return read_array(r, m, out.transactions);
+                         case 6: return read_value(r, m, out.settings);
+                         case 7: return read_array(r, m, out.rules);
+                         default: return read_array(r, m, out.budgets);
+                       }
+                     });
 }
 
 template <class T>
@@ -848,6 +882,7 @@ template std::expected<Settings, std::string> from_json<Settings>(std::string_vi
 template std::expected<Scheduler, std::string> from_json<Scheduler>(std::string_view);
 template std::expected<Books, std::string> from_json<Books>(std::string_view);
 template std::expected<Rule, std::string> from_json<Rule>(std::string_view);
+template std::expected<Budget, std::string> from_json<Budget>(std::string_view);
 template std::expected<std::vector<Rule>, std::string> from_json<std::vector<Rule>>(
     std::string_view);
 template std::expected<std::vector<Uuid>, std::string> from_json<std::vector<Uuid>>(

@@ -289,6 +289,22 @@ void write_json(JsonWriter& w, TextMatch value) { write_name(w, value); }
 void write_json(JsonWriter& w, MoneyWay value) { write_name(w, value); }
 
 // Only the conditions and actions a rule has are written.
+void write_json(JsonWriter& w, const Budget& value) {
+  w.begin_object();
+  w.key("account_id");
+  write_json(w, value.account_id);
+  w.key("amount");
+  write_json(w, value.amount);
+  w.key("overrides");
+  w.begin_object();
+  for (const auto& [month, amount] : value.overrides) {
+    w.key(month.to_string());
+    write_json(w, amount);
+  }
+  w.end_object();
+  w.end_object();
+}
+
 void write_json(JsonWriter& w, const Rule& value) {
   w.begin_object();
   w.key("id");
@@ -386,6 +402,10 @@ void write_json(JsonWriter& w, const Books& value) {
   if (!value.rules.empty()) {
     w.key("rules");
     write_json(w, value.rules);
+  }
+  if (!value.budgets.empty()) {
+    w.key("budgets");
+    write_json(w, value.budgets);
   }
   w.end_object();
 }

@@ -43,6 +43,8 @@ inline constexpr std::string_view argument_type<ledger::Settings> = "Settings";
 template <>
 inline constexpr std::string_view argument_type<ledger::Rule> = "Rule";
 template <>
+inline constexpr std::string_view argument_type<ledger::Budget> = "Budget";
+template <>
 inline constexpr std::string_view argument_type<std::vector<ledger::Uuid>> = "ids";
 template <>
 inline constexpr std::string_view argument_type<std::string> = "text";

@@ -16,6 +16,7 @@
 #include "console/console.hpp"
 #include "console/debug_text.hpp"
 #include "handlers/account.hpp"
+#include "handlers/budget.hpp"
 #include "handlers/forecast.hpp"
 #include "handlers/repo.hpp"
 #include "handlers/report.hpp"
@@ -309,6 +310,7 @@ namespace repo = handlers::repo;
 namespace statement = handlers::statement;
 namespace forecast = handlers::forecast;
 namespace report = handlers::report;
+namespace budget = handlers::budget;
 namespace undo = handlers::undo;
 namespace corrections = handlers::schedule_corrections;
 namespace unreadable = handlers::unreadable_books;
@@ -320,12 +322,12 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
 // schedules' next dates; then the statement preview and import, the corrections of what
 // schedules generated, the register's windows, one account's balance points, the reports, the
-// import rules, the statement import of every format, taking changes back, the command list, and
-// the choices for last books that did not parse. The command set itself, for the page: which
-// commands only read (defined below the table).
+// import rules, the statement import of every format, the budgets, taking changes back, the command
+// list, and the choices for last books that did not parse. The command set itself, for the page:
+// which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 55> kCommands{
+constexpr std::array<Command, 59> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -457,6 +459,15 @@ constexpr std::array<Command, 55> kCommands{
         "import_statement",
         keys<"path", "account_id", "mapping", "encoding", "statement", "date_order", "choice">,
         changes("Statement imported")),
+    command<&budget::budgets>("budgets", keys<>, Effect::Reads),
+    command<&budget::set_budget,
+            [](const ledger::Budget& b) {
+              return "Setting the budget of " + b.account_id.to_string();
+            }>("set_budget", keys<"budget">, changes("Budget set"), Printed),
+    command<&budget::delete_budget,
+            [](const Uuid& id) { return "Removing the budget of " + id.to_string(); }>(
+        "delete_budget", keys<"accountId">, changes("Budget removed"), Printed),
+    command<&budget::budget_month>("budget_month", keys<"month">, Effect::Reads),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(

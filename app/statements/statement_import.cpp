@@ -92,12 +92,9 @@ std::string fingerprint_of(std::string_view bytes, const Uuid& account_id,
 
 std::string_view source_name(ProposalSource source) {
   switch (source) {
-    case ProposalSource::Rule:
-      return "Rule";
-    case ProposalSource::Guess:
-      return "Guess";
-    case ProposalSource::Uncategorised:
-      break;
+    case ProposalSource::Rule: return "Rule";
+    case ProposalSource::Guess: return "Guess";
+    case ProposalSource::Uncategorised: break;
   }
   return "Uncategorised";
 }
@@ -155,7 +152,8 @@ class Importer {
     transaction.id = new_id_();
     transaction.status = ledger::TransactionStatus::Recorded;
     if (!row.reference.empty()) transaction.fitid = row.reference;
-    const std::string& description = choice.description ? *choice.description : proposal.description;
+    const std::string& description =
+        choice.description ? *choice.description : proposal.description;
     transaction.entries.push_back(
         entry_of(transaction.id, row, description, account_id_, row.amount, new_id_));
     if (row.splits.empty()) {
@@ -331,7 +329,8 @@ std::expected<ImportOutcome, std::string> import_rows(ledger::Books& books,
   const std::vector<StatementRow>& rows = preview.reading.chosen.rows;
   std::vector<const ImportRowChoice*> by_row(rows.size(), nullptr);
   for (const ImportRowChoice& row : choice.rows) {
-    if (row.row >= rows.size()) return std::unexpected(row_label(row.row) + " is not in the statement");
+    if (row.row >= rows.size())
+      return std::unexpected(row_label(row.row) + " is not in the statement");
     if (by_row[row.row]) return std::unexpected(row_label(row.row) + " is chosen twice");
     by_row[row.row] = &row;
   }
@@ -462,7 +461,8 @@ std::expected<ImportChoice, std::string> import_choice_from(std::string_view tex
     if (!m[0]) return std::unexpected(ledger::json_error::missing_field("row"));
     ImportRowChoice row;
     const std::string_view number = *m[0];
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), row.row);
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), row.row);
     if (error != std::errc{} || end != number.data() + number.size()) {
       return std::unexpected(ledger::json_error::invalid_type(
           ledger::json_error::describe(number, number), "a row number"));

@@ -50,7 +50,7 @@ struct ImportRowChoice {
   std::size_t row = 0;
   std::optional<ledger::Uuid> account_id;  // the other side, instead of the proposed one
   std::optional<std::string> description;  // the description to book
-  std::optional<ledger::Uuid> match;  // the row is this transaction of the books: not added
+  std::optional<ledger::Uuid> match;       // the row is this transaction of the books: not added
 };
 
 struct ImportChoice {
@@ -75,9 +75,11 @@ struct ImportOutcome {
 //   "Row 7 is not in the statement", "Row 2 is chosen twice",
 //   "Row 3: transaction <id> is not in the books", "Row 3: the other side is the statement's
 //    own account", "Row 4: transaction <id> is matched by two rows"
-std::expected<ImportOutcome, std::string> import_rows(
-    ledger::Books& books, const ImportPreview& preview, const ledger::Uuid& account_id,
-    const ImportChoice& choice, const std::function<ledger::Uuid()>& new_id);
+std::expected<ImportOutcome, std::string> import_rows(ledger::Books& books,
+                                                      const ImportPreview& preview,
+                                                      const ledger::Uuid& account_id,
+                                                      const ImportChoice& choice,
+                                                      const std::function<ledger::Uuid()>& new_id);
 
 // The preview's answer:
 // {"format","fingerprint","encoding","mapping","mapping_source","headings","samples",

@@ -140,7 +140,8 @@ std::expected<StatementReading, std::string> read_qif_file(std::string_view byte
   auto text = to_utf8(bytes, reading.encoding);
   if (!text) return std::unexpected(text.error());
   QifOptions options{today, std::nullopt};
-  if (choices.date_order == ledger::DateOrder::DayMonthYear) options.order = DayMonthOrder::DayFirst;
+  if (choices.date_order == ledger::DateOrder::DayMonthYear)
+    options.order = DayMonthOrder::DayFirst;
   if (choices.date_order == ledger::DateOrder::MonthDayYear) {
     options.order = DayMonthOrder::MonthFirst;
   }
@@ -149,12 +150,13 @@ std::expected<StatementReading, std::string> read_qif_file(std::string_view byte
   if (file->dates.ambiguous && !options.order) {
     const bool day_first = file->dates.order == DayMonthOrder::DayFirst;
     const auto read = day_first ? ledger::DateOrder::DayMonthYear : ledger::DateOrder::MonthDayYear;
-    const auto other = day_first ? ledger::DateOrder::MonthDayYear : ledger::DateOrder::DayMonthYear;
-    reading.questions.push_back({"date_order",
-                                 "Every date reads both day first and month first (\"03/04\" is "
-                                 "3 April or March 4): which does the statement use?",
-                                 {std::string(ledger::name_of(read)),
-                                  std::string(ledger::name_of(other))}});
+    const auto other =
+        day_first ? ledger::DateOrder::MonthDayYear : ledger::DateOrder::DayMonthYear;
+    reading.questions.push_back(
+        {"date_order",
+         "Every date reads both day first and month first (\"03/04\" is "
+         "3 April or March 4): which does the statement use?",
+         {std::string(ledger::name_of(read)), std::string(ledger::name_of(other))}});
   }
   if (auto chosen = choose(std::move(file->statements), choices, reading); !chosen) {
     return std::unexpected(chosen.error());
@@ -179,24 +181,18 @@ std::expected<StatementReading, std::string> read_ofx_file(std::string_view byte
 
 std::string_view format_name(StatementFormat format) {
   switch (format) {
-    case StatementFormat::Ofx:
-      return "OFX";
-    case StatementFormat::Qif:
-      return "QIF";
-    case StatementFormat::Csv:
-      break;
+    case StatementFormat::Ofx: return "OFX";
+    case StatementFormat::Qif: return "QIF";
+    case StatementFormat::Csv: break;
   }
   return "CSV";
 }
 
 std::string_view mapping_source_name(MappingSource source) {
   switch (source) {
-    case MappingSource::Saved:
-      return "Saved";
-    case MappingSource::Given:
-      return "Given";
-    case MappingSource::Proposed:
-      break;
+    case MappingSource::Saved: return "Saved";
+    case MappingSource::Given: return "Given";
+    case MappingSource::Proposed: break;
   }
   return "Proposed";
 }
@@ -222,12 +218,9 @@ std::expected<StatementReading, std::string> read_statement_file(
     std::string_view bytes, const std::optional<ledger::StatementMapping>& saved,
     const ReadingChoices& choices, ledger::Date today) {
   switch (detect_format(bytes)) {
-    case StatementFormat::Ofx:
-      return read_ofx_file(bytes, choices);
-    case StatementFormat::Qif:
-      return read_qif_file(bytes, choices, today);
-    case StatementFormat::Csv:
-      break;
+    case StatementFormat::Ofx: return read_ofx_file(bytes, choices);
+    case StatementFormat::Qif: return read_qif_file(bytes, choices, today);
+    case StatementFormat::Csv: break;
   }
   return read_csv(bytes, saved, choices, today);
 }

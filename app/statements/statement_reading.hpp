@@ -24,8 +24,8 @@ enum class StatementFormat : std::uint8_t { Csv, Ofx, Qif };
 // user is asked nothing), given by the caller, or proposed from the file itself.
 enum class MappingSource : std::uint8_t { Saved, Given, Proposed };
 
-std::string_view format_name(StatementFormat format);          // "CSV", "OFX", "QIF"
-std::string_view mapping_source_name(MappingSource source);    // "Saved", "Given", "Proposed"
+std::string_view format_name(StatementFormat format);        // "CSV", "OFX", "QIF"
+std::string_view mapping_source_name(MappingSource source);  // "Saved", "Given", "Proposed"
 
 // What the caller may say about the reading; everything left out is decided from the file.
 struct ReadingChoices {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ledger/account_table.hpp"
+#include "ledger/budget.hpp"
 #include "ledger/error.hpp"
 #include "ledger/records.hpp"
 #include "ledger/rules.hpp"
@@ -36,7 +37,8 @@ struct Books {
   Scheduler scheduler;
   std::vector<Transaction> transactions;  // stored order
   Settings settings;
-  std::vector<Rule> rules;  // import rules in the user's order; none in most books
+  std::vector<Rule> rules;      // import rules in the user's order; none in most books
+  std::vector<Budget> budgets;  // in the order they were set; none in most books
 
   static Books build_empty(std::string name);
 

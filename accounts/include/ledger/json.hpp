@@ -77,6 +77,7 @@ void write_json(JsonWriter& w, const Books& value);
 void write_json(JsonWriter& w, TextMatch value);
 void write_json(JsonWriter& w, MoneyWay value);
 void write_json(JsonWriter& w, const Rule& value);
+void write_json(JsonWriter& w, const Budget& value);
 // Forecast answers (forecast_json.cpp): {"account_id","today","projected","lowest","highest"}
 // with {"date","balance"} points, {"ends","balances","flows"}, and one account's
 // {"account_id","starting_balance","today","points","lowest"} with {"date","balance","projected"}.

@@ -57,8 +57,8 @@ class StatementOfAnyFormatTest : public TempHome {
   }
 
   static std::string choice(dom::element preview, const std::string& rows) {
-    return R"(,"choice":{"fingerprint":")" + text(preview["fingerprint"]) + R"(","rows":[)" +
-           rows + "]}";
+    return R"(,"choice":{"fingerprint":")" + text(preview["fingerprint"]) + R"(","rows":[)" + rows +
+           "]}";
   }
 
   std::vector<ledger::Transaction> transactions() { return repo().books.transactions; }
@@ -80,14 +80,13 @@ const std::string kFirstStatement =
 TEST_F(StatementOfAnyFormatTest, ALayoutIsMappedOnceCategorisedAndBookedBalanced) {
   // A hand entry teaches the payee; a rule sends the salary to its account.
   const std::string nil = "00000000-0000-0000-0000-000000000000";
-  ok("add_transaction", R"({"transaction":{"id":")" + nil +
-                            R"(","status":"Recorded","entries":[{"id":")" + nil +
-                            R"(","transaction_id":")" + nil +
-                            R"(","date":"2024-02-10","description":"Café Rio","account_id":")" +
-                            dining_ + R"(","entry_type":"Debit","amount":"5.00"},{"id":")" + nil +
-                            R"(","transaction_id":")" + nil +
-                            R"(","date":"2024-02-10","description":"Café Rio","account_id":")" +
-                            bank_ + R"(","entry_type":"Credit","amount":"5.00"}]}})");
+  ok("add_transaction",
+     R"({"transaction":{"id":")" + nil + R"(","status":"Recorded","entries":[{"id":")" + nil +
+         R"(","transaction_id":")" + nil +
+         R"(","date":"2024-02-10","description":"Café Rio","account_id":")" + dining_ +
+         R"(","entry_type":"Debit","amount":"5.00"},{"id":")" + nil + R"(","transaction_id":")" +
+         nil + R"(","date":"2024-02-10","description":"Café Rio","account_id":")" + bank_ +
+         R"(","entry_type":"Credit","amount":"5.00"}]}})");
   ok("add_rule", R"({"rule":{"id":")" + nil +
                      R"(","description_match":"StartsWith","description_text":"gehalt",)"
                      R"("account_id":")" +
@@ -151,13 +150,12 @@ TEST_F(StatementOfAnyFormatTest, ALayoutIsMappedOnceCategorisedAndBookedBalanced
   EXPECT_EQ(books.transactions[2].entries[1].account_id.to_string(), salary_);
   EXPECT_EQ(books.transactions[2].entries[0].description, "Salary");
   EXPECT_EQ(account("Uncategorised").account_type, ledger::AccountType::Expense);
-  EXPECT_NE(read_file(data_dir() / "household.json").find("statement_mapping"),
-            std::string::npos);
+  EXPECT_NE(read_file(data_dir() / "household.json").find("statement_mapping"), std::string::npos);
 
   // The next month of the same bank reads with the kept mapping: nothing to ask.
-  const std::string second =
-      statement("april.csv",
-                "Kontoauszug Girokonto 12345\r\nDatum;Text;Betrag\r\n03.04.2024;Caf\xE9 Rio;-4,00\r\n");
+  const std::string second = statement(
+      "april.csv",
+      "Kontoauszug Girokonto 12345\r\nDatum;Text;Betrag\r\n03.04.2024;Caf\xE9 Rio;-4,00\r\n");
   p = preview(second);
   EXPECT_EQ(text(p["mapping_source"]), "Saved");
   EXPECT_EQ(dom::array(p["questions"]).size(), 0u);
@@ -210,28 +208,28 @@ TEST_F(StatementOfAnyFormatTest, AnOfxFileImportedTwiceIsAllDuplicatesTheSecondT
 
 TEST_F(StatementOfAnyFormatTest, AHandEntryIsMatchedByTheBanksRowInsteadOfAddedAgain) {
   const std::string nil = "00000000-0000-0000-0000-000000000000";
-  ok("add_transaction", R"({"transaction":{"id":")" + nil +
-                            R"(","status":"Recorded","entries":[{"id":")" + nil +
-                            R"(","transaction_id":")" + nil +
-                            R"(","date":"2026-02-05","description":"Safeway 61.04","account_id":")" +
-                            groceries_ + R"(","entry_type":"Debit","amount":"61.04"},{"id":")" +
-                            nil + R"(","transaction_id":")" + nil +
-                            R"(","date":"2026-02-05","description":"Safeway 61.04","account_id":")" +
-                            bank_ + R"(","entry_type":"Credit","amount":"61.04"}]}})");
+  ok("add_transaction",
+     R"({"transaction":{"id":")" + nil + R"(","status":"Recorded","entries":[{"id":")" + nil +
+         R"(","transaction_id":")" + nil +
+         R"(","date":"2026-02-05","description":"Safeway 61.04","account_id":")" + groceries_ +
+         R"(","entry_type":"Debit","amount":"61.04"},{"id":")" + nil + R"(","transaction_id":")" +
+         nil + R"(","date":"2026-02-05","description":"Safeway 61.04","account_id":")" + bank_ +
+         R"(","entry_type":"Credit","amount":"61.04"}]}})");
   const std::string hand = transactions()[0].id.to_string();
-  const std::string path = statement(
-      "feb.csv", "Date,Description,Amount,Reference\n2026-02-06,SAFEWAY #1552,-61.04,R-9\n"
-                 "2026-02-07,Fuel stop,-40.00,R-10\n");
+  const std::string path =
+      statement("feb.csv",
+                "Date,Description,Amount,Reference\n2026-02-06,SAFEWAY #1552,-61.04,R-9\n"
+                "2026-02-07,Fuel stop,-40.00,R-10\n");
   dom::element p = preview(path);
   EXPECT_EQ(text(p["rows"].at(0)["duplicate"]["kind"]), "Likely");
   EXPECT_EQ(text(p["rows"].at(0)["duplicate"]["transaction_id"]), hand);
   EXPECT_EQ(text(p["rows"].at(0)["duplicate"]["amount"]), "-61.04");
   EXPECT_TRUE(p["rows"].at(1)["duplicate"].is_null());
 
-  const std::string outcome = ok(
-      "import_statement",
-      args(path, choice(p, R"({"row":0,"match":")" + hand + R"("},{"row":1,"account_id":")" +
-                                   groceries_ + R"(","description":"Fuel"})")));
+  const std::string outcome =
+      ok("import_statement",
+         args(path, choice(p, R"({"row":0,"match":")" + hand + R"("},{"row":1,"account_id":")" +
+                                  groceries_ + R"(","description":"Fuel"})")));
   EXPECT_EQ(outcome, R"({"imported":1,"matched":1,"uncategorised":0})");
   ASSERT_EQ(transactions().size(), 2u);
   EXPECT_EQ(transactions()[0].fitid, "R-9");  // the next import finds it by reference
@@ -280,7 +278,8 @@ TEST_F(StatementOfAnyFormatTest, AQifSplitIsOneTransactionOfSeveralEntries) {
   const std::string path = statement(
       "q.qif",
       "!Type:Bank\nD02/14/2026\nT-30.00\nPMarket\nSGroceries\n$-20.00\nSFuel\n$-10.00\n^\n");
-  ok("add_account", R"({"account":{"name":"Fuel","account_type":"Expense","starting_balance":"0"}})");
+  ok("add_account",
+     R"({"account":{"name":"Fuel","account_type":"Expense","starting_balance":"0"}})");
   dom::element p = preview(path);
   EXPECT_EQ(text(p["format"]), "QIF");
   ASSERT_EQ(dom::array(p["rows"].at(0)["splits"]).size(), 2u) << answer_;

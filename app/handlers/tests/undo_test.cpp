@@ -267,6 +267,8 @@ TEST(UndoLabel, EveryRecordedChangeSaysWhatItDid) {
       {"update_rule", "Rule updated"},
       {"delete_rule", "Rule deleted"},
       {"reorder_rules", "Rules reordered"},
+      {"set_budget", "Budget set"},
+      {"delete_budget", "Budget removed"},
   };
   std::size_t labelled = 0;
   for (const CommandInfo& info : commands()) {
