@@ -16,9 +16,12 @@ const XDOTOOL = '/usr/bin/xdotool';
 const REQUEST_CLOSE = join(dirname(executable()), 'shell', 'quorvale_request_close');
 const CHOICES = ['Cancel', 'Discard', 'Save mine as a copy'];
 
-/** Runs an X tool on the target's display; answers what it printed. */
+/** Runs an X tool on the target's display; answers what it printed. A tool that hangs fails the step. */
 async function onDisplay(target, program, ...args) {
-  const { stdout } = await run(program, args, { env: { ...process.env, DISPLAY: target.display } });
+  const { stdout } = await run(program, args, {
+    env: { ...process.env, DISPLAY: target.display },
+    timeout: WAIT,
+  });
   return stdout.trim();
 }
 
