@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc)
 PACKAGE_BUILD ?= $(BUILD)-package
 PREFIX ?= /usr/local
 
-.PHONY: all deps ui build run check test test-unit test-e2e bench clean package install uninstall
+.PHONY: all deps ui build run check test test-unit test-e2e bench clean package package-page install uninstall
 
 all: build
 
@@ -15,6 +15,16 @@ deps:
 # The page is built first: the executable embeds what the ui build produced.
 ui: deps
 	@cd ui && npm run --silent build
+
+# What the package is built from: the page, built here unless PAGE_BUILT=1 says this run of
+# make built it already (`make test` checks the package right after its own page build). The
+# page must be there either way, or the package would embed the placeholder page.
+ifeq ($(PAGE_BUILT),1)
+package-page:
+	@test -f ui/dist/index.html || { echo "make package: PAGE_BUILT=1 but no page in ui/dist" >&2; exit 1; }
+else
+package-page: ui
+endif
 
 build: ui
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -32,7 +42,7 @@ check: deps
 # journeys.
 test: check test-unit
 	@scripts/fuzz 3 $(BUILD)
-	@scripts/check-package $(PACKAGE_BUILD)
+	@PAGE_BUILT=1 scripts/check-package $(PACKAGE_BUILD)
 	@scripts/test-e2e $(BUILD)
 
 test-unit: build
@@ -51,7 +61,7 @@ bench: build
 # packaged): the three targets built here are all the package holds. The package is compiled as
 # the main build is (cpack strips the debug information), so ccache answers every object but
 # those that read the package's own build settings.
-package: ui
+package: package-page
 	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVALE_UPDATES_FROM_PACKAGE_MANAGER=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target quorvale quorvale_icons quorvale_docs

@@ -3,7 +3,7 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
 import {
-  startJourney,
+  startWithBooks,
   find,
   visible,
   present,
@@ -45,14 +45,12 @@ describe('accounts', () => {
   let driver;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
     // The welcome About of the first run is not part of these journeys.
-    await seedBooks(driver, 'Household', [
+    ({ target, driver } = await startWithBooks('Household', [
       ['Wallet', 'Asset', '20'],
       ['Groceries', 'Expense'],
       ['Bank', 'Asset', '100.00'],
-    ]);
+    ]));
   });
 
   after(async () => {

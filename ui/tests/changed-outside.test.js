@@ -4,7 +4,7 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import {
-  startJourney,
+  startWithBooks,
   find,
   visible,
   present,
@@ -12,7 +12,6 @@ import {
   typeInto,
   waitForHeading,
   invokeInPage,
-  seedBooks,
   accountListRows,
   messages,
   WAIT,
@@ -24,9 +23,7 @@ describe('books changed outside Quorvale', () => {
   let booksPath;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
-    await seedBooks(driver, 'Outside', [['Bank', 'Asset']]);
+    ({ target, driver } = await startWithBooks('Outside', [['Bank', 'Asset']]));
     booksPath = (await invokeInPage(driver, 'config')).last_file.path;
     await visible(driver, 'account-list');
   });

@@ -104,7 +104,9 @@ describe('CSV import', () => {
     // The next import clears the message and says what it imported.
     await importFile('more.csv', 'Date,Description,Debit,Credit\n07/01/2024,Rent,,900\n');
     await waitForRowCount(driver, 3);
-    assert.deepEqual(await registerMessages(), [['Imported 1 transaction, 0 duplicates skipped', 'rgb(0, 128, 0)']]);
+    assert.deepEqual(await registerMessages(), [
+      ['Imported 1 transaction, 0 duplicates skipped', 'rgb(143, 209, 158)'],
+    ]);
   });
 
   it('leaves out rows already imported unless ticked, and imports only the ticked rows', async () => {
@@ -131,7 +133,9 @@ describe('CSV import', () => {
       stored.map((t) => t.entries[0].description),
       ['Coffee', 'Coffee', 'Refund, shoes', 'Rent', 'Bread'],
     );
-    assert.deepEqual(await registerMessages(), [['Imported 2 transactions, 1 duplicate skipped', 'rgb(0, 128, 0)']]);
+    assert.deepEqual(await registerMessages(), [
+      ['Imported 2 transactions, 1 duplicate skipped', 'rgb(143, 209, 158)'],
+    ]);
   });
 
   it('imports nothing when the preview is cancelled', async () => {

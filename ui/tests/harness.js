@@ -7,7 +7,17 @@
 //   { kind, driver, home, url, menu(id), setNextOpenFile(path), answerOpenFile(), stop() }
 // The executable comes from QUORVALE_BUILD (a build folder, default ../../build) or QUORVALE_EXE.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
+import {
+  mkdtempSync,
+  mkdirSync,
+  rmSync,
+  existsSync,
+  writeFileSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  realpathSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -44,6 +54,33 @@ export function executable() {
 
 const byTestId = (id) => By.css(`[data-testid="${id}"]`);
 
+/** The processes running the executable under test with this HOME. */
+export function applicationProcesses(home) {
+  const exe = realpathSync(executable());
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== exe) continue;
+      const environment = readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
+      if (environment.includes(`HOME=${home}`)) found.push(Number(entry));
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return found;
+}
+
+/** Whether the process has ended (gone, or a zombie its parent has not reaped yet). */
+export function ended(pid) {
+  if (!existsSync(`/proc/${pid}`)) return true;
+  try {
+    return /^State:\s+Z/m.test(readFileSync(`/proc/${pid}/status`, 'latin1'));
+  } catch {
+    return true;
+  }
+}
+
 // Children still running when the test process ends are ended with it.
 const children = new Set();
 process.on('exit', () => {
@@ -79,6 +116,18 @@ function temporaryHome() {
   const env = { ...process.env, HOME: home, ...xdg, NO_AT_BRIDGE: '1', DO_NOT_TRACK: '1' };
   delete env.DBUS_SESSION_BUS_ADDRESS; // never the developer's own session
   return { home, env };
+}
+
+/** A temporary HOME that `prepare(home, env)` has filled, if given; removed again when that fails. */
+async function preparedHome(prepare) {
+  const made = temporaryHome();
+  try {
+    await prepare?.(made.home, made.env);
+  } catch (error) {
+    rmSync(made.home, { recursive: true, force: true });
+    throw error;
+  }
+  return made;
 }
 
 function freePort() {
@@ -268,8 +317,8 @@ async function inPage(driver, script, ...args) {
   return result?.ok ?? null;
 }
 
-async function startDesktop({ screen } = {}) {
-  const { home, env } = temporaryHome();
+async function startDesktop({ screen, prepareHome } = {}) {
+  const { home, env } = await preparedHome(prepareHome);
   const log = new OutputLog();
   const exe = executable();
   if (!existsSync(exe)) throw new Error(`no executable at ${exe}`);
@@ -333,6 +382,8 @@ async function startDesktop({ screen } = {}) {
     setNextOpenFile: (path) => automation('setNextOpenFile', path),
     /** Presses a key combination ("<Control>o") on the window itself, where the menu's shortcuts are. */
     shortcut: (accelerator) => automation('shortcut', accelerator),
+    /** The message dialog the window shows: { text, secondary, buttons: [{ label, x, y }] }, or null. */
+    shownDialog: () => automation('shownDialog'),
     /** Nothing to do on the desktop: the dialog answered from setNextOpenFile. */
     answerOpenFile: async () => {},
     async stop() {
@@ -356,8 +407,8 @@ const RECORD_CSP_VIOLATIONS = `
   });`;
 const READ_CSP_VIOLATIONS = "return JSON.parse(sessionStorage.getItem('journey.csp') ?? '[]')";
 
-async function startBrowser() {
-  const { home, env } = temporaryHome();
+async function startBrowser({ prepareHome } = {}) {
+  const { home, env } = await preparedHome(prepareHome);
   const exe = executable();
   if (!existsSync(exe)) throw new Error(`no executable at ${exe}`);
 
@@ -527,10 +578,11 @@ export async function saveFailureReport(testName, error) {
 
 /**
  * Starts the application in the named target ('desktop' or 'browser') on a fresh HOME; `screen`
- * ("1366x768") gives the desktop target a display of that size.
+ * ("1366x768") gives the desktop target a display of that size; `prepareHome(home, env)` runs
+ * before the application starts, to leave files in the HOME or change the environment it gets.
  */
 export async function startTarget(name = targetName(), options = {}) {
   if (name === 'desktop') return startDesktop(options);
-  if (name === 'browser') return startBrowser();
+  if (name === 'browser') return startBrowser(options);
   throw new Error(`unknown target ${name}; expected one of ${TARGETS.join(', ')}`);
 }

@@ -259,6 +259,11 @@ export async function startSeeded(seed = async () => undefined) {
   }
 }
 
+/** Starts a journey on new books holding these accounts ([name, type, starting balance]). */
+export function startWithBooks(name, accounts = []) {
+  return startSeeded((driver) => seedBooks(driver, name, accounts));
+}
+
 /** Creates books and accounts through the backend, then restarts the page on them. */
 export async function seedBooks(driver, name, accounts = []) {
   await invokeInPage(driver, 'new_file', { name });

@@ -5,7 +5,6 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
 import {
-  startJourney,
   click,
   clickLocated,
   countOf,
@@ -15,7 +14,7 @@ import {
   waitForHeading,
   WAIT,
 } from './journey-helpers.js';
-import { seedLedger, openRegister, waitForRowCount, setNativeDate, dayText, ZERO } from './ledger-fixtures.js';
+import { startLedger, openRegister, waitForRowCount, setNativeDate, dayText, ZERO } from './ledger-fixtures.js';
 
 describe('schedule corrections', () => {
   let target;
@@ -39,9 +38,7 @@ describe('schedule corrections', () => {
   });
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
-    ids = await seedLedger(driver, {
+    ({ target, driver, ids } = await startLedger({
       books: 'Corrections',
       accounts: [
         ['Bank', 'Asset', '5000'],
@@ -49,7 +46,7 @@ describe('schedule corrections', () => {
         ['Coffee', 'Expense'],
       ],
       displayFormat: 'ISO',
-    });
+    }));
     // Weekly rent from two weeks ago, generated three weeks ahead: three due, three to come.
     await invokeInPage(driver, 'add_schedule', schedule('Rent', 'Weeks', dayText(-14), 'Rent', '950'));
     await invokeInPage(driver, 'generate', { date: { date: dayText(21) } });

@@ -5,7 +5,6 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { By, Key } from 'selenium-webdriver';
 import {
-  startJourney,
   find,
   click,
   typeInto,
@@ -21,7 +20,7 @@ import {
   countOf,
 } from './journey-helpers.js';
 import {
-  seedLedger,
+  startLedger,
   openRegister,
   openRow,
   clickRow,
@@ -44,9 +43,7 @@ describe('schedules', () => {
   const year = new Date().getFullYear() + 1;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
-    await seedLedger(driver, {
+    ({ target, driver } = await startLedger({
       books: 'Plans',
       accounts: [
         ['Bank', 'Asset', '5000'],
@@ -61,7 +58,7 @@ describe('schedules', () => {
           ],
         },
       ],
-    });
+    }));
   });
 
   after(async () => {

@@ -4,14 +4,13 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  startJourney,
+  startWithBooks,
   find,
   visible,
   click,
   typeInto,
   waitForHeading,
   invokeInPage,
-  seedBooks,
   reloadPage,
   choose,
   optionCaptions,
@@ -34,9 +33,7 @@ describe('settings', () => {
   let driver;
 
   before(async () => {
-    target = await startJourney();
-    driver = target.driver;
-    await seedBooks(driver, 'Settings Books', [['Bank', 'Asset']]);
+    ({ target, driver } = await startWithBooks('Settings Books', [['Bank', 'Asset']]));
   });
 
   after(async () => {

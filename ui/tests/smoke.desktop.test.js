@@ -4,10 +4,9 @@
 // the application quits when the session ends.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import { By, until } from 'selenium-webdriver';
-import { executable, startTarget, targetName } from './harness.js';
+import { applicationProcesses, ended, startTarget, targetName } from './harness.js';
 
 const STARTUP_WAIT = 60000;
 const WAIT = 15000;
@@ -73,33 +72,6 @@ function decodePng(png) {
     previous = line;
   }
   return { width, height, pixels };
-}
-
-/** The processes running the executable under test with this HOME. */
-function applicationProcesses(home) {
-  const exe = realpathSync(executable());
-  const found = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== exe) continue;
-      const environment = readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
-      if (environment.includes(`HOME=${home}`)) found.push(Number(entry));
-    } catch {
-      // gone meanwhile, or not ours to read
-    }
-  }
-  return found;
-}
-
-/** Whether the process has ended (gone, or a zombie its parent has not reaped yet). */
-function ended(pid) {
-  if (!existsSync(`/proc/${pid}`)) return true;
-  try {
-    return /^State:\s+Z/m.test(readFileSync(`/proc/${pid}/status`, 'latin1'));
-  } catch {
-    return true;
-  }
 }
 
 describe('the desktop window', { skip: targetName() !== 'desktop' && 'runs with the desktop target' }, () => {

@@ -113,6 +113,7 @@ constexpr std::string_view kAutomation = R"JS(const consoleKept = [];
     menu: (id) => call('shell', 'menu', { id: String(id) }),
     setNextOpenFile: (path) => call('shell', 'setNextOpenFile', { path: path == null ? null : String(path) }),
     shortcut: (accelerator) => call('shell', 'shortcut', { accelerator: String(accelerator) }),
+    shownDialog: () => call('shell', 'shownDialog', {}),
     consoleMessages: () => consoleKept.slice(),
   });)JS";
 

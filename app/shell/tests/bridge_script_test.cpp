@@ -149,10 +149,11 @@ TEST_F(BridgeScript, AutomationMembersExistOnlyInAutomationMode) {
   load(true);
   run("window.__QUORVALE__.automation.menu('open'); "
       "window.__QUORVALE__.automation.setNextOpenFile(null); "
-      "window.__QUORVALE__.automation.shortcut('<Control>o');");
+      "window.__QUORVALE__.automation.shortcut('<Control>o'); "
+      "window.__QUORVALE__.automation.shownDialog();");
   EXPECT_EQ(run("posted.map((p) => p[1].command + ' ' + p[1].args)"),
             R"(["menu {\"id\":\"open\"}","setNextOpenFile {\"path\":null}",)"
-            R"("shortcut {\"accelerator\":\"<Control>o\"}"])");
+            R"("shortcut {\"accelerator\":\"<Control>o\"}","shownDialog {}"])");
   // The page's console is kept for a failed test's report, the page's own output unchanged.
   run("console.log('saved', {n: 1}); console.error(new Error('late'));");
   EXPECT_EQ(run("window.__QUORVALE__.automation.consoleMessages().map((m) => "

@@ -200,6 +200,8 @@ void on_shell(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointe
     settle(call, automation_menu(desktop, message->args_json));
   } else if (desktop.automation && facility == "shortcut") {
     settle(call, automation_shortcut(desktop, message->args_json));
+  } else if (desktop.automation && facility == "shownDialog") {
+    settle(call, describe_shown_dialog(desktop));
   } else if (desktop.automation && facility == "setNextOpenFile") {
     settle(call, set_next_open_file(desktop, message->args_json));
   } else {

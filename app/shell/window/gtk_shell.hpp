@@ -60,4 +60,9 @@ void send_event(DesktopWindow& desktop, std::string_view event, std::string_view
 // Lets WebKitWebDriver take the window: automation sessions get `desktop.view`.
 void allow_automation(DesktopWindow& desktop, WebKitWebContext* context);
 
+// The message dialog the window shows, as JSON for a journey that then clicks it with real X
+// input: {text, secondary, buttons: [{label, x, y}]}, each button's centre in screen pixels;
+// "null" while none is shown.
+std::string describe_shown_dialog(const DesktopWindow& desktop);
+
 }  // namespace quorvale::shell::gtk

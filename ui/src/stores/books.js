@@ -14,5 +14,5 @@ export function showBooks(list) {
   setPage(views.ACCOUNTS, get(accounts).length === 0 ? modes.NEW : modes.LIST);
 }
 
-/** A line over the accounts list about books just reloaded ('' for none). */
+/** A line over the accounts screen about books just loaded or started ('' for none). */
 export const booksNotice = writable('');
