@@ -67,6 +67,7 @@ describe('opening books', () => {
     );
     assert.equal((await invokeInPage(driver, 'config')).last_file.name, 'Second');
     await click(driver, 'close');
+    await click(driver, 'leave-discard'); // what was typed is not kept
   });
 
   it('opens a books file chosen in the file dialog and shows its accounts', async () => {

@@ -71,6 +71,7 @@ describe('small window', () => {
     await click(driver, 'add-row');
     await assertReachable(driver, ['row-3-credit', 'row-0-credit', 'credit-total', 'debit-total', 'save', 'close']);
     await click(driver, 'close');
+    await click(driver, 'leave-discard'); // what was typed is not kept
     await visible(driver, 'register');
   });
 
@@ -89,6 +90,7 @@ describe('small window', () => {
     await click(driver, 'add-row');
     await assertReachable(driver, ['row-2-credit', 'credit-total', 'end-date', 'no-end-date', 'save', 'close']);
     await click(driver, 'close');
+    await click(driver, 'leave-discard'); // what was typed is not kept
   });
 
   it("reaches the account and books editors' buttons and the settings", async () => {
