@@ -91,12 +91,16 @@ describe('opening books', () => {
     assert.deepEqual(await accountListRows(driver), ['# Assets', 'Alpha', '# Revenues', 'Beta']);
   });
 
-  it('abandons a form being edited when Open is chosen', async () => {
+  it('asks about a form being edited when Open is chosen, and leaves it on Discard', async () => {
     await click(driver, 'new-account');
     await waitForHeading(driver, 'New Account');
     await typeInto(driver, 'account-name', 'Half typed');
     await target.setNextOpenFile(null);
-    await target.menu('open');
+    // The bar's Open asks before its path dialog, so the browser's dialog is answered after.
+    if (target.kind === 'browser') await click(driver, 'menu-open');
+    else await target.menu('open');
+    await click(driver, 'leave-discard');
+    if (target.kind === 'browser') await target.answerOpenFile();
     await visible(driver, 'account-list');
     assert.equal(await present(driver, 'account-form'), false);
   });
