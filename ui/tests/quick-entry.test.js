@@ -13,6 +13,7 @@ import {
   chosenCaption,
   visible,
   waitForValue,
+  checkAccessibility,
   WAIT,
 } from './journey-helpers.js';
 import { startLedger, openRegister, storedRegister, dayText, dateText } from './ledger-fixtures.js';
@@ -94,6 +95,7 @@ describe('quick entry', () => {
     assert.equal(await dateText(driver, 'quick-date'), dayText());
     assert.equal(await (await visible(driver, 'quick-recorded')).isSelected(), true);
     assert.equal(await chosenCaption(driver, 'quick-account'), 'None');
+    await checkAccessibility(driver);
   });
 
   it('adds five transactions in a row by keyboard, one filled from an earlier description', async () => {

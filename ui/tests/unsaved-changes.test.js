@@ -16,6 +16,7 @@ import {
   waitForMessages,
   invokeInPage,
   press,
+  checkAccessibility,
   WAIT,
 } from './journey-helpers.js';
 import { startLedger, openRegister, openRow, storedRegister, dayText } from './ledger-fixtures.js';
@@ -83,6 +84,8 @@ describe('unsaved changes', () => {
     await newTransaction();
     await typeInto(driver, 'description', 'Cheese');
     await click(driver, 'close');
+    await driver.wait(asked, WAIT, 'the question was not asked');
+    await checkAccessibility(driver);
     await answer('leave-keep');
     await waitForHeading(driver, 'New Transaction');
     assert.equal(await valueOf(driver, 'description'), 'Cheese');
