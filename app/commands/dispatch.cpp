@@ -323,11 +323,11 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // schedules' next dates; then the statement preview and import, the corrections of what
 // schedules generated, the register's windows, one account's balance points, the reports, the
 // import rules, the statement import of every format, the budgets, taking changes back, the command
-// list, and the choices for last books that did not parse. The command set itself, for the page:
-// which commands only read (defined below the table).
+// list, the choices for last books that did not parse, and the books files of the data folder.
+// The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 59> kCommands{
+constexpr std::array<Command, 60> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -481,6 +481,7 @@ constexpr std::array<Command, 59> kCommands{
     command<&unreadable::start_new_books_here,
             [] { return std::string("Starting new books in place of the unreadable ones"); }>(
         "start_new_books_here", keys<>, Effect::WritesOwnFiles, Printed),
+    command<&repo::books_files>("books_files", keys<>, Effect::Reads),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

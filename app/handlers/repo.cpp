@@ -1,8 +1,10 @@
 #include "handlers/repo.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
@@ -151,6 +153,37 @@ CommandResult start_notice(Repo& repo) {
   if (repo.start_notice.empty()) return std::string("null");
   std::string answer;
   ledger::JsonWriter(answer).string(repo.start_notice);
+  return answer;
+}
+
+CommandResult books_files(Repo& repo) {
+  namespace fs = std::filesystem;
+  std::vector<FileDetails> found;
+  std::error_code error;
+  for (fs::directory_iterator item(repo.config.data_dir, error), end; !error && item != end;
+       item.increment(error)) {
+    const fs::path& path = item->path();
+    const std::string file = path.filename().string();
+    std::error_code kind_error;
+    if (file.starts_with('.') || path.extension() != ".json" ||
+        !item->is_regular_file(kind_error)) {
+      continue;
+    }
+    const auto known =
+        std::ranges::find(repo.config.recent_files, path.string(), &FileDetails::path);
+    found.push_back(
+        FileDetails{known != repo.config.recent_files.end() ? known->name : path.stem().string(),
+                    path.string()});
+  }
+  std::ranges::sort(found, {}, &FileDetails::path);
+  std::string answer;
+  ledger::JsonWriter w(answer);
+  w.begin_array();
+  for (const FileDetails& details : found) {
+    ledger::write_object(w, ledger::Member{"name", details.name},
+                         ledger::Member{"path", details.path});
+  }
+  w.end_array();
   return answer;
 }
 

@@ -26,6 +26,10 @@ CommandResult save_copy(Repo& repo);
 CommandResult about();
 // Why the last books were not opened at start, as a JSON string; null when they were.
 CommandResult start_notice(Repo& repo);
+// The books files in the data folder, to pick one to open: [{"name","path"}] by file name, the
+// name the recent list gives the file, else its stem. Hidden files and anything but a .json
+// regular file are left out; a data folder that is missing or unreadable holds none.
+CommandResult books_files(Repo& repo);
 
 // The books file name for a books name: ASCII capitals lower-cased, every character other
 // than a-z, 0-9, "_" and "-" one underscore, then ".json" ("Café 2024" gives caf__2024.json).

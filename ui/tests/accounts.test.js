@@ -109,6 +109,7 @@ describe('accounts', () => {
     await waitForMessages(driver, ['A valid starting balance is required']);
     assert.equal((await accountNamed(driver, 'Bank')).starting_balance, '100.00');
     await click(driver, 'close');
+    await click(driver, 'leave-discard'); // what was typed is not kept
   });
 
   it('offers deletion only for an account without transactions', async () => {

@@ -189,7 +189,9 @@ describe('keyboard', () => {
       WAIT,
       'Enter did not save the schedule form',
     );
+    // The name typed is not saved: leaving asks first, and Discard leaves.
     await press(driver, Key.ESCAPE);
+    await click(driver, 'leave-discard');
     await waitForHeading(driver, 'Schedules');
 
     await click(driver, 'nav-accounts');

@@ -15,6 +15,7 @@ import {
   seedBooks,
   accountListRows,
   dialogOpen,
+  waitForValue,
   WAIT,
 } from './journey-helpers.js';
 
@@ -67,6 +68,7 @@ describe('opening books', () => {
     );
     assert.equal((await invokeInPage(driver, 'config')).last_file.name, 'Second');
     await click(driver, 'close');
+    await click(driver, 'leave-discard'); // what was typed is not kept
   });
 
   it('opens a books file chosen in the file dialog and shows its accounts', async () => {
@@ -90,12 +92,16 @@ describe('opening books', () => {
     assert.deepEqual(await accountListRows(driver), ['# Assets', 'Alpha', '# Revenues', 'Beta']);
   });
 
-  it('abandons a form being edited when Open is chosen', async () => {
+  it('asks about a form being edited when Open is chosen, and leaves it on Discard', async () => {
     await click(driver, 'new-account');
     await waitForHeading(driver, 'New Account');
     await typeInto(driver, 'account-name', 'Half typed');
     await target.setNextOpenFile(null);
-    await target.menu('open');
+    // The bar's Open asks before its path dialog, so the browser's dialog is answered after.
+    if (target.kind === 'browser') await click(driver, 'menu-open');
+    else await target.menu('open');
+    await click(driver, 'leave-discard');
+    if (target.kind === 'browser') await target.answerOpenFile();
     await visible(driver, 'account-list');
     assert.equal(await present(driver, 'account-form'), false);
   });
@@ -117,6 +123,35 @@ describe('opening books', () => {
     await waitForHeading(driver, 'New Account');
     assert.equal(await present(driver, 'open-error'), false);
     assert.equal((await invokeInPage(driver, 'config')).last_file.path, emptyPath);
+  });
+
+  it("lists the data folder's books in the browser's Open, under a labelled path field", async (t) => {
+    if (target.kind !== 'browser') return t.skip('the window has the native file dialog');
+    await click(driver, 'menu-open');
+    await driver.wait(() => dialogOpen(driver, 'path-dialog'), WAIT, 'no path dialog');
+    const listed = async () =>
+      driver.executeScript(
+        `return [...document.querySelectorAll('[data-testid="path-book"]')]
+           .map((b) => [b.firstChild.textContent.trim(), b.title]);`,
+      );
+    // Every books file made here is in the data folder, named as the recent list names it.
+    const made = (await invokeInPage(driver, 'config')).recent_files.map((f) => [f.name, f.path]).sort();
+    assert.ok(made.some(([, path]) => path === firstPath) && made.some(([, path]) => path === emptyPath));
+    await waitForValue(driver, async () => (await listed()).sort(), made);
+    const label = await driver.executeScript(
+      'const input = document.querySelector(\'[data-testid="path-input"]\'); return input.labels[0]?.textContent.trim()',
+    );
+    assert.equal(label, 'Path of the .json file to open');
+    await driver.executeScript(
+      `[...document.querySelectorAll('[data-testid="path-book"]')].find((b) => b.title === arguments[0]).click()`,
+      firstPath,
+    );
+    await driver.wait(
+      async () => (await accountListRows(driver)).join('|') === '# Assets|Alpha|# Revenues|Beta',
+      WAIT,
+      'the books picked were not opened',
+    );
+    assert.equal((await invokeInPage(driver, 'config')).last_file.path, firstPath);
   });
 
   // While the dialog is open the empty books send the page to the account form; the opened

@@ -3,7 +3,7 @@
 // is reached by scrolling, and the register shows that it scrolls.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
-import { find, visible, click, waitForHeading, reachable, windowSize, reloadPage } from './journey-helpers.js';
+import { find, visible, click, present, waitForHeading, reachable, windowSize, reloadPage } from './journey-helpers.js';
 import { startLedger, dayText, openRegister, openRow, waitForRowCount } from './ledger-fixtures.js';
 
 async function assertReachable(driver, ids) {
@@ -62,6 +62,21 @@ describe('small window', () => {
     await assertReachable(driver, ['small-credit', 'small-balance']);
   });
 
+  it('collapses the balance chart by itself, and shows it when asked', async () => {
+    await openRegister(driver, 'Bank');
+    const expanded = async () =>
+      (await find(driver, 'chart-toggle')).getAttribute('aria-expanded').then((value) => value === 'true');
+    assert.equal(await expanded(), false, 'the chart takes the register rows');
+    assert.equal(await present(driver, 'balance-chart'), false);
+    await click(driver, 'chart-toggle');
+    await visible(driver, 'balance-chart');
+    assert.equal(await expanded(), true);
+    // Shown by the user, it stays shown as the screens change.
+    await click(driver, 'nav-accounts');
+    await openRegister(driver, 'Bank');
+    await visible(driver, 'balance-chart');
+  });
+
   it("reaches the compound transaction editor's Credit column, totals and buttons", async () => {
     await openRegister(driver, 'Bank');
     await openRow(driver, 'Weekly shop 31');
@@ -71,6 +86,7 @@ describe('small window', () => {
     await click(driver, 'add-row');
     await assertReachable(driver, ['row-3-credit', 'row-0-credit', 'credit-total', 'debit-total', 'save', 'close']);
     await click(driver, 'close');
+    await click(driver, 'leave-discard'); // what was typed is not kept
     await visible(driver, 'register');
   });
 
@@ -89,6 +105,7 @@ describe('small window', () => {
     await click(driver, 'add-row');
     await assertReachable(driver, ['row-2-credit', 'credit-total', 'end-date', 'no-end-date', 'save', 'close']);
     await click(driver, 'close');
+    await click(driver, 'leave-discard'); // what was typed is not kept
   });
 
   it("reaches the account and books editors' buttons and the settings", async () => {

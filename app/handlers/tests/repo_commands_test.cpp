@@ -59,6 +59,27 @@ TEST_F(RepoCommandsTest, NewFile) {
   EXPECT_EQ(repo().config.recent_files.size(), 2u);
 }
 
+// Browser mode's Open offers the books of the data folder: .json regular files only, by file
+// name, each named as the recent list names it.
+TEST_F(RepoCommandsTest, BooksFilesListsTheDataFolder) {
+  start();
+  ok("new_file", R"({"name":"Household"})");
+  for (const char* other : {"archive.json", "notes.txt", ".hidden.json"}) {
+    ASSERT_TRUE(write_file(data_dir() / other, "{}").has_value()) << other;
+  }
+  fs::create_directory(data_dir() / "folder.json");
+  const auto entry = [&](const std::string& name, const char* file) {
+    return R"({"name":")" + name + R"(","path":")" + (data_dir() / file).string() + R"("})";
+  };
+  EXPECT_EQ(ok("books_files"), "[" + entry("archive", "archive.json") + "," +
+                                   entry("Household", "household.json") + "]");
+  EXPECT_EQ(console(), "");
+
+  // A data folder that is gone holds no books.
+  repo().config.data_dir = (data_dir() / "missing").string();
+  EXPECT_EQ(ok("books_files"), "[]");
+}
+
 TEST_F(RepoCommandsTest, LoadFile) {
   new_books("First");
   ok("add_account", R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"0"}})");

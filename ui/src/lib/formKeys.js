@@ -1,6 +1,7 @@
 // The keys of a record form, as a Svelte action on the form's element: Enter in one of its
 // fields saves the form, Escape leaves it as its Close does, and the form starts with the
 // focus in its first field.
+import { keptForCalendar } from './calendarKeys.js';
 
 const FIELDS = 'input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled])';
 
@@ -18,9 +19,10 @@ export function formKeys(node, handlers) {
 
   function keydown(event) {
     // A calendar pop-up or a dialog takes its own Enter and Escape.
-    if (event.defaultPrevented || event.isComposing) return;
+    if (event.isComposing || keptForCalendar(event)) return;
     const target = event.target;
     if (!(target instanceof Element) || target.closest('dialog')) return;
+    if (event.defaultPrevented && !target.closest('.date-field')) return;
     const inForm = node.contains(target);
     if (event.key === 'Enter' && inForm && isTextField(target) && current.onSave) {
       event.preventDefault();
@@ -32,14 +34,7 @@ export function formKeys(node, handlers) {
   }
 
   const first = node.querySelector(FIELDS);
-  if (first instanceof HTMLElement && !node.contains(document.activeElement)) {
-    first.focus();
-    // A date field opens its calendar when focused; a form that has only just opened leaves
-    // it shut until the user asks (its Escape shuts it).
-    if (first.closest('.date-time-field')) {
-      first.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
-    }
-  }
+  if (first instanceof HTMLElement && !node.contains(document.activeElement)) first.focus();
   window.addEventListener('keydown', keydown);
   return {
     update(next) {
