@@ -48,6 +48,7 @@ struct Fixture {
   ledger::Books accounts_only;  // the generated accounts, no history
   ledger::Account bank;
   std::string add_args, csv_args, register_args;
+  std::string statement_args;  // preview_statement's, for the bank account
 };
 
 // Floor: the ledger's own save of the same books (the save benchmark).
@@ -148,6 +149,48 @@ void preview_csv(benchmark::State& s, Fixture& f) {
   s.SetLabel(std::to_string(size / 1000) + " kB answer");
 }
 
+// The statement import of every format, as the page runs it: the preview (reading the file
+// through its proposed mapping, the duplicates and the proposed account of every row, the
+// answer), then the import of every row into the generated accounts without their history.
+// Floor: reading the statement file into memory.
+void preview_statement(benchmark::State& s, Fixture& f) {
+  std::size_t size = 0;
+  bench::run_beside_floor(
+      s, bench::nothing, [&] { read_whole(f.statement_path); },
+      [&] { f.state.repo.books = f.accounts_only; },
+      [&] {
+        auto r = quorvale::dispatch(f.state, "preview_statement", f.statement_args);
+        if (!r) s.SkipWithError(r.error().c_str());
+        size = r ? r->size() : 0;
+      });
+  s.SetLabel(std::to_string(size / 1000) + " kB answer");
+}
+
+void import_statement(benchmark::State& s, Fixture& f) {
+  f.state.repo.books = f.accounts_only;
+  const auto preview = quorvale::dispatch(f.state, "preview_statement", f.statement_args);
+  if (!preview) fail(preview.error());
+  const std::size_t at = preview->find("\"fingerprint\":\"") + 15;
+  const std::string fingerprint = preview->substr(at, 64);
+  std::string rows;
+  for (std::int64_t i = 0; i < kStatementRows; ++i) {
+    rows += (i ? ",{\"row\":" : "{\"row\":") + std::to_string(i) + "}";
+  }
+  const std::string args = f.statement_args.substr(0, f.statement_args.size() - 1) +
+                           ",\"choice\":{\"fingerprint\":\"" + fingerprint + "\",\"rows\":[" +
+                           rows + "]}}";
+  std::size_t imported = 0;
+  bench::run_beside_floor(
+      s, bench::nothing, [&] { read_whole(f.statement_path); },
+      [&] { f.state.repo.books = f.accounts_only; },
+      [&] {
+        auto r = quorvale::dispatch(f.state, "import_statement", args);
+        if (!r) s.SkipWithError(r.error().c_str());
+        imported = f.state.repo.books.transactions.size();
+      });
+  s.SetLabel(std::to_string(imported) + " imported");
+}
+
 // Every account's balances, a year of monthly balances and flows, or a window of the register,
 // each in one walk over the books. Floor: the whole register of the busiest account.
 // `fresh`: as the first window after a change, when the register's kept index is made again.
@@ -197,6 +240,8 @@ int main(int argc, char** argv) {
   f.csv_args = "{\"path\":" + quoted(f.statement_path.string()) +
                ",\"account\":" + ledger::to_json(f.bank) + "}";
 
+  f.statement_args = "{\"path\":" + quoted(f.statement_path.string()) + ",\"account_id\":\"" +
+                     generated.bank.to_string() + "\"}";
   f.register_args = "{\"accountId\":\"" + generated.bank.to_string() + "\"}";
   const std::string today = "{\"date\":{\"date\":\"2026-12-15\"}}";
   const std::string year = R"({"range":{"start":"2026-01-01","end":"2026-12-31","step":"Month"}})";
@@ -213,6 +258,10 @@ int main(int argc, char** argv) {
       "read_csv_statement/100000", [&](benchmark::State& s) { read_csv_statement(s, f); }, 8);
   bench::add_case(
       "preview_csv/100000", [&](benchmark::State& s) { preview_csv(s, f); }, 8);
+  bench::add_case(
+      "preview_statement/100000", [&](benchmark::State& s) { preview_statement(s, f); }, 8);
+  bench::add_case(
+      "import_statement/100000", [&](benchmark::State& s) { import_statement(s, f); }, 8);
   bench::add_case(
       "balances/100000", [&](benchmark::State& s) { forecast(s, f, "balances", today); }, 8);
   // One keystroke in the register's search box: the window of rows on screen among the rows

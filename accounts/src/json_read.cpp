@@ -368,6 +368,8 @@ bool read_variant(Reader& r, od::value& v, E& out) {
 bool read_value(Reader& r, od::value& v, AccountType& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, Side& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, TransactionStatus& out) { return read_variant(r, v, out); }
+bool read_value(Reader& r, od::value& v, DateOrder& out) { return read_variant(r, v, out); }
+bool read_value(Reader& r, od::value& v, TextEncoding& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, ScheduleEnum& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, TextMatch& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, MoneyWay& out) { return read_variant(r, v, out); }
@@ -487,7 +489,14 @@ bool read_column(Reader& r, od::value& v, std::size_t& out) {
   return true;
 }
 
+// A column the mapping does not use may also be written as null.
 bool read_column(Reader& r, od::value& v, std::optional<std::size_t>& out) {
+  if (token_of(v) == "null") {
+    bool is_null = false;
+    if (auto error = v.is_null().get(is_null)) return r.fail_parser(error);
+    out.reset();
+    return true;
+  }
   return read_column(r, v, out.emplace());
 }
 
@@ -827,6 +836,8 @@ template std::expected<Side, std::string> from_json<Side>(std::string_view);
 template std::expected<TransactionStatus, std::string> from_json<TransactionStatus>(
     std::string_view);
 template std::expected<ScheduleEnum, std::string> from_json<ScheduleEnum>(std::string_view);
+template std::expected<DateOrder, std::string> from_json<DateOrder>(std::string_view);
+template std::expected<TextEncoding, std::string> from_json<TextEncoding>(std::string_view);
 template std::expected<Account, std::string> from_json<Account>(std::string_view);
 template std::expected<StatementMapping, std::string> from_json<StatementMapping>(std::string_view);
 template std::expected<Entry, std::string> from_json<Entry>(std::string_view);

@@ -15,6 +15,7 @@
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
 #include "ledger/records.hpp"
+#include "statements/statement_import.hpp"
 #include "statements/statement_preview.hpp"
 
 namespace quorvale {
@@ -59,9 +60,23 @@ template <>
 inline constexpr std::string_view argument_type<StatementChoice> = "StatementChoice";
 template <>
 inline constexpr std::string_view argument_type<RegisterWindowParam> = "RegisterWindow";
-// An argument the caller may leave out.
+template <>
+inline constexpr std::string_view argument_type<statements::ImportChoice> = "ImportChoice";
+// Arguments the caller may leave out.
 template <>
 inline constexpr std::string_view argument_type<std::optional<std::size_t>> = "count, optional";
+template <>
+inline constexpr std::string_view argument_type<std::optional<ledger::StatementMapping>> =
+    "StatementMapping, optional";
+template <>
+inline constexpr std::string_view argument_type<std::optional<ledger::TextEncoding>> =
+    "encoding, optional";
+template <>
+inline constexpr std::string_view argument_type<std::optional<ledger::DateOrder>> =
+    "DateOrder, optional";
+template <>
+inline constexpr std::string_view argument_type<std::optional<StatementNumber>> =
+    "statement number, optional";
 
 // A JSON integer from 0 up; `what_for` names it in the error ("a row number").
 std::expected<std::size_t, std::string> read_count(std::string_view text,
@@ -88,8 +103,18 @@ struct Decoder {
       return statement_choice_from(text);
     } else if constexpr (std::is_same_v<T, RegisterWindowParam>) {
       return register_window_from(text);
+    } else if constexpr (std::is_same_v<T, statements::ImportChoice>) {
+      return statements::import_choice_from(text);
     } else if constexpr (std::is_same_v<T, std::optional<std::size_t>>) {
       return read_count(text, "a number of points");
+    } else if constexpr (std::is_same_v<T, std::optional<StatementNumber>>) {
+      auto index = read_count(text, "a statement number");
+      if (!index) return std::unexpected(index.error());
+      return StatementNumber{*index};
+    } else if constexpr (std::is_same_v<T, std::optional<ledger::StatementMapping>> ||
+                         std::is_same_v<T, std::optional<ledger::TextEncoding>> ||
+                         std::is_same_v<T, std::optional<ledger::DateOrder>>) {
+      return ledger::from_json<typename T::value_type>(text);
     } else {
       return ledger::from_json<T>(text);  // ledger values and text
     }

@@ -50,6 +50,11 @@ struct RegisterWindowParam {
   bool today_given = false;
 };
 
+// Which of the accounts a statement file holds is meant, counted from 0: `"statement": 1`.
+struct StatementNumber {
+  std::size_t index = 0;
+};
+
 // The part of the configuration the page may change.
 struct ConfigSettings {
   DateFormat display_date_format = DateFormat::Locale;

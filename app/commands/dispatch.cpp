@@ -320,12 +320,12 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // settle a books file changed outside Quorvale, the start notice, the forecasts and the
 // schedules' next dates; then the statement preview and import, the corrections of what
 // schedules generated, the register's windows, one account's balance points, the reports, the
-// import rules, taking changes back, the command list, and the choices for last books that did
-// not parse.
-// The command set itself, for the page: which commands only read (defined below the table).
+// import rules, the statement import of every format, taking changes back, the command list, and
+// the choices for last books that did not parse. The command set itself, for the page: which
+// commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 53> kCommands{
+constexpr std::array<Command, 55> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -443,6 +443,20 @@ constexpr std::array<Command, 53> kCommands{
     command<&rules::reorder_rules,
             [](const std::vector<Uuid>&) { return std::string("Ordering the import rules"); }>(
         "reorder_rules", keys<"ids">, changes("Rules reordered"), Printed),
+    command<&statement::preview_statement>(
+        "preview_statement",
+        keys<"path", "account_id", "mapping", "encoding", "statement", "date_order">,
+        Effect::Reads),
+    command<&statement::import_statement,
+            [](const std::string& path, const Uuid& account_id, const auto&, const auto&,
+               const auto&, const auto&, const statements::ImportChoice& c) {
+              return "import_statement: " + debug_quoted(path) +
+                     ", for account:" + account_id.to_string() +
+                     ", rows:" + std::to_string(c.rows.size());
+            }>(
+        "import_statement",
+        keys<"path", "account_id", "mapping", "encoding", "statement", "date_order", "choice">,
+        changes("Statement imported")),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(

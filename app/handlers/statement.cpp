@@ -1,10 +1,12 @@
 #include "handlers/statement.hpp"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
+#include "statements/random_uuids.hpp"
 #include "statements/reader.hpp"
 
 namespace quorvale::handlers::statement {
@@ -73,6 +75,76 @@ CommandResult import_csv(Repo& repo, std::string path, ledger::Account account,
   std::string answer;
   ledger::JsonWriter w(answer);
   ledger::write_object(w, ledger::Member{"imported", imported});
+  return answer;
+}
+
+namespace {
+
+ledger::Date today() {
+  const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  return ledger::Date::from_days(static_cast<std::int32_t>(days.time_since_epoch().count()));
+}
+
+std::expected<statements::ImportPreview, std::string> preview_file(
+    const Repo& repo, const std::string& path, const ledger::Uuid& account_id,
+    const statements::ReadingChoices& choices) {
+  const auto bytes = read_statement_text(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return statements::preview_import(repo.books, *bytes, account_id, choices, today());
+}
+
+statements::ReadingChoices reading_choices(std::optional<ledger::StatementMapping> mapping,
+                                           std::optional<ledger::TextEncoding> encoding,
+                                           std::optional<StatementNumber> statement,
+                                           std::optional<ledger::DateOrder> date_order) {
+  return {std::move(mapping), encoding, statement ? statement->index : 0, date_order};
+}
+
+}  // namespace
+
+CommandResult preview_statement(Repo& repo, std::string path, ledger::Uuid account_id,
+                                std::optional<ledger::StatementMapping> mapping,
+                                std::optional<ledger::TextEncoding> encoding,
+                                std::optional<StatementNumber> statement,
+                                std::optional<ledger::DateOrder> date_order) {
+  auto preview = preview_file(repo, path, account_id,
+                              reading_choices(std::move(mapping), encoding, statement, date_order));
+  if (!preview) return std::unexpected(preview.error());
+  std::string answer;
+  ledger::JsonWriter w(answer);
+  statements::write_json(w, *preview);
+  return answer;
+}
+
+// The file is read and its rows judged again against the books as they are now; the choice
+// must carry the fingerprint of exactly this reading.
+CommandResult import_statement(Repo& repo, std::string path, ledger::Uuid account_id,
+                               std::optional<ledger::StatementMapping> mapping,
+                               std::optional<ledger::TextEncoding> encoding,
+                               std::optional<StatementNumber> statement,
+                               std::optional<ledger::DateOrder> date_order,
+                               statements::ImportChoice choice) {
+  auto preview = preview_file(repo, path, account_id,
+                              reading_choices(std::move(mapping), encoding, statement, date_order));
+  if (!preview) return std::unexpected(preview.error());
+  RandomUuids uuids;
+  const std::function<ledger::Uuid()> new_id = [&uuids] { return uuids.next(); };
+  auto outcome = statements::import_rows(repo.books, *preview, account_id, choice, new_id);
+  if (!outcome) return std::unexpected(outcome.error());
+  // The mapping the user confirmed reads the next statement of the same layout unasked.
+  const auto& used = preview->reading.mapping;
+  if (used && !choice.rows.empty()) {
+    ledger::Account account = repo.books.accounts.at(account_id);
+    if (account.statement_mapping != used) {
+      account.statement_mapping = used;
+      ledger::add_account(repo.books, std::move(account));
+    }
+  }
+  std::string answer;
+  ledger::JsonWriter w(answer);
+  ledger::write_object(w, ledger::Member{"imported", outcome->imported},
+                       ledger::Member{"matched", outcome->matched},
+                       ledger::Member{"uncategorised", outcome->uncategorised});
   return answer;
 }
 

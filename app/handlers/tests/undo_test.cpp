@@ -257,6 +257,7 @@ TEST(UndoLabel, EveryRecordedChangeSaysWhatItDid) {
       {"update_settings", "Settings updated"},
       {"load_csv", "Statement imported"},
       {"import_csv", "Statement imported"},
+      {"import_statement", "Statement imported"},
       {"trim_generation", "Projected transactions removed"},
       {"record_due", "Due transactions recorded"},
       {"record_transaction", "Transaction recorded"},
