@@ -71,7 +71,7 @@ const DECIDES = {
   money_columns: ['money_out_column', 'money_in_column'],
 };
 
-/** The subjects a changed mapping answers. */
+/** The subjects a changed mapping answers (true: the mapping holds the answer). */
 export function answersIn(before, after) {
   const answers = {};
   for (const [subject, members] of Object.entries(DECIDES)) {
@@ -157,8 +157,9 @@ export function createStatementImport({ invoke, path, accountId }) {
   /** The user's answer to a question; the rows are read with it, whichever choice it is. */
   function answer(subject, choice) {
     const mapping = current.mapping;
-    set({ answered: { ...current.answered, [subject]: true } });
-    if (!mapping) return Promise.resolve();
+    set({ answered: { ...current.answered, [subject]: choice } });
+    // A file without a mapping (QIF) is told its date order on its own.
+    if (!mapping) return subject === 'date_order' ? load({ date_order: choice }) : Promise.resolve();
     return load({ mapping: mappingToSend(answerQuestion(mapping, subject, choice)) });
   }
 

@@ -174,6 +174,25 @@ test('Import waits until every question asked is answered, even those a given ma
   assert.equal(flow.ready(), true);
 });
 
+test('a file read without a mapping (QIF) is told its date order on its own', async () => {
+  const { backend, flow } = importWith();
+  flow.open();
+  const qif = {
+    ...preview({ questions: [{ subject: 'date_order', text: '?', choices: ['DayMonthYear', 'MonthDayYear'] }] }),
+    format: 'QIF',
+    mapping: null,
+  };
+  backend.calls[0].resolve(qif);
+  await backend.settled();
+  flow.answer('date_order', 'MonthDayYear');
+  assert.deepEqual(backend.calls[1].args, { path: '/s.csv', account_id: 'bank', date_order: 'MonthDayYear' });
+  backend.calls[1].resolve({ ...qif, questions: [], fingerprint: 'q2' });
+  await backend.settled();
+  assert.equal(flow.ready(), true);
+  flow.importChosen();
+  assert.equal(backend.calls[2].args.date_order, 'MonthDayYear');
+});
+
 test('another encoding is sent with the mapping given, and a failed preview blocks the import', async () => {
   const { backend, flow, shown } = importWith();
   flow.open();
