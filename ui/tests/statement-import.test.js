@@ -240,7 +240,10 @@ describe('Statement import', () => {
     await checkAccessibility(driver);
     const account = await driver.findElement(By.css(testIdCss('rule-account')));
     await account.click();
-    await account.sendKeys('din', Key.ENTER);
+    // One key group at a time: WebKitWebDriver keeps Control held through the rest of a call.
+    await account.sendKeys(Key.chord(Key.CONTROL, 'a'));
+    await account.sendKeys('din');
+    await account.sendKeys(Key.ENTER);
     await driver.findElement(By.css(testIdCss('rule-description'))).sendKeys('Bakery');
     await click(driver, 'rule-add');
     let rows = await waitForRows((r) => r[2]?.source === 'rule', 'the row follows the new rule');
@@ -257,7 +260,9 @@ describe('Statement import', () => {
     // The utility bill goes to Groceries instead: typed into its picker and taken with Enter.
     const pickers = await driver.findElements(By.css(testIdCss('import-preview-account')));
     await pickers[1].click();
-    await pickers[1].sendKeys(Key.chord(Key.CONTROL, 'a'), 'groc', Key.ENTER);
+    await pickers[1].sendKeys(Key.chord(Key.CONTROL, 'a'));
+    await pickers[1].sendKeys('groc');
+    await pickers[1].sendKeys(Key.ENTER);
     rows = await waitForRows((r) => r[1].account === 'Groceries', 'Groceries chosen');
     assert.equal(rows[1].source, 'chosen');
 
