@@ -49,21 +49,33 @@ async function shoot(driver, name) {
 const STATEMENT = Buffer.from(
   [
     'Umsätze Girokonto;;;',
-    'Buchungstag;Empfänger;Verwendungszweck;Betrag',
-    '02.03.2026;Fresh Market;Karte 4711 Einkauf;-84,50',
-    '03.03.2026;City Power;Abschlag März;-120,00',
-    '04.03.2026;Streamflix;Abo 2026-03;-12,99',
-    '05.03.2026;Trattoria Roma;Karte 4711;-46,20',
-    '06.03.2026;Café Lumière;Karte 4711;-7,80',
-    '09.03.2026;ACME GmbH;Gehalt März;3.250,00',
-    '10.03.2026;Fresh Market;Karte 4711 Einkauf;-61,04',
-    'Kontostand am 10.03.2026;;;2.917,47',
+    'Buchungstag;Empfänger;Betrag;Saldo',
+    '02.03.2026;Fresh Market;-84,50;2.915,50',
+    '03.03.2026;City Power;-120,00;2.795,50',
+    '04.03.2026;Streamflix Abo 2026-03;-12,99;2.782,51',
+    '05.03.2026;Trattoria Roma;-46,20;2.736,31',
+    '06.03.2026;Café Lumière;-7,80;2.728,51',
+    '09.03.2026;Salary;3.250,00;5.978,51',
+    '10.03.2026;Fresh Market;-61,04;5.917,47',
+    'Kontostand am 10.03.2026;;5.917,47;',
     '',
   ].join('\r\n'),
   'latin1',
 );
 
 // The import preview of STATEMENT for the register's account, with a rule for one payee.
+// The page's own size (the browser's window is larger by its frame).
+async function pageSize(driver, width, height) {
+  await windowSize(driver, width, height);
+  const [innerWidth, innerHeight] = await driver.executeScript('return [innerWidth, innerHeight]');
+  if (innerWidth === width && innerHeight === height) return;
+  const { width: outerWidth, height: outerHeight } = await driver.manage().window().getRect();
+  await driver
+    .manage()
+    .window()
+    .setRect({ width: outerWidth + width - innerWidth, height: outerHeight + height - innerHeight });
+}
+
 async function openImportPreview(driver, statementPath) {
   const accounts = await invokeInPage(driver, 'accounts');
   const entertainment = accounts.find((account) => account.name === 'Entertainment');
@@ -114,11 +126,11 @@ try {
 
   const statementPath = join(dirname(resolve(books)), 'statement.csv');
   writeFileSync(statementPath, STATEMENT);
-  await windowSize(driver, 1280, 800);
+  await pageSize(driver, 1280, 800);
   await openImportPreview(driver, statementPath);
   await shoot(driver, 'import-preview.png');
   if (process.env.QUORVALE_SMALL_SHOTS === '1') {
-    await windowSize(driver, 800, 600);
+    await pageSize(driver, 800, 600);
     await reloadPage(driver);
     await (await driver.findElement({ css: '[data-testid="nav-transactions"]' })).click();
     await drawn(driver, '[data-testid="register-row"]');
