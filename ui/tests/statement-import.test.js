@@ -175,7 +175,8 @@ describe('Statement import', () => {
     assert.equal(await questions[0].getAttribute('data-subject'), 'date_order');
     assert.equal(await importButton().then((b) => b.isEnabled()), false, 'Import waits for the answer');
 
-    await checkAccessibility(driver);
+    // The dialogs draw their own colours, readable without the Higher contrast setting.
+    await checkAccessibility(driver, { contrast: true });
 
     // Answered with the keyboard: the first choice (day first) is taken with the space bar.
     const choices = await questions[0].findElements(By.css('input[type="radio"]'));
@@ -237,7 +238,8 @@ describe('Statement import', () => {
     await makeRule[2].click();
     await driver.wait(until.elementLocated(By.css('[data-testid="rule-from-row"][open]')), WAIT);
     assert.equal(await driver.findElement(By.css(testIdCss('rule-text'))).getAttribute('value'), 'bäckerei krume');
-    await checkAccessibility(driver);
+    // The dialogs draw their own colours, readable without the Higher contrast setting.
+    await checkAccessibility(driver, { contrast: true });
     const account = await driver.findElement(By.css(testIdCss('rule-account')));
     await account.click();
     // One key group at a time: WebKitWebDriver keeps Control held through the rest of a call.
