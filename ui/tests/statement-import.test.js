@@ -58,6 +58,33 @@ const OFX = [
   '',
 ].join('\r\n');
 
+// A QIF export of two accounts: the user picks which one the register's account is.
+const QIF = [
+  '!Account',
+  'NEveryday',
+  'TBank',
+  '^',
+  '!Type:Bank',
+  'D03/15/2024',
+  'T-12.50',
+  'PCorner Shop',
+  '^',
+  '!Account',
+  'NTravel card',
+  'TCCard',
+  '^',
+  '!Type:CCard',
+  'D03/16/2024',
+  'T-40.00',
+  'PFuel Stop',
+  '^',
+  'D03/18/2024',
+  'T-9.99',
+  'PNoodle House',
+  '^',
+  '',
+].join('\n');
+
 describe('Statement import', () => {
   let target;
   let driver;
@@ -345,5 +372,27 @@ describe('Statement import', () => {
     );
     await waitForRowCount(driver, 4);
     assert.equal((await storedRegister(driver, ids, 'Checking')).length, 4);
+  });
+
+  it('offers the accounts of a file that holds several, and reads the one chosen', async () => {
+    await openPreview('two-accounts.qif', QIF);
+    let rows = await waitForRows((r) => r.length === 1, 'the first account');
+    assert.equal(rows[0].description, 'Corner Shop');
+    const picker = await driver.findElement(By.css(testIdCss('import-statement')));
+    assert.deepEqual(
+      await driver.executeScript('return [...arguments[0].options].map((o) => o.textContent.trim())', picker),
+      ['Everyday (1 row)', 'Travel card (2 rows)'],
+    );
+    await (await picker.findElement(By.xpath('./option[2]'))).click();
+    rows = await waitForRows((r) => r.length === 2, 'the second account');
+    assert.deepEqual(
+      rows.map((r) => [r.date, r.description, r.moneyOut]),
+      [
+        ['2024-03-16', 'Fuel Stop', '40.00'],
+        ['2024-03-18', 'Noodle House', '9.99'],
+      ],
+    );
+    await importAndClose();
+    await waitForRowCount(driver, 6);
   });
 });
