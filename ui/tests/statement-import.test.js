@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, until } from 'selenium-webdriver';
-import { click, invokeInPage, checkAccessibility, press, WAIT, testIdCss } from './journey-helpers.js';
+import { click, choose, invokeInPage, checkAccessibility, press, WAIT, testIdCss } from './journey-helpers.js';
 import {
   startLedger,
   openRegister,
@@ -204,6 +204,20 @@ describe('Statement import', () => {
 
     // The dialogs draw their own colours, readable without the Higher contrast setting.
     await checkAccessibility(driver, { contrast: true });
+
+    // Read with a decimal point, "-3,40" is no amount: every line shown, unticked, with why.
+    await choose(driver, 'mapping-decimal-mark', 'Decimal point (1,234.56)');
+    await driver.wait(async () => (await readRows()).length === 0, WAIT, 'rows still read');
+    const unread = await driver.executeScript(
+      'return [...document.querySelectorAll(\'[data-testid="import-preview-unread"]\')].map((tr) => [tr.querySelector("input").checked, tr.querySelector("input").disabled, tr.cells[1].textContent.trim()])',
+    );
+    assert.deepEqual(unread, [
+      [false, true, 'Line 3'],
+      [false, true, 'Line 4'],
+      [false, true, 'Line 5'],
+    ]);
+    await choose(driver, 'mapping-decimal-mark', 'Decimal comma (1.234,56)');
+    await waitForRows((r) => r.length === 3, 'read again with the comma');
 
     // Answered with the keyboard: the first choice (day first) is taken with the space bar.
     const choices = await questions[0].findElements(By.css('input[type="radio"]'));
