@@ -1,13 +1,14 @@
 // Takes the README's pictures: opens generated books in the application (browser mode in
 // headless Chromium; QUORVALE_TARGET=desktop for the window on an Xvfb display of its own), generates the
-// schedules a year ahead, and writes PNGs of the Forecast screen and of a register with its
-// balance chart.
+// schedules a year ahead, and writes PNGs of the Forecast screen, of a register with its
+// balance chart, and of a bank statement's import preview with its mapping (also at 800x600
+// with QUORVALE_SMALL_SHOTS=1).
 //
 //   node ui/scripts/screenshots.js <books.json> <out dir>     (QUORVALE_BUILD: the build folder)
 import { writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { startTarget } from '../tests/harness.js';
-import { invokeInPage, reloadPage } from '../tests/journey-helpers.js';
+import { invokeInPage, reloadPage, windowSize } from '../tests/journey-helpers.js';
 
 const [books, out] = process.argv.slice(2);
 if (!books || !out) {
@@ -35,10 +36,64 @@ async function drawn(driver, selector) {
   if (!(await driver.executeAsyncScript(DRAWN, selector))) throw new Error(`${selector} never drawn`);
 }
 
+// The target's own picture: the desktop window's display, as WebKitWebDriver answers only one.
 async function shoot(driver, name) {
   const path = join(resolve(out), name);
-  writeFileSync(path, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  writeFileSync(path, await target.screenshot());
   console.log(`wrote ${path}`);
+}
+
+// A bank's CSV export as it comes: a title line, semicolons, decimal commas, Windows-1252 text,
+// dates that read either way (so the preview asks), a footer that is no transaction. Payees the
+// generated books have paid before, so their accounts are guessed.
+const STATEMENT = Buffer.from(
+  [
+    'Umsätze Girokonto;;;',
+    'Buchungstag;Empfänger;Betrag;Saldo',
+    '02.03.2026;Fresh Market;-84,50;2.915,50',
+    '03.03.2026;City Power;-120,00;2.795,50',
+    '04.03.2026;Streamflix Abo 2026-03;-12,99;2.782,51',
+    '05.03.2026;Trattoria Roma;-46,20;2.736,31',
+    '06.03.2026;Café Lumière;-7,80;2.728,51',
+    '09.03.2026;Salary;3.250,00;5.978,51',
+    '10.03.2026;Fresh Market;-61,04;5.917,47',
+    'Kontostand am 10.03.2026;;5.917,47;',
+    '',
+  ].join('\r\n'),
+  'latin1',
+);
+
+// The import preview of STATEMENT for the register's account, with a rule for one payee.
+// The page's own size (the browser's window is larger by its frame).
+async function pageSize(driver, width, height) {
+  await windowSize(driver, width, height);
+  const [innerWidth, innerHeight] = await driver.executeScript('return [innerWidth, innerHeight]');
+  if (innerWidth === width && innerHeight === height) return;
+  const { width: outerWidth, height: outerHeight } = await driver.manage().window().getRect();
+  await driver
+    .manage()
+    .window()
+    .setRect({ width: outerWidth + width - innerWidth, height: outerHeight + height - innerHeight });
+}
+
+async function openImportPreview(driver, statementPath) {
+  const accounts = await invokeInPage(driver, 'accounts');
+  const entertainment = accounts.find((account) => account.name === 'Entertainment');
+  if (entertainment && (await invokeInPage(driver, 'rules')).length === 0) {
+    await invokeInPage(driver, 'add_rule', {
+      rule: {
+        id: '00000000-0000-0000-0000-000000000000',
+        description_match: 'Contains',
+        description_text: 'streamflix',
+        account_id: entertainment.id,
+        clean_description: 'Streamflix subscription',
+      },
+    });
+  }
+  await target.setNextOpenFile(statementPath);
+  await (await driver.findElement({ css: '[data-testid="import-transactions"]' })).click();
+  await target.answerOpenFile();
+  await drawn(driver, '[data-testid="import-preview"][open] [data-testid="import-preview-row"]');
 }
 
 const target = await startTarget(process.env.QUORVALE_TARGET ?? 'browser');
@@ -68,6 +123,20 @@ try {
   await drawn(driver, '[data-testid="balance-chart"] canvas');
   await drawn(driver, '[data-testid="register-row"]');
   await shoot(driver, 'register-chart.png');
+
+  const statementPath = join(dirname(resolve(books)), 'statement.csv');
+  writeFileSync(statementPath, STATEMENT);
+  await pageSize(driver, 1280, 800);
+  await openImportPreview(driver, statementPath);
+  await shoot(driver, 'import-preview.png');
+  if (process.env.QUORVALE_SMALL_SHOTS === '1') {
+    await pageSize(driver, 800, 600);
+    await reloadPage(driver);
+    await (await driver.findElement({ css: '[data-testid="nav-transactions"]' })).click();
+    await drawn(driver, '[data-testid="register-row"]');
+    await openImportPreview(driver, statementPath);
+    await shoot(driver, 'import-preview-800x600.png');
+  }
 } finally {
   await target.stop();
 }

@@ -35,11 +35,32 @@ describe('CSV import', () => {
     await target.answerOpenFile();
   }
 
-  // The preview's rows: [ticked, date, description, debit, credit, note].
+  // The preview's rows: [ticked, date, description, money in, money out, duplicate note].
   async function previewRows() {
     await driver.wait(until.elementLocated(By.css('[data-testid="import-preview"][open]')), WAIT);
     return driver.executeScript(
-      'return [...document.querySelectorAll(\'[data-testid="import-preview-row"]\')].map((tr) => [tr.querySelector("input").checked, ...[...tr.cells].slice(1).map((td) => td.textContent.trim())])',
+      `return [...document.querySelectorAll('[data-testid="import-preview-row"]')].map((tr) => [
+         tr.querySelector('input').checked,
+         tr.cells[1].textContent.trim(),
+         tr.cells[2].querySelector('.booked').textContent.trim(),
+         tr.cells[3].textContent.trim(),
+         tr.cells[4].textContent.trim(),
+         tr.querySelector('[data-testid="import-preview-duplicate"]')?.textContent.replace(/\\s+/g, ' ').trim() ?? '',
+       ])`,
+    );
+  }
+
+  // Dates like 05/01/2024 read day first or month first: the preview asks, and day first (the
+  // first choice) is the answer for these statements.
+  async function answerQuestions() {
+    await previewRows();
+    for (const question of await driver.findElements(By.css('[data-testid="import-question"]'))) {
+      await (await question.findElement(By.css('input[type="radio"]'))).click();
+    }
+    await driver.wait(
+      async () => (await driver.findElements(By.css('[aria-busy="true"]'))).length === 0,
+      WAIT,
+      'the answered preview never came',
     );
   }
 
@@ -50,8 +71,9 @@ describe('CSV import', () => {
   // Chooses the statement and imports the rows the preview ticks.
   async function importFile(name, text) {
     await chooseFile(name, text);
-    await previewRows();
+    await answerQuestions();
     const dialog = await driver.findElement(By.css('[data-testid="import-preview"]'));
+    await driver.wait(async () => (await importButton()).isEnabled(), WAIT, 'Import stays disabled');
     await (await importButton()).click();
     await driver.wait(until.stalenessOf(dialog), WAIT);
   }
@@ -87,18 +109,14 @@ describe('CSV import', () => {
   it('shows a refused statement in red above the register and leaves the list as it was', async () => {
     // The last import's message is still shown: wait for the one this file brings.
     const before = JSON.stringify(await registerMessages());
-    await chooseFile('other.csv', 'Posted,Memo,Value\n05/01/2024,Tea,3\n');
+    // Nothing in it reads as a date.
+    await chooseFile('other.csv', 'Posted,Memo,Value\nsoon,Tea,3\n');
     let shown;
     await driver.wait(async () => {
       shown = await registerMessages();
       return shown.length > 0 && JSON.stringify(shown) !== before;
     }, WAIT);
-    assert.deepEqual(shown, [
-      [
-        'We hit a snag: Header row not detected. First row should include headings like Date, Description, [Debit, Credit | Amount].',
-        'rgb(255, 0, 0)',
-      ],
-    ]);
+    assert.deepEqual(shown, [['We hit a snag: No column of the statement holds dates', 'rgb(255, 0, 0)']]);
     await waitForRowCount(driver, 2);
 
     // The next import clears the message and says what it imported.
@@ -113,14 +131,22 @@ describe('CSV import', () => {
     const statement =
       'Date,Description,Amount\n05/01/2024,Coffee,-4.50\n06/01/2024,"Refund, shoes","$1,120.00"\n08/01/2024,Bread,-2.10\n';
     await chooseFile('again.csv', statement);
+    await answerQuestions();
     assert.deepEqual(await previewRows(), [
-      [false, '2024-01-05', 'Coffee', '', '4.50', 'Likely duplicate'],
-      [false, '2024-01-06', 'Refund, shoes', '1,120.00', '', 'Likely duplicate'],
+      [false, '2024-01-05', 'Coffee', '', '4.50', 'Likely duplicate of 2024-01-05 “Coffee” 4.50 Same as this'],
+      [
+        false,
+        '2024-01-06',
+        'Refund, shoes',
+        '1,120.00',
+        '',
+        'Likely duplicate of 2024-01-06 “Refund, shoes” 1,120.00 Same as this',
+      ],
       [true, '2024-01-08', 'Bread', '', '2.10', ''],
     ]);
-    assert.equal(
+    assert.match(
       await driver.findElement(By.css('[data-testid="import-preview-summary"]')).getText(),
-      '3 rows, 2 likely duplicates left out unless ticked',
+      /^3 transactions\s+money in 1,120\.00\s+money out 6\.60\s+2 likely duplicates left out unless ticked$/,
     );
     assert.equal(await (await importButton()).getText(), 'Import 1 row');
     // Ticking a duplicate takes it too.

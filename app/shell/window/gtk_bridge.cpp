@@ -3,10 +3,12 @@
 // documents folder, browser) answer on the main thread.
 #include <malloc.h>
 
+#include <algorithm>
 #include <exception>
 #include <expected>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "bridge_protocol.hpp"
@@ -131,7 +133,17 @@ void open_file(DesktopWindow& desktop, const PendingCall& call, std::string_view
   if (*extension && !(*extension)->empty()) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, "*");
-    gtk_file_filter_add_pattern(filter, ("*." + **extension).c_str());
+    // Several extensions are separated by commas ("csv,ofx"); banks write them in either case.
+    std::string_view rest = **extension;
+    while (!rest.empty()) {
+      const std::string one(rest.substr(0, rest.find(',')));
+      rest.remove_prefix(std::min(rest.size(), one.size() + 1));
+      if (one.empty()) continue;
+      std::string upper = one;
+      for (char& c : upper) c = static_cast<char>(g_ascii_toupper(c));
+      gtk_file_filter_add_pattern(filter, ("*." + one).c_str());
+      if (upper != one) gtk_file_filter_add_pattern(filter, ("*." + upper).c_str());
+    }
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
   }
   if (*start && !(*start)->empty()) gtk_file_chooser_set_current_folder(chooser, (*start)->c_str());
