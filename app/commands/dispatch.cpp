@@ -325,7 +325,7 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 53> kCommands{
+constexpr std::array<Command, 55> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -443,6 +443,8 @@ constexpr std::array<Command, 53> kCommands{
     command<&rules::reorder_rules,
             [](const std::vector<Uuid>&) { return std::string("Ordering the import rules"); }>(
         "reorder_rules", keys<"ids">, changes("Rules reordered"), Printed),
+    command<&rules::rule_matches>("rule_matches", keys<>, Effect::Reads),
+    command<&rules::uncategorised>("uncategorised", keys<>, Effect::Reads),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(
