@@ -11,8 +11,8 @@ import {
   valueOf,
   visible,
   present,
-  press,
   focusedId,
+  press,
   dialogOpen,
   invokeInPage,
   reloadPage,
@@ -176,7 +176,7 @@ describe('rules', () => {
 
     // Alt+Down on the first rule moves it back down; the focus goes with it.
     await driver.executeScript('document.querySelector(\'[data-testid="rule-condition"]\').focus()');
-    await press(driver, Key.chord(Key.ALT, Key.ARROW_DOWN));
+    await driver.actions().keyDown(Key.ALT).sendKeys(Key.ARROW_DOWN).keyUp(Key.ALT).perform();
     await waitForValue(driver, () => ruleCards(driver), [safeway, esso]);
     assert.equal(await focusedId(driver), 'rule-condition');
     assert.equal(
