@@ -129,9 +129,9 @@ try {
   await shoot(driver, 'rule-form.png');
 
   await clickOn(driver, '[data-testid="nav-transactions"]');
-  // A recorded row's editor (a script's click: the row may be drawn under the headings).
-  await drawn(driver, '[data-testid="register-row"]:not(.projected)');
-  await driver.executeScript('document.querySelector(\'[data-testid="register-row"]:not(.projected)\').click()');
+  // A row's editor (a script's click: the row may be drawn under the headings).
+  await drawn(driver, '[data-testid="register-row"]');
+  await driver.executeScript('document.querySelector(\'[data-testid="register-row"]\').click()');
   await clickOn(driver, '[data-testid="make-rule"]');
   await drawn(driver, 'dialog[open] [data-testid="rule-form"]');
   await shoot(driver, 'rule-dialog.png');
