@@ -149,11 +149,13 @@ export function payeeText(description) {
 }
 
 const ON_A_STATEMENT = new Set(['Asset', 'Liability']);
+const UNCATEGORISED = 'Uncategorised';
 
 /**
  * A rule proposed from a transaction: its description's payee, and the account on the other
  * side from the statement's (the register's account, else the first asset or liability
- * entry). The other account prefers a category to a second bank account.
+ * entry). The other account prefers a category to a second bank account, and is never
+ * "Uncategorised".
  */
 export function ruleFromTransaction(entries, accounts, registerAccountId = null) {
   const typeOf = new Map(accounts.map((a) => [a.id, a.account_type]));
@@ -161,7 +163,11 @@ export function ruleFromTransaction(entries, accounts, registerAccountId = null)
     entries.find((e) => e.account_id === registerAccountId && ON_A_STATEMENT.has(typeOf.get(e.account_id))) ??
     entries.find((e) => ON_A_STATEMENT.has(typeOf.get(e.account_id))) ??
     entries[0];
-  const others = entries.filter((e) => e.account_id && e.account_id !== statement?.account_id);
+  // A rule that books to Uncategorised would keep the row where it is: the user picks instead.
+  const uncategorised = new Set(accounts.filter((a) => a.name === UNCATEGORISED).map((a) => a.id));
+  const others = entries.filter(
+    (e) => e.account_id && e.account_id !== statement?.account_id && !uncategorised.has(e.account_id),
+  );
   const other = others.find((e) => !ON_A_STATEMENT.has(typeOf.get(e.account_id))) ?? others[0];
   const payee = payeeText(statement?.description ?? '');
   return {

@@ -17,7 +17,8 @@ import { NIL_ID } from '../../src/lib/transactionForm.js';
 const bank = { id: '11111111-1111-4111-8111-111111111111', name: 'Bank', account_type: 'Asset' };
 const card = { id: '22222222-2222-4222-8222-222222222222', name: 'Card', account_type: 'Liability' };
 const groceries = { id: '33333333-3333-4333-8333-333333333333', name: 'Groceries', account_type: 'Expense' };
-const accounts = [bank, card, groceries];
+const uncategorised = { id: '44444444-4444-4444-8444-444444444444', name: 'Uncategorised', account_type: 'Expense' };
+const accounts = [bank, card, groceries, uncategorised];
 const names = new Map(accounts.map((a) => [a.id, a.name]));
 const RID = '55555555-5555-4555-8555-555555555555';
 
@@ -170,6 +171,7 @@ test('a rule proposed from a transaction takes the payee and the account on the 
       groceries.id,
     ],
     ['a one-sided entry: no other account yet', [entry(bank), entry(null)], bank.id, 'SAFEWAY', null],
+    ['an uncategorised row: the user picks the account', [entry(uncategorised), entry(bank)], bank.id, 'SAFEWAY', null],
   ];
   for (const [what, entries, registerAccount, text, other] of cases) {
     const rule = ruleFromTransaction(entries, accounts, registerAccount);
