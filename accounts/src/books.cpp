@@ -3,6 +3,7 @@
 #include "ledger/books.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace ledger {
 
@@ -31,6 +32,16 @@ std::expected<void, BooksError> delete_account(Books& books, const Uuid& id) {
                                                     " can not be deleted as it has transactions."));
       }
     }
+  }
+  // A rule left pointing at a missing account would send imported rows nowhere.
+  const auto rules_using = std::ranges::count_if(books.rules, [&](const Rule& rule) {
+    return rule.account_id == id || rule.statement_account_id == id;
+  });
+  if (rules_using > 0) {
+    const std::string rules = rules_using == 1 ? " import rule uses it." : " import rules use it.";
+    return std::unexpected(BooksError::from_str("Account " + id.to_string() +
+                                                " can not be deleted as " +
+                                                std::to_string(rules_using) + rules));
   }
   books.accounts.erase(found);
   // A budget is nothing without its account.

@@ -153,6 +153,53 @@ TEST_F(BooksTest, AnAccountWithPostingsCannotBeDeleted) {
             "Account 00000000-0000-0000-0000-000000000003 not found.");
 }
 
+TEST_F(BooksTest, AnAccountAnImportRuleNamesCannotBeDeleted) {
+  const auto rule = [](std::uint8_t n, std::uint8_t other, std::optional<Uuid> statement) {
+    Rule r;
+    r.id = id(n);
+    r.account_id = id(other);
+    r.statement_account_id = statement;
+    return r;
+  };
+  const struct {
+    const char* what;
+    std::vector<Rule> rules;
+    std::uint8_t deleted;
+    const char* error;  // none: deleted
+  } cases[] = {
+      {"the other account",
+       {rule(70, 3, std::nullopt)},
+       3,
+       "Account 00000000-0000-0000-0000-000000000003 can not be deleted as 1 import rule uses "
+       "it."},
+      {"the statement's account",
+       {rule(70, 3, id(2))},
+       2,
+       "Account 00000000-0000-0000-0000-000000000002 can not be deleted as 1 import rule uses "
+       "it."},
+      {"counted once a rule, however it names it",
+       {rule(70, 2, id(2)), rule(71, 2, id(1))},
+       2,
+       "Account 00000000-0000-0000-0000-000000000002 can not be deleted as 2 import rules use "
+       "it."},
+      {"rules naming other accounts", {rule(70, 3, id(1))}, 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Books tried = books;
+    tried.rules = c.rules;
+    const auto deleted = delete_account(tried, id(c.deleted));
+    if (c.error == nullptr) {
+      EXPECT_TRUE(deleted.has_value());
+      EXPECT_FALSE(tried.accounts.contains(id(c.deleted)));
+    } else {
+      ASSERT_FALSE(deleted.has_value());
+      EXPECT_EQ(deleted.error().error, c.error);
+      EXPECT_EQ(tried.accounts.size(), 3u);
+    }
+  }
+}
+
 TEST_F(BooksTest, AnAccountUsedOnlyByASchedulePassesToDelete) {
   Schedule s;
   s.id = id(60);

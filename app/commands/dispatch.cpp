@@ -327,7 +327,7 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 60> kCommands{
+constexpr std::array<Command, 62> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -468,6 +468,8 @@ constexpr std::array<Command, 60> kCommands{
             [](const Uuid& id) { return "Removing the budget of " + id.to_string(); }>(
         "delete_budget", keys<"accountId">, changes("Budget removed"), Printed),
     command<&budget::budget_month>("budget_month", keys<"month">, Effect::Reads),
+    command<&rules::rule_matches>("rule_matches", keys<>, Effect::Reads),
+    command<&rules::uncategorised>("uncategorised", keys<>, Effect::Reads),
     command<&undo::undo, [] { return std::string("Undoing the last change"); }>(
         "undo", keys<>, Effect::RestoresBooks, Printed),
     command<&undo::redo, [] { return std::string("Redoing the last undone change"); }>(

@@ -4,6 +4,7 @@
 
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
+#include "statements/rule_counts.hpp"
 
 namespace quorvale::handlers::rules {
 
@@ -79,6 +80,27 @@ CommandResult reorder_rules(Repo& repo, std::vector<ledger::Uuid> ids) {
   }
   rules = std::move(ordered);
   return empty_success();
+}
+
+CommandResult rule_matches(Repo& repo) {
+  std::string out;
+  ledger::JsonWriter w(out);
+  w.begin_array();
+  for (const auto& [rule_id, count] : statements::count_rule_matches(repo.books)) {
+    ledger::write_object(w, ledger::Member{"rule_id", rule_id}, ledger::Member{"count", count});
+  }
+  w.end_array();
+  return out;
+}
+
+CommandResult uncategorised(Repo& repo) {
+  const auto found = statements::count_uncategorised(repo.books);
+  if (!found) return std::string("null");
+  std::string out;
+  ledger::JsonWriter w(out);
+  ledger::write_object(w, ledger::Member{"account_id", found->account_id},
+                       ledger::Member{"count", found->count});
+  return out;
 }
 
 }  // namespace quorvale::handlers::rules

@@ -25,7 +25,6 @@ bool statement_side(const ledger::Account& account) {
 
 }  // namespace
 
-// The rule's conditions, its text and the row's description already folded.
 bool matches_folded(const ledger::Rule& rule, std::string_view folded_rule_text,
                     const StatementRow& row, std::string_view folded_description,
                     const ledger::Uuid& statement_account) {

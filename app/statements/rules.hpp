@@ -24,6 +24,12 @@ inline constexpr std::string_view kUncategorisedName = "Uncategorised";
 bool rule_matches(const ledger::Rule& rule, const StatementRow& row,
                   const ledger::Uuid& statement_account);
 
+// rule_matches with the rule's text and the row's description already folded (folded_text),
+// for callers that judge many rows or many rules.
+bool matches_folded(const ledger::Rule& rule, std::string_view folded_rule_text,
+                    const StatementRow& row, std::string_view folded_description,
+                    const ledger::Uuid& statement_account);
+
 // The first rule in the user's order that matches; none when none does.
 const ledger::Rule* first_matching_rule(std::span<const ledger::Rule> rules,
                                         const StatementRow& row,

@@ -1,12 +1,17 @@
 // Takes the README's pictures: opens generated books in the application (browser mode in
 // headless Chromium; QUORVALE_TARGET=desktop for the window on an Xvfb display of its own), generates the
 // schedules a year ahead, and writes PNGs of the Forecast screen, of a register with its
-// balance chart, and of a bank statement's import preview with its mapping (also at 800x600
-// with QUORVALE_SMALL_SHOTS=1).
+// balance chart, of a bank statement's import preview with its mapping (also at 800x600
+// with QUORVALE_SMALL_SHOTS=1), of the Rules screen, the rule form and the rule form made from a
+// transaction.
 //
 //   node ui/scripts/screenshots.js <books.json> <out dir>     (QUORVALE_BUILD: the build folder)
+//
+// QUORVALE_SHOT_SIZE=800x600 takes them in a window of that size instead (to look at a small
+// window; the README's are taken at the harness's size).
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
+import { Key } from 'selenium-webdriver';
 import { startTarget } from '../tests/harness.js';
 import { invokeInPage, reloadPage, windowSize } from '../tests/journey-helpers.js';
 
@@ -34,6 +39,44 @@ const DRAWN = `${FRAME}
 
 async function drawn(driver, selector) {
   if (!(await driver.executeAsyncScript(DRAWN, selector))) throw new Error(`${selector} never drawn`);
+}
+
+async function clickOn(driver, selector) {
+  await drawn(driver, selector);
+  await (await driver.findElement({ css: selector })).click();
+}
+
+// Rules of the kind a household keeps, for the generated books' payees.
+function householdRules(ids) {
+  return [
+    { description_match: 'Contains', description_text: 'Fresh Market', money_way: 'Out', account_id: ids.Groceries },
+    {
+      description_match: 'Contains',
+      description_text: 'corner grocer',
+      account_id: ids.Groceries,
+      clean_description: 'Corner Grocer',
+    },
+    {
+      description_match: 'StartsWith',
+      description_text: 'Fuel Stop',
+      amount_max: '150',
+      statement_account_id: ids['Credit Card'],
+      account_id: ids.Transport,
+    },
+    {
+      description_match: 'Equals',
+      description_text: 'Streaming Co',
+      account_id: ids.Entertainment,
+      clean_description: 'Streaming subscription',
+    },
+    {
+      description_match: 'Equals',
+      description_text: 'Salary',
+      money_way: 'In',
+      amount_min: '1000',
+      account_id: ids.Salary,
+    },
+  ].map((rule) => ({ id: '00000000-0000-0000-0000-000000000000', ...rule }));
 }
 
 // The target's own picture: the desktop window's display, as WebKitWebDriver answers only one.
@@ -137,6 +180,32 @@ try {
     await openImportPreview(driver, statementPath);
     await shoot(driver, 'import-preview-800x600.png');
   }
+  // The rules on the register's screen, the preview closed.
+  await reloadPage(driver);
+  const size = /^(\d+)x(\d+)$/.exec(process.env.QUORVALE_SHOT_SIZE ?? '');
+  if (size) await windowSize(driver, Number(size[1]), Number(size[2]));
+  const ids = Object.fromEntries((await invokeInPage(driver, 'accounts')).map((a) => [a.name, a.id]));
+  for (const rule of householdRules(ids)) await invokeInPage(driver, 'add_rule', { rule });
+  await clickOn(driver, '[data-testid="nav-rules"]');
+  await drawn(driver, '[data-testid="rule-count"]:not(:empty)');
+  await shoot(driver, 'rules.png');
+
+  // The third rule's form, its account picker open on what was typed.
+  await driver.executeScript('document.querySelectorAll(\'[data-testid="rule-condition"]\')[2].click()');
+  await drawn(driver, '[data-testid="rule-form"]');
+  const picker = await driver.findElement({ css: '[data-testid="rule-account"]' });
+  await picker.click();
+  await picker.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE, 't');
+  await drawn(driver, '[data-testid="rule-account-options"]');
+  await shoot(driver, 'rule-form.png');
+
+  await clickOn(driver, '[data-testid="nav-transactions"]');
+  // A row's editor (a script's click: the row may be drawn under the headings).
+  await drawn(driver, '[data-testid="register-row"]');
+  await driver.executeScript('document.querySelector(\'[data-testid="register-row"]\').click()');
+  await clickOn(driver, '[data-testid="make-rule"]');
+  await drawn(driver, 'dialog[open] [data-testid="rule-form"]');
+  await shoot(driver, 'rule-dialog.png');
 } finally {
   await target.stop();
 }

@@ -52,6 +52,18 @@ const SCREENS = [
     },
     heading: 'New Schedule',
   },
+  { name: 'rules', open: async (driver) => click(driver, 'nav-rules'), heading: 'Rules' },
+  {
+    name: 'rule editor',
+    open: async (driver) => {
+      await click(driver, 'nav-rules');
+      await click(driver, 'new-rule');
+      // The account picker with its list open.
+      await click(driver, 'rule-account');
+      await visible(driver, 'rule-account-options');
+    },
+    heading: 'New Rule',
+  },
   { name: 'forecast', open: async (driver) => click(driver, 'nav-forecast'), heading: 'Forecast' },
   { name: 'settings', open: async (driver, target) => target.menu('preferences'), heading: 'Settings' },
   { name: 'books editor', open: async (driver, target) => target.menu('new'), heading: 'New Books' },
@@ -99,6 +111,15 @@ describe('accessibility', () => {
         end_date: 'null',
         last_date: 'null',
         entries: [{ schedule_id: ZERO, description: 'Pay', account_id: ids.Bank, entry_type: 'Debit', amount: '10' }],
+      },
+    });
+    await invokeInPage(driver, 'add_rule', {
+      rule: {
+        id: ZERO,
+        description_match: 'Contains',
+        description_text: 'ACME',
+        money_way: 'In',
+        account_id: ids.Salary,
       },
     });
   });

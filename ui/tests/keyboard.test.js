@@ -151,6 +151,7 @@ describe('keyboard', () => {
       'recorded',
       'close',
       'save',
+      'make-rule',
       'schedule-transaction',
       'delete-transaction',
     ]);

@@ -49,6 +49,7 @@ inline constexpr const char* kBooksVersion = "0.0.3";
 
 // Accounts and transactions.
 void add_account(Books& books, Account account);  // also replaces (the update operation)
+// Refused while a transaction or an import rule uses the account.
 std::expected<void, BooksError> delete_account(Books& books, const Uuid& id);
 std::vector<Account> accounts(const Books& books);  // sorted by type ordinal, then name bytes
 std::expected<void, BooksError> validate_transaction(const Books& books,

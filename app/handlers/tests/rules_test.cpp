@@ -89,5 +89,55 @@ TEST_F(RulesCommandsTest, RefusalsChangeNothing) {
   }
 }
 
+TEST_F(RulesCommandsTest, AnAccountARuleNamesIsKeptUntilTheRuleGoes) {
+  new_books();
+  const std::string groceries = add_account("Groceries", "Expense").id.to_string();
+  const std::string rule = ok("add_rule", rule_args("safeway", groceries)).substr(1, 36);
+  const std::string refused =
+      R"({"account":{"id":")" + groceries +
+      R"(","name":"Groceries","account_type":"Expense","balance":"0","starting_balance":"0"}})";
+  EXPECT_EQ(fails("delete_account", refused),
+            "Account " + groceries + " can not be deleted as 1 import rule uses it.");
+  EXPECT_EQ(accounts().size(), 1u);
+
+  ok("delete_rule", R"({"id":")" + rule + R"("})");
+  ok("delete_account", refused);
+  EXPECT_TRUE(accounts().empty());
+}
+
+TEST_F(RulesCommandsTest, MatchesAndUncategorisedAreCountedInTheBooks) {
+  new_books();
+  const std::string bank = add_account("Bank", "Asset").id.to_string();
+  const std::string groceries = add_account("Groceries", "Expense").id.to_string();
+  const std::string fuel = add_account("Fuel", "Expense").id.to_string();
+  EXPECT_EQ(ok("rule_matches"), "[]");
+  EXPECT_EQ(ok("uncategorised"), "null");
+
+  // Money out of the bank, each transaction described alike on both sides.
+  const auto spend = [&](const std::string& to, const std::string& description) {
+    const std::string nil = "00000000-0000-0000-0000-000000000000";
+    const auto entry = [&](const std::string& account, const char* side) {
+      return R"({"id":")" + nil + R"(","transaction_id":")" + nil +
+             R"(","date":"2026-03-01","description":")" + description + R"(","account_id":")" +
+             account + R"(","entry_type":")" + side + R"(","amount":"20.00"})";
+    };
+    ok("add_transaction", R"({"transaction":{"id":")" + nil +
+                              R"(","status":"Recorded","entries":[)" + entry(to, "Debit") + "," +
+                              entry(bank, "Credit") + "]}}");
+  };
+  spend(groceries, "SAFEWAY #1552");
+  spend(groceries, "Safeway fuel");
+  spend(fuel, "ESSO 0412");
+  const std::string safeway = ok("add_rule", rule_args("safeway", groceries)).substr(1, 36);
+  const std::string esso = ok("add_rule", rule_args("esso", fuel)).substr(1, 36);
+  EXPECT_EQ(ok("rule_matches"), R"([{"rule_id":")" + safeway + R"(","count":2},{"rule_id":")" +
+                                    esso + R"(","count":1}])");
+
+  const std::string uncategorised = add_account("Uncategorised", "Expense").id.to_string();
+  EXPECT_EQ(ok("uncategorised"), R"({"account_id":")" + uncategorised + R"(","count":0})");
+  spend(uncategorised, "MYSTERY SHOP");
+  EXPECT_EQ(ok("uncategorised"), R"({"account_id":")" + uncategorised + R"(","count":1})");
+}
+
 }  // namespace
 }  // namespace quorvale::testing
