@@ -125,7 +125,7 @@ describe(`undo and redo (${targetName()})`, () => {
 
   async function importStatement() {
     const path = join(target.home, 'statement.csv');
-    writeFileSync(path, 'Date,Description,Amount\n05/01/2024,Coffee,-4.50\n06/01/2024,Refund,12\n');
+    writeFileSync(path, 'Date,Description,Amount\n2024-01-05,Coffee,-4.50\n2024-01-06,Refund,12\n');
     await openRegister(driver, 'Bank');
     await target.setNextOpenFile(path);
     await click(driver, 'import-transactions');
