@@ -1,0 +1,52 @@
+// Handing a text the page made to the user: saved as a file they pick, or copied. The page
+// never names a path the backend writes: the window's own save dialog (when its bridge offers
+// one) or the browser's download does the writing, at the place the user chooses.
+
+/**
+ * Saves `text` under a suggested file name: through the desktop bridge's save dialog when it
+ * has one, else as a download. Resolves with true once handed over, false when cancelled.
+ * @param {string} text
+ * @param {string} fileName
+ * @param {string} [type]
+ */
+export async function saveText(text, fileName, type = 'text/csv') {
+  const bridge = typeof window !== 'undefined' ? window.__QUORVALE__ : undefined;
+  if (typeof bridge?.saveFile === 'function') {
+    return (await bridge.saveFile({ suggestedName: fileName, contents: text })) !== null;
+  }
+  const url = URL.createObjectURL(new Blob([text], { type: `${type};charset=utf-8` }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.style.display = 'none';
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // Revoked later: the download reads the address after this turn.
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+  return true;
+}
+
+/** Copies `text` to the clipboard; the older selection copy serves where the API is refused. */
+export async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    const area = document.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.style.position = 'fixed';
+    area.style.opacity = '0';
+    document.body.append(area);
+    area.select();
+    let copied = false;
+    try {
+      copied = document.execCommand('copy');
+    } catch {
+      copied = false;
+    }
+    area.remove();
+    return copied;
+  }
+}
