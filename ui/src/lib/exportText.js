@@ -1,19 +1,14 @@
-// Handing a text the page made to the user: saved as a file they pick, or copied. The page
-// never names a path the backend writes: the window's own save dialog (when its bridge offers
-// one) or the browser's download does the writing, at the place the user chooses.
+// Handing a text the page made to the user: saved as a download, or copied. The page never
+// names a path for the backend to write: the web view's download writes where its user's
+// downloads go, under a name the page only suggests.
 
 /**
- * Saves `text` under a suggested file name: through the desktop bridge's save dialog when it
- * has one, else as a download. Resolves with true once handed over, false when cancelled.
+ * Saves `text` as a download under a suggested file name.
  * @param {string} text
  * @param {string} fileName
  * @param {string} [type]
  */
-export async function saveText(text, fileName, type = 'text/csv') {
-  const bridge = typeof window !== 'undefined' ? window.__QUORVALE__ : undefined;
-  if (typeof bridge?.saveFile === 'function') {
-    return (await bridge.saveFile({ suggestedName: fileName, contents: text })) !== null;
-  }
+export function saveText(text, fileName, type = 'text/csv') {
   const url = URL.createObjectURL(new Blob([text], { type: `${type};charset=utf-8` }));
   const link = document.createElement('a');
   link.href = url;

@@ -168,3 +168,21 @@ export function reportCsv(sections, heading) {
   }
   return lines.join('\r\n') + '\r\n';
 }
+
+const dayAfter = (text) => {
+  const day = parseDate(text);
+  if (!day) return text;
+  const next = new Date(Date.UTC(day.y, day.m - 1, day.d + 1));
+  return isoText({ y: next.getUTCFullYear(), m: next.getUTCMonth() + 1, d: next.getUTCDate() });
+};
+
+/**
+ * The days one step of a report covers: from the range's start or the day after the step
+ * before, through the step's last day.
+ * @param {string[]} ends the steps' last days
+ * @param {string} start the range's first day
+ * @param {number} step
+ */
+export function stepRange(ends, start, step) {
+  return { from: step === 0 ? start : dayAfter(ends[step - 1]), to: ends[step] };
+}

@@ -6,6 +6,8 @@ export const views = Object.freeze({
   TRANSACTIONS: 'TRANSACTIONS',
   SCHEDULES: 'SCHEDULES',
   FORECAST: 'FORECAST',
+  REPORTS: 'REPORTS',
+  BUDGET: 'BUDGET',
   SETTINGS: 'SETTINGS',
   BOOKS: 'BOOKS',
 });

@@ -1,6 +1,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { periodDates, shareText, categoryBars, monthTable, netWorthRows, reportCsv } from '../../src/lib/reports.js';
+import {
+  periodDates,
+  shareText,
+  categoryBars,
+  monthTable,
+  netWorthRows,
+  reportCsv,
+  stepRange,
+} from '../../src/lib/reports.js';
 
 test('periods are whole calendar months around today, across year ends and leap years', () => {
   const cases = [
@@ -120,4 +128,15 @@ test('net worth rows keep exact texts and mark a month below zero', () => {
   );
   assert.deepEqual(values, [-50.5, 300]);
   assert.deepEqual(netWorthRows(null), { rows: [], values: [] });
+});
+
+test('a step covers the days after the step before it through its own last day', () => {
+  const ends = ['2027-01-14', '2027-02-14', '2027-03-14'];
+  const cases = [
+    [0, { from: '2026-12-15', to: '2027-01-14' }],
+    [1, { from: '2027-01-15', to: '2027-02-14' }],
+    [2, { from: '2027-02-15', to: '2027-03-14' }],
+  ];
+  for (const [step, expected] of cases) assert.deepEqual(stepRange(ends, '2026-12-15', step), expected, String(step));
+  assert.deepEqual(stepRange(['2027-12-31', '2028-01-31'], '2027-12-01', 1), { from: '2028-01-01', to: '2028-01-31' });
 });
