@@ -53,6 +53,22 @@ const SCREENS = [
     heading: 'New Schedule',
   },
   { name: 'forecast', open: async (driver) => click(driver, 'nav-forecast'), heading: 'Forecast' },
+  {
+    name: 'reports',
+    open: async (driver) => {
+      await click(driver, 'nav-reports');
+      await visible(driver, 'report-months');
+    },
+    heading: 'Reports',
+  },
+  {
+    name: 'budget',
+    open: async (driver) => {
+      await click(driver, 'nav-budget');
+      await visible(driver, 'budget-lines');
+    },
+    heading: 'Budget',
+  },
   { name: 'settings', open: async (driver, target) => target.menu('preferences'), heading: 'Settings' },
   { name: 'books editor', open: async (driver, target) => target.menu('new'), heading: 'New Books' },
 ];
@@ -78,6 +94,7 @@ describe('accessibility', () => {
       accounts: [
         ['Bank', 'Asset', '100'],
         ['Salary', 'Revenue'],
+        ['Food', 'Expense'],
       ],
       transactions: [
         {
@@ -86,9 +103,17 @@ describe('accessibility', () => {
             ['Salary', 'Credit', '1234.50', dayText(-3), 'Salary'],
           ],
         },
+        {
+          entries: [
+            ['Food', 'Debit', '80', dayText(0), 'Market'],
+            ['Bank', 'Credit', '80', dayText(0), 'Market'],
+          ],
+        },
       ],
     }));
     const ids = Object.fromEntries((await invokeInPage(driver, 'accounts')).map((a) => [a.name, a.id]));
+    // The Budget screen with a line over its budget, drawn in the warning colour.
+    await invokeInPage(driver, 'set_budget', { budget: { account_id: ids.Food, amount: '50.00', overrides: {} } });
     await invokeInPage(driver, 'add_schedule', {
       schedule: {
         id: ZERO,

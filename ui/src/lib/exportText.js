@@ -1,14 +1,17 @@
-// Handing a text the page made to the user: saved as a download, or copied. The page never
-// names a path for the backend to write: the web view's download writes where its user's
-// downloads go, under a name the page only suggests.
+// Handing a text the page made to the user: saved as a file, or copied. The page never names a
+// path to write: it only suggests a file name, and the window's save dialog or the browser's
+// download puts the file where the user chooses.
 
 /**
- * Saves `text` as a download under a suggested file name.
+ * Saves `text` under a suggested file name: through the window's save dialog, or in a browser
+ * as a download. Resolves with true once saved, false when the user cancelled.
  * @param {string} text
  * @param {string} fileName
  * @param {string} [type]
  */
-export function saveText(text, fileName, type = 'text/csv') {
+export async function saveText(text, fileName, type = 'text/csv') {
+  const bridge = typeof window !== 'undefined' ? window.__QUORVALE__ : undefined;
+  if (bridge) return (await bridge.saveFile({ suggestedName: fileName, contents: text })) !== null;
   const url = URL.createObjectURL(new Blob([text], { type: `${type};charset=utf-8` }));
   const link = document.createElement('a');
   link.href = url;
