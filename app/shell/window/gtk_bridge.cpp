@@ -4,8 +4,8 @@
 #include <malloc.h>
 
 #include <exception>
-#include <filesystem>
 #include <expected>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
