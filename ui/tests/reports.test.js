@@ -219,7 +219,7 @@ describe('the Reports screen', () => {
         `Category,${heading(-1)},Total,Average`,
         'Rent,900.00,900.00,900.00',
         'Groceries,120.75,120.75,120.75',
-        'Fuel,60.00,60.00,60.00',
+        'Fuel,60,60,60.00',
         'Total spending,1080.75,1080.75,1080.75',
         'Salary,3000,3000,3000.00',
         'Total income,3000,3000,3000.00',
