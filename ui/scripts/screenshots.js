@@ -90,6 +90,9 @@ try {
   await reloadPage(driver);
   await (await driver.findElement({ css: '[data-testid="nav-reports"]' })).click();
   await (await driver.findElement({ css: '[data-testid="period-last-12"]' })).click();
+  // The generated books' recorded transactions end years ago: the schedules' projections fill
+  // the months shown.
+  await (await driver.findElement({ css: '[data-testid="report-projected"]' })).click();
   await drawn(driver, '[data-testid="report-worth-chart"] canvas');
   await drawn(driver, '[data-testid="report-bar"]');
   await shoot(driver, 'reports.png', '[data-testid="report-bar"]');
