@@ -65,7 +65,7 @@ const SCREENS = [
     name: 'budget',
     open: async (driver) => {
       await click(driver, 'nav-budget');
-      await visible(driver, 'budget-lines');
+      await visible(driver, 'budget-month');
     },
     heading: 'Budget',
   },
@@ -112,8 +112,6 @@ describe('accessibility', () => {
       ],
     }));
     const ids = Object.fromEntries((await invokeInPage(driver, 'accounts')).map((a) => [a.name, a.id]));
-    // The Budget screen with a line over its budget, drawn in the warning colour.
-    await invokeInPage(driver, 'set_budget', { budget: { account_id: ids.Food, amount: '50.00', overrides: {} } });
     await invokeInPage(driver, 'add_schedule', {
       schedule: {
         id: ZERO,
