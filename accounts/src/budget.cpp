@@ -62,17 +62,17 @@ std::expected<void, BooksError> set_budget(Books& books, Budget budget) {
         BooksError::from_str("Account not found for id: " + budget.account_id.to_string()));
   }
   if (!is_category(account->second.account_type)) {
-    return std::unexpected(BooksError::from_str(
-        "Only expense and revenue accounts have budgets; " + account->second.name + " is not one"));
+    return std::unexpected(BooksError::from_str("Only expense and revenue accounts have budgets; " +
+                                                account->second.name + " is not one"));
   }
   const auto negative = [](const Decimal& d) { return d.is_negative() && !d.is_zero(); };
-  if (negative(budget.amount) ||
-      std::any_of(budget.overrides.begin(), budget.overrides.end(),
-                  [&](const auto& o) { return negative(o.second); })) {
+  if (negative(budget.amount) || std::any_of(budget.overrides.begin(), budget.overrides.end(),
+                                             [&](const auto& o) { return negative(o.second); })) {
     return std::unexpected(BooksError::from_str("A budget is not a negative amount"));
   }
-  const auto same = std::find_if(books.budgets.begin(), books.budgets.end(),
-                                 [&](const Budget& b) { return b.account_id == budget.account_id; });
+  const auto same = std::find_if(books.budgets.begin(), books.budgets.end(), [&](const Budget& b) {
+    return b.account_id == budget.account_id;
+  });
   if (same != books.budgets.end()) {
     *same = std::move(budget);
   } else {
@@ -82,8 +82,8 @@ std::expected<void, BooksError> set_budget(Books& books, Budget budget) {
 }
 
 std::expected<void, BooksError> delete_budget(Books& books, const Uuid& account_id) {
-  const auto removed = std::erase_if(
-      books.budgets, [&](const Budget& b) { return b.account_id == account_id; });
+  const auto removed =
+      std::erase_if(books.budgets, [&](const Budget& b) { return b.account_id == account_id; });
   if (removed == 0) {
     return std::unexpected(
         BooksError::from_str("No budget for account " + account_id.to_string() + "."));
@@ -103,11 +103,10 @@ std::expected<BudgetMonth, BooksError> budget_month(const Books& books, Month mo
     for (const Entry& entry : transaction.entries) {
       const auto account = books.accounts.find(entry.account_id);
       if (account == books.accounts.end() || !is_category(account->second.account_type)) continue;
-      const Side own = account->second.account_type == AccountType::Expense ? Side::Debit
-                                                                            : Side::Credit;
+      const Side own =
+          account->second.account_type == AccountType::Expense ? Side::Debit : Side::Credit;
       Movement& m = movements[entry.account_id];
-      Decimal& sum =
-          transaction.status == TransactionStatus::Recorded ? m.spent : m.scheduled;
+      Decimal& sum = transaction.status == TransactionStatus::Recorded ? m.spent : m.scheduled;
       auto next = entry.entry_type == own ? add(sum, entry.amount) : sub(sum, entry.amount);
       if (!next) return std::unexpected(too_large(books, entry.account_id));
       sum = *next;
@@ -134,12 +133,12 @@ std::expected<BudgetMonth, BooksError> budget_month(const Books& books, Month mo
     if (!left) return std::unexpected(too_large(books, account.id));
     line.left = *left;
     line.over = *used > line.budget;
-    for (auto [total, part] : {std::pair{&answer.budget, &line.budget},
-                               std::pair{&answer.spent, &line.spent},
-                               std::pair{&answer.scheduled, &line.scheduled},
-                               std::pair{&answer.left, &line.left}}) {
+    for (auto [total, part] :
+         {std::pair{&answer.budget, &line.budget}, std::pair{&answer.spent, &line.spent},
+          std::pair{&answer.scheduled, &line.scheduled}, std::pair{&answer.left, &line.left}}) {
       auto sum = add(*total, *part);
-      if (!sum) return std::unexpected(BooksError::from_str("The month's budgets are too large to hold"));
+      if (!sum)
+        return std::unexpected(BooksError::from_str("The month's budgets are too large to hold"));
       *total = *sum;
     }
     answer.lines.push_back(std::move(line));

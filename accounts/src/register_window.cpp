@@ -33,18 +33,18 @@ void add_one(std::string& digits) {
   digits.insert(digits.begin(), '1');
 }
 
-// The rows the search finds: what a row shows under the description and in its amount columns.
+// The rows the search finds: what a row shows under the description and in its amount columns,
+// on a day within the range when one is asked.
 class RowSearch {
  public:
-  RowSearch(const Books& books, const Uuid& account_id, std::string_view search)
-      : books_(books), account_id_(account_id) {
-    needle_.reserve(search.size());
-    for (const char c : search) needle_.push_back(fold(c));
+  RowSearch(const Books& books, const RegisterQuery& query)
+      : books_(books), account_id_(query.account_id), from_(query.from), to_(query.to) {
+    needle_.reserve(query.search.size());
+    for (const char c : query.search) needle_.push_back(fold(c));
   }
 
-  bool everything() const { return needle_.empty(); }
-
-  bool finds(const Transaction& transaction) const {
+  bool finds(const Transaction& transaction, Date day) const {
+    if ((from_ && day < *from_) || (to_ && day > *to_)) return false;
     if (needle_.empty()) return true;
     const Entry* own = nullptr;
     for (const Entry& entry : transaction.entries) {
@@ -70,6 +70,8 @@ class RowSearch {
  private:
   const Books& books_;
   const Uuid& account_id_;
+  std::optional<Date> from_;
+  std::optional<Date> to_;
   std::string needle_;
 };
 
@@ -80,7 +82,7 @@ std::size_t today_start(const std::vector<Transaction>& stored,
                         const RegisterQuery& query) {
   std::size_t matched = 0;
   for (const std::uint64_t key : places) {
-    if (!search.finds(stored[position_of(key)])) continue;
+    if (!search.finds(stored[position_of(key)], date_of(key))) continue;
     if (date_of(key) >= query.today) {
       return matched > *query.before_today ? matched - *query.before_today : 0;
     }
@@ -202,11 +204,13 @@ std::expected<RegisterWindow, BooksError> register_window(const Books& books,
                                                           const RegisterIndex& index) {
   const auto account = find_account(books, query.account_id);
   if (!account) return std::unexpected(account.error());
-  if (query.search.empty()) return unsearched_window(books, query, index, **account);
+  if (query.search.empty() && !query.from && !query.to) {
+    return unsearched_window(books, query, index, **account);
+  }
 
   const std::vector<Transaction>& stored = books.transactions;
   const std::vector<std::uint64_t>& places = index.places;
-  const RowSearch search(books, query.account_id, query.search);
+  const RowSearch search(books, query);
 
   RegisterWindow window;
   window.total = places.size();
@@ -216,9 +220,9 @@ std::expected<RegisterWindow, BooksError> register_window(const Books& books,
   std::size_t matched = 0;
   for (const std::uint64_t key : places) {
     const Transaction& transaction = stored[position_of(key)];
-    const bool found = search.finds(transaction);
+    const Date day = date_of(key);
+    const bool found = search.finds(transaction, day);
     if (found) {
-      const Date day = date_of(key);
       if (!window.today && day >= query.today) window.today = matched;
       if (query.date && !window.date && day >= *query.date) window.date = matched;
     }

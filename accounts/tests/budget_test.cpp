@@ -34,14 +34,14 @@ Books household() {
                                                     status));
     ASSERT_TRUE(added.has_value()) << added.error().error;
   };
-  pair(10, 4, 1, "900.00", "2027-03-01");                                 // rent
-  pair(11, 5, 1, "120.00", "2027-03-05");                                 // groceries
-  pair(12, 1, 5, "20.00", "2027-03-07");                                  // a refund
-  pair(13, 5, 1, "60.00", "2027-03-28", TransactionStatus::Projected);    // planned
-  pair(14, 6, 1, "45.50", "2027-03-20", TransactionStatus::Projected);    // fuel, planned
-  pair(15, 1, 3, "2500.00", "2027-03-25");                                // salary
-  pair(16, 5, 1, "999.00", "2027-04-01");                                 // next month
-  pair(17, 5, 1, "999.00", "2027-02-28");                                 // last month
+  pair(10, 4, 1, "900.00", "2027-03-01");                               // rent
+  pair(11, 5, 1, "120.00", "2027-03-05");                               // groceries
+  pair(12, 1, 5, "20.00", "2027-03-07");                                // a refund
+  pair(13, 5, 1, "60.00", "2027-03-28", TransactionStatus::Projected);  // planned
+  pair(14, 6, 1, "45.50", "2027-03-20", TransactionStatus::Projected);  // fuel, planned
+  pair(15, 1, 3, "2500.00", "2027-03-25");                              // salary
+  pair(16, 5, 1, "999.00", "2027-04-01");                               // next month
+  pair(17, 5, 1, "999.00", "2027-02-28");                               // last month
   return books;
 }
 
@@ -67,9 +67,9 @@ TEST(BudgetMonthTest, EachBudgetBesideWhatWasSpentAndWhatIsStillScheduled) {
     const char* left;
     bool over;
   } expected[] = {
-      {3, "2400.00", "2500.00", "0", "-100.00", true},  // revenue: more came in than planned
+      {3, "2400.00", "2500.00", "0", "-100.00", true},   // revenue: more came in than planned
       {5, "140.00", "100.00", "60.00", "-20.00", true},  // the month's own amount, refund off
-      {4, "900.00", "900.00", "0", "0.00", false},      // exactly on budget is not over
+      {4, "900.00", "900.00", "0", "0.00", false},       // exactly on budget is not over
   };
   ASSERT_EQ(month->lines.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -110,8 +110,7 @@ TEST(BudgetMonthTest, BudgetsAreSetReplacedRefusedAndRemoved) {
   } refusals[] = {
       {"an asset account", budget(1, "10"),
        "Only expense and revenue accounts have budgets; Bank is not one"},
-      {"an unknown account", budget(99, "10"),
-       "Account not found for id: " + id(99).to_string()},
+      {"an unknown account", budget(99, "10"), "Account not found for id: " + id(99).to_string()},
       {"a negative amount", budget(6, "-1"), "A budget is not a negative amount"},
   };
   for (const auto& r : refusals) {

@@ -62,8 +62,9 @@ class RegisterWindowTest : public ::testing::Test {
     return answer.value_or(RegisterWindow{});
   }
   RegisterQuery query(std::size_t start, std::size_t count, std::string search = "") {
-    return RegisterQuery{id(1),        start,       count, std::move(search), day("2023-03-01"),
-                         std::nullopt, std::nullopt};
+    return RegisterQuery{
+        id(1),        start,        count,        std::move(search), day("2023-03-01"),
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   }
 
   Books books;
@@ -211,6 +212,53 @@ TEST_F(RegisterWindowTest, SearchWindowsOverTheMatchesKeepingTheWholeRegistersBa
   // Counted among the matches: 14 is the first grocery row from March on.
   EXPECT_EQ(w.today, 2u);
   EXPECT_EQ(w.date, 2u);
+}
+
+// Register order: 11 (01-05), 12 and 13 (02-10), 10 (03-01), 14 (04-20), 15 (05-31).
+TEST_F(RegisterWindowTest, ARangeOfDatesKeepsOnlyItsRowsWithTheWholeRegistersBalances) {
+  const auto whole = account_transactions(books, id(1));
+  ASSERT_TRUE(whole.has_value());
+  const auto row_of = [&](const Uuid& wanted) {
+    for (const Transaction& t : *whole) {
+      if (t.id == wanted) return t;
+    }
+    return Transaction{};
+  };
+  struct Case {
+    const char* name;
+    std::optional<const char*> from, to;
+    std::string search;
+    std::vector<Uuid> found;
+    std::optional<std::size_t> today;  // today is 2023-03-01
+  };
+  const Case cases[] = {
+      {"both ends included", "2023-02-10", "2023-03-01", "", {id(12), id(13), id(10)}, 2},
+      {"a month", "2023-02-01", "2023-02-28", "", {id(12), id(13)}, std::nullopt},
+      {"from only", "2023-04-01", std::nullopt, "", {id(14), id(15)}, 0},
+      {"to only", std::nullopt, "2023-01-31", "", {id(11)}, std::nullopt},
+      {"with a search", "2023-01-01", "2023-04-30", "groceries", {id(11), id(12), id(14)}, 2},
+      {"no row inside", "2023-06-01", "2023-12-31", "", {}, std::nullopt},
+      {"ends crossed", "2023-05-01", "2023-01-01", "", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterQuery q = query(0, 10, c.search);
+    if (c.from) q.from = day(*c.from);
+    if (c.to) q.to = day(*c.to);
+    const RegisterWindow w = window(q);
+    EXPECT_EQ(w.total, 6u);
+    EXPECT_EQ(w.matches, c.found.size());
+    EXPECT_EQ(ids(w.rows), c.found);
+    EXPECT_EQ(w.today, c.today);
+    for (const Transaction& row : w.rows) EXPECT_EQ(row, row_of(row.id));  // same balances
+  }
+  // A window starts among the rows of the range.
+  RegisterQuery later = query(1, 1);
+  later.from = day("2023-02-01");
+  later.to = day("2023-04-30");
+  EXPECT_EQ(ids(window(later).rows), std::vector<Uuid>{id(13)});
+  later.before_today = 0;
+  EXPECT_EQ(window(later).start, 2u);  // 10 is the range's first row from today
 }
 
 TEST_F(RegisterWindowTest, AnOverflowAnywhereInTheRegisterIsReportedAsTheRegisterReportsIt) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "commands/command_decoders.hpp"
 #include "ledger/json_errors.hpp"
@@ -73,8 +75,8 @@ std::string to_json(const ledger::RegisterWindow& window) {
 }
 
 std::expected<RegisterWindowParam, std::string> register_window_from(std::string_view text) {
-  static constexpr std::array<std::string_view, 7> names{
-      "account_id", "start", "count", "search", "date", "today", "before_today"};
+  static constexpr std::array<std::string_view, 9> names{
+      "account_id", "start", "count", "search", "date", "today", "before_today", "from", "to"};
   auto split = json::split_object(text, names, "struct RegisterWindow", true);
   if (!split) return std::unexpected(std::move(split.error().message));
   const auto& fields = *split;
@@ -111,6 +113,13 @@ std::expected<RegisterWindowParam, std::string> register_window_from(std::string
     auto before = read_count(*fields[6]);
     if (!before) return std::unexpected(before.error());
     param.query.before_today = *before;
+  }
+  using Bound = std::pair<std::size_t, std::optional<ledger::Date>*>;
+  for (const auto& [field, bound] : {Bound{7, &param.query.from}, Bound{8, &param.query.to}}) {
+    if (!fields[field]) continue;
+    auto day = ledger::from_json<ledger::Date>(*fields[field]);
+    if (!day) return std::unexpected(day.error());
+    *bound = *day;
   }
   return param;
 }

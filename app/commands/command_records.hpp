@@ -43,8 +43,9 @@ struct ReportParam {
 
 // The window of `register_rows`:
 // {"account_id":"…","start":0,"count":60,"search":"rent","date":"2027-01-01","today":"2026-12-15"},
-// "search", "date", "today" and "before_today" optional (no search, no date asked, today's UTC
-// date; "before_today": N starts the window N rows above today's row instead of at "start").
+// "search", "date", "today", "before_today", "from" and "to" optional (no search, no date asked,
+// today's UTC date; "before_today": N starts the window N rows above today's row instead of at
+// "start"; "from" and "to" keep only the rows dated within them).
 struct RegisterWindowParam {
   ledger::RegisterQuery query;
   bool today_given = false;

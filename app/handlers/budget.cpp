@@ -59,10 +59,9 @@ CommandResult budget_month(Repo& repo, std::string month_text) {
   }
   w.end_array();
   w.key("totals");
-  ledger::write_object(w, ledger::Member{"budget", report->budget},
-                       ledger::Member{"spent", report->spent},
-                       ledger::Member{"scheduled", report->scheduled},
-                       ledger::Member{"left", report->left});
+  ledger::write_object(
+      w, ledger::Member{"budget", report->budget}, ledger::Member{"spent", report->spent},
+      ledger::Member{"scheduled", report->scheduled}, ledger::Member{"left", report->left});
   w.end_object();
   return answer;
 }

@@ -3,12 +3,14 @@
 // schedules a year ahead, and writes PNGs of the Forecast screen, of a register with its
 // balance chart, of a bank statement's import preview with its mapping (also at 800x600
 // with QUORVALE_SMALL_SHOTS=1), of the Rules screen, the rule form and the rule form made from a
-// transaction.
+// transaction, of the Reports screen and of the Budget screen (budgets set on three expense
+// accounts, one of them too small for the month).
 //
 //   node ui/scripts/screenshots.js <books.json> <out dir>     (QUORVALE_BUILD: the build folder)
 //
 // QUORVALE_SHOT_SIZE=800x600 takes them in a window of that size instead (to look at a small
-// window; the README's are taken at the harness's size).
+// window; the README's are taken at the harness's size); QUORVALE_SHOT_SIZES="1280x800 800x600"
+// also takes the Reports and Budget pictures at those sizes (name-1280x800.png).
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { Key } from 'selenium-webdriver';
@@ -79,8 +81,10 @@ function householdRules(ids) {
   ].map((rule) => ({ id: '00000000-0000-0000-0000-000000000000', ...rule }));
 }
 
+const SIZES = (process.env.QUORVALE_SHOT_SIZES ?? '').split(/\s+/).filter(Boolean);
+
 // The target's own picture: the desktop window's display, as WebKitWebDriver answers only one.
-async function shoot(driver, name) {
+async function shootOnce(driver, name) {
   const path = join(resolve(out), name);
   writeFileSync(path, await target.screenshot());
   console.log(`wrote ${path}`);
@@ -137,6 +141,19 @@ async function openImportPreview(driver, statementPath) {
   await (await driver.findElement({ css: '[data-testid="import-transactions"]' })).click();
   await target.answerOpenFile();
   await drawn(driver, '[data-testid="import-preview"][open] [data-testid="import-preview-row"]');
+}
+
+async function shoot(driver, name, selector) {
+  await shootOnce(driver, name);
+  if (SIZES.length === 0) return;
+  const usual = await driver.manage().window().getRect();
+  for (const size of SIZES) {
+    const [width, height] = size.split('x').map(Number);
+    await windowSize(driver, width, height);
+    if (selector) await drawn(driver, selector);
+    await shootOnce(driver, name.replace(/\.png$/, `-${size}.png`));
+  }
+  await driver.manage().window().setRect({ width: usual.width, height: usual.height });
 }
 
 const target = await startTarget(process.env.QUORVALE_TARGET ?? 'browser');
@@ -206,6 +223,26 @@ try {
   await clickOn(driver, '[data-testid="make-rule"]');
   await drawn(driver, 'dialog[open] [data-testid="rule-form"]');
   await shoot(driver, 'rule-dialog.png');
+  await reloadPage(driver);
+  await (await driver.findElement({ css: '[data-testid="nav-reports"]' })).click();
+  await (await driver.findElement({ css: '[data-testid="period-last-12"]' })).click();
+  // The generated books' recorded transactions end years ago: the schedules' projections fill
+  // the months shown.
+  await (await driver.findElement({ css: '[data-testid="report-projected"]' })).click();
+  await drawn(driver, '[data-testid="report-worth-chart"] canvas');
+  await drawn(driver, '[data-testid="report-bar"]');
+  await shoot(driver, 'reports.png', '[data-testid="report-bar"]');
+
+  // Budgets on three expense accounts: the last too small for what this month spends.
+  const expenses = (await invokeInPage(driver, 'accounts')).filter((a) => a.account_type === 'Expense').slice(0, 3);
+  for (const [i, account] of expenses.entries()) {
+    const amount = ['2500.00', '1200.00', '50.00'][i];
+    await invokeInPage(driver, 'set_budget', { budget: { account_id: account.id, amount, overrides: {} } });
+  }
+  await reloadPage(driver);
+  await (await driver.findElement({ css: '[data-testid="nav-budget"]' })).click();
+  await drawn(driver, '[data-testid="budget-line"]');
+  await shoot(driver, 'budget.png', '[data-testid="budget-line"]');
 } finally {
   await target.stop();
 }

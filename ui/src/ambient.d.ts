@@ -12,6 +12,7 @@ interface QuorvaleBridge {
   listen(event: string, handler: (message: { event: string; payload: unknown }) => void): () => void;
   emit(event: string, payload: unknown): Promise<void>;
   openFile(options: { defaultPath: string; extension: string }): Promise<string | null>;
+  saveFile(options: { suggestedName: string; contents: string }): Promise<string | null>;
   documentDir(): Promise<string>;
   openUrl(url: string): Promise<null>;
 }

@@ -65,6 +65,22 @@ const SCREENS = [
     heading: 'New Rule',
   },
   { name: 'forecast', open: async (driver) => click(driver, 'nav-forecast'), heading: 'Forecast' },
+  {
+    name: 'reports',
+    open: async (driver) => {
+      await click(driver, 'nav-reports');
+      await visible(driver, 'report-months');
+    },
+    heading: 'Reports',
+  },
+  {
+    name: 'budget',
+    open: async (driver) => {
+      await click(driver, 'nav-budget');
+      await visible(driver, 'budget-lines');
+    },
+    heading: 'Budget',
+  },
   { name: 'settings', open: async (driver, target) => target.menu('preferences'), heading: 'Settings' },
   { name: 'books editor', open: async (driver, target) => target.menu('new'), heading: 'New Books' },
 ];
@@ -90,12 +106,19 @@ describe('accessibility', () => {
       accounts: [
         ['Bank', 'Asset', '100'],
         ['Salary', 'Revenue'],
+        ['Food', 'Expense'],
       ],
       transactions: [
         {
           entries: [
             ['Bank', 'Debit', '1234.50', dayText(-3), 'Salary'],
             ['Salary', 'Credit', '1234.50', dayText(-3), 'Salary'],
+          ],
+        },
+        {
+          entries: [
+            ['Food', 'Debit', '80', dayText(0), 'Market'],
+            ['Bank', 'Credit', '80', dayText(0), 'Market'],
           ],
         },
       ],
@@ -122,6 +145,8 @@ describe('accessibility', () => {
         account_id: ids.Salary,
       },
     });
+    // Food's budget overspent this month: the warning colour is checked too.
+    await invokeInPage(driver, 'set_budget', { budget: { account_id: ids.Food, amount: '50', overrides: {} } });
   });
 
   after(async () => {

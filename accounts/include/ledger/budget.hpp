@@ -62,9 +62,9 @@ struct UnbudgetedLine {
 
 struct BudgetMonth {
   Month month;
-  std::vector<BudgetLine> lines;            // in account-list order
-  std::vector<UnbudgetedLine> unbudgeted;   // expense accounts that moved, without a budget
-  Decimal budget, spent, scheduled, left;   // over every line
+  std::vector<BudgetLine> lines;           // in account-list order
+  std::vector<UnbudgetedLine> unbudgeted;  // expense accounts that moved, without a budget
+  Decimal budget, spent, scheduled, left;  // over every line
 };
 
 // Adds the account's budget or replaces the one it had. Refused unless the account is in the

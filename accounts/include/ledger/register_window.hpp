@@ -1,6 +1,6 @@
 // A window on an account's register: the rows a screen shows, found without copying the rows
 // around them. Rows are those of `account_transactions` (same order, same running balances),
-// optionally narrowed to the rows a search text finds.
+// optionally narrowed to the rows a search text finds and to a range of dates.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +26,15 @@ struct RegisterQuery {
   // When given, the window starts this many rows before `today`'s row instead (at the first
   // row when `today` points at none), so a register can open on today in one request.
   std::optional<std::size_t> before_today;
+  // Only rows dated from `from` through `to` (both days included) match, when given; `today`
+  // and `date` then point among those rows.
+  std::optional<Date> from;
+  std::optional<Date> to;
 };
 
 struct RegisterWindow {
   std::size_t total = 0;    // rows of the whole register
-  std::size_t matches = 0;  // rows matching the search (all of them without one)
+  std::size_t matches = 0;  // rows matching the search and the range (all without either)
   std::size_t start = 0;
   std::vector<Transaction> rows;  // copies with running balances, as account_transactions
   // Among the matching rows: the first dated on or after `today` and on or after `date`;

@@ -51,6 +51,16 @@ TEST_F(RegisterRowsTest, ASearchCountsAndWindowsTheMatches) {
                       whole_rows(3, 4) + "}");
 }
 
+TEST_F(RegisterRowsTest, ARangeOfDatesKeepsItsRowsOnly) {
+  // Rows on 31 January, 28 February, 31 March and 30 April; both ends of a range count.
+  const std::string answer =
+      ok("register_rows", R"({"window":{"account_id":")" + bank_ +
+                              R"(","start":0,"count":10,"from":"2027-02-28","to":"2027-03-31",)"
+                              R"("today":"2027-03-01"}})");
+  EXPECT_EQ(answer, R"({"total":4,"matches":2,"start":0,"today":1,"date":null,"rows":)" +
+                        whole_rows(1, 3) + "}");
+}
+
 // The register's index is kept between windows; every kind of change must be seen at once.
 TEST_F(RegisterRowsTest, WindowsFollowEveryChangeOfTheBooks) {
   const auto window_is_fresh = [&](const std::string& step) {
@@ -110,6 +120,9 @@ TEST_F(RegisterRowsTest, ArgumentsRefused) {
        prefix + "invalid type: integer `7`, expected a string"},
       {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"date":"2027-13-01"}})",
        prefix},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"to":"2027-02-30"}})",
+       prefix},
+      {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"from":1}})", prefix},
       {R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":1,"start":2}})",
        prefix + "duplicate field `start`"},
       {R"({"window":{"account_id":"00000000-0000-0000-0000-000000000009","start":0,"count":1}})",

@@ -79,6 +79,10 @@ constexpr std::string_view kBridge = R"JS((() => {
       defaultPath: options && options.defaultPath != null ? String(options.defaultPath) : null,
       extension: options && options.extension != null ? String(options.extension) : null,
     }),
+    saveFile: (options) => call('shell', 'saveFile', {
+      suggestedName: options && options.suggestedName != null ? String(options.suggestedName) : null,
+      contents: options && options.contents != null ? String(options.contents) : null,
+    }),
     documentDir: () => call('shell', 'documentDir', {}),
     openUrl: (url) => call('shell', 'openUrl', { url: String(url) }),
   };
@@ -112,6 +116,7 @@ constexpr std::string_view kAutomation = R"JS(const consoleKept = [];
   bridge.automation = Object.freeze({
     menu: (id) => call('shell', 'menu', { id: String(id) }),
     setNextOpenFile: (path) => call('shell', 'setNextOpenFile', { path: path == null ? null : String(path) }),
+    setNextSaveFile: (path) => call('shell', 'setNextSaveFile', { path: path == null ? null : String(path) }),
     shortcut: (accelerator) => call('shell', 'shortcut', { accelerator: String(accelerator) }),
     shownDialog: () => call('shell', 'shownDialog', {}),
     consoleMessages: () => consoleKept.slice(),

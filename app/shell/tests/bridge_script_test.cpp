@@ -136,11 +136,13 @@ TEST_F(BridgeScript, FacilitiesGoToTheShellChannel) {
   run("window.__QUORVALE__.openFile({defaultPath: '/home/me', extension: 'json'});"
       "window.__QUORVALE__.openFile();"
       "window.__QUORVALE__.documentDir();"
-      "window.__QUORVALE__.openUrl('https://example.org');");
+      "window.__QUORVALE__.openUrl('https://example.org');"
+      "window.__QUORVALE__.saveFile({suggestedName: 'r.csv', contents: 'a,b'});");
   EXPECT_EQ(run("posted.map((p) => p[0] + ' ' + p[1].command + ' ' + p[1].args)"),
             R"(["shell openFile {\"defaultPath\":\"/home/me\",\"extension\":\"json\"}",)"
             R"("shell openFile {\"defaultPath\":null,\"extension\":null}",)"
-            R"("shell documentDir {}","shell openUrl {\"url\":\"https://example.org\"}"])");
+            R"("shell documentDir {}","shell openUrl {\"url\":\"https://example.org\"}",)"
+            R"("shell saveFile {\"suggestedName\":\"r.csv\",\"contents\":\"a,b\"}"])");
   EXPECT_EQ(run("window.__QUORVALE__.mode"), R"("desktop")");
 }
 
@@ -149,10 +151,12 @@ TEST_F(BridgeScript, AutomationMembersExistOnlyInAutomationMode) {
   load(true);
   run("window.__QUORVALE__.automation.menu('open'); "
       "window.__QUORVALE__.automation.setNextOpenFile(null); "
+      "window.__QUORVALE__.automation.setNextSaveFile('/tmp/r.csv'); "
       "window.__QUORVALE__.automation.shortcut('<Control>o'); "
       "window.__QUORVALE__.automation.shownDialog();");
   EXPECT_EQ(run("posted.map((p) => p[1].command + ' ' + p[1].args)"),
             R"(["menu {\"id\":\"open\"}","setNextOpenFile {\"path\":null}",)"
+            R"("setNextSaveFile {\"path\":\"/tmp/r.csv\"}",)"
             R"("shortcut {\"accelerator\":\"<Control>o\"}","shownDialog {}"])");
   // The page's console is kept for a failed test's report, the page's own output unchanged.
   run("console.log('saved', {n: 1}); console.error(new Error('late'));");

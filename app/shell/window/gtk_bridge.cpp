@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <expected>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "bridge_protocol.hpp"
 #include "documents_dir.hpp"
+#include "files/atomic_file.hpp"
 #include "gtk_shell.hpp"
 #include "navigation.hpp"
 
@@ -152,6 +154,62 @@ void open_file(DesktopWindow& desktop, const PendingCall& call, std::string_view
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
+struct SaveFileDialog {
+  PendingCall call;
+  GtkFileChooserNative* dialog;
+  std::string contents;
+};
+
+// The page's text written where the user chose; answers that path.
+CommandResult write_chosen(const std::string& path, const std::string& contents) {
+  auto written = files::write_file_atomically(
+      path, [&contents](files::FileSink& sink) { return sink.write(contents); });
+  if (!written) return std::unexpected("Could not save " + path + ": " + written.error());
+  return js_string_literal(path);
+}
+
+void on_save_file_response(GtkNativeDialog*, gint response, gpointer data) {
+  auto* save = static_cast<SaveFileDialog*>(data);
+  CommandResult answer = std::string("null");
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(save->dialog))) {
+      answer = write_chosen(path, save->contents);
+      g_free(path);
+    }
+  }
+  settle(save->call, std::move(answer));
+  g_object_unref(save->dialog);
+  delete save;
+}
+
+// Settles `call` with the path the user chose and the text was written to, or null when the
+// user cancels. The page only suggests a file name: the folder and the name are the user's.
+void save_file(DesktopWindow& desktop, const PendingCall& call, std::string_view args_json) {
+  auto name = text_argument(args_json, "suggestedName");
+  auto contents = text_argument(args_json, "contents");
+  if (!name || !contents) {
+    settle(call, std::unexpected(!name ? name.error() : contents.error()));
+    return;
+  }
+  std::string text = contents->value_or("");
+  if (desktop.automation && desktop.next_save_file) {
+    const auto chosen = std::exchange(desktop.next_save_file, std::nullopt).value();
+    settle(call, chosen ? write_chosen(*chosen, text) : CommandResult(std::string("null")));
+    return;
+  }
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      "Save", desktop.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_current_folder(chooser, documents_dir().c_str());
+  // A name only: whatever folder part the page put in it is dropped.
+  const std::string suggested = std::filesystem::path(name->value_or("")).filename().string();
+  if (!suggested.empty()) gtk_file_chooser_set_current_name(chooser, suggested.c_str());
+  auto* save = new SaveFileDialog{call, dialog, std::move(text)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_save_file_response), save);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
 CommandResult open_url(DesktopWindow& desktop, std::string_view args_json) {
   auto url = text_argument(args_json, "url");
   if (!url) return std::unexpected(url.error());
@@ -193,6 +251,13 @@ CommandResult set_next_open_file(DesktopWindow& desktop, std::string_view args_j
   return "null";
 }
 
+CommandResult set_next_save_file(DesktopWindow& desktop, std::string_view args_json) {
+  auto path = text_argument(args_json, "path");
+  if (!path) return std::unexpected(path.error());
+  desktop.next_save_file = *path;
+  return "null";
+}
+
 void on_shell(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto& desktop = *static_cast<DesktopWindow*>(data);
   auto message = parse_bridge_message(message_text(result));
@@ -204,6 +269,8 @@ void on_shell(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointe
   const std::string& facility = message->command;
   if (facility == "openFile") {
     open_file(desktop, call, message->args_json);
+  } else if (facility == "saveFile") {
+    save_file(desktop, call, message->args_json);
   } else if (facility == "documentDir") {
     settle(call, js_string_literal(documents_dir().string()));
   } else if (facility == "openUrl") {
@@ -216,6 +283,8 @@ void on_shell(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointe
     settle(call, describe_shown_dialog(desktop));
   } else if (desktop.automation && facility == "setNextOpenFile") {
     settle(call, set_next_open_file(desktop, message->args_json));
+  } else if (desktop.automation && facility == "setNextSaveFile") {
+    settle(call, set_next_save_file(desktop, message->args_json));
   } else {
     settle(call, std::unexpected("No such window facility: " + facility));
   }

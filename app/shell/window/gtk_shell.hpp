@@ -36,6 +36,8 @@ struct DesktopWindow {
   // Automation only: what the next openFile answers instead of showing the dialog (a path, or
   // nothing for a cancelled dialog).
   std::optional<std::optional<std::string>> next_open_file;
+  // Automation only: where the next saveFile writes instead of asking (or nothing: cancelled).
+  std::optional<std::optional<std::string>> next_save_file;
   bool fullscreen = false;
   int page_restarts = 0;  // reloads after the page's process ended unexpectedly
   CommandWorker worker;   // declared last, so it is destroyed first and finishes its jobs while the

@@ -32,13 +32,22 @@ const EMPTY = Object.freeze({
 
 /**
  * invoke(command, args): the backend. rowsOf(answerRows, accountId): the rows to draw.
- * search(): the search text now. today(): the day counted as today. onToday(answer): an
+ * search(): the search text now. range(): the days the rows are kept to ({from, to} date
+ * texts), or null for every day. today(): the day counted as today. onToday(answer): an
  * account was opened and its answer says where today's rows begin.
  * @param {{invoke: (command: string, args: object) => Promise<any>,
  *   rowsOf: (rows: any[], accountId: string) => any[], search?: () => string,
+ *   range?: () => ({from: string, to: string} | null),
  *   today?: () => any, onToday?: (answer: any) => void}} options
  */
-export function createRegisterWindow({ invoke, rowsOf, search = () => '', today = todayUtc, onToday = () => {} }) {
+export function createRegisterWindow({
+  invoke,
+  rowsOf,
+  search = () => '',
+  range = () => null,
+  today = todayUtc,
+  onToday = () => {},
+}) {
   /** @type {import('svelte/store').Writable<WindowState>} */
   const state = writable(EMPTY);
   let current = EMPTY;
@@ -57,6 +66,11 @@ export function createRegisterWindow({ invoke, rowsOf, search = () => '', today 
     const window = { account_id: id, start, count: size, today: isoText(today()) };
     const text = search();
     if (text) window.search = text;
+    const days = range();
+    if (days) {
+      window.from = days.from;
+      window.to = days.to;
+    }
     if (date) window.date = isoText(date);
     // Opening: the rows around today in the same answer as today's position.
     if (aroundToday) window.before_today = FETCH_MARGIN;
@@ -90,17 +104,24 @@ export function createRegisterWindow({ invoke, rowsOf, search = () => '', today 
     }
   }
 
+  function openAround(id) {
+    loadedId = id;
+    asked = null;
+    set({ ...EMPTY, listAccountId: id });
+    return id ? load(id, 0, 3 * FETCH_MARGIN, { today: true }) : Promise.resolve(null);
+  }
+
   return {
     state,
 
     /** The account shown: an empty list, then its rows around today. */
     open(id) {
       if (id === loadedId) return Promise.resolve(null);
-      loadedId = id;
-      asked = null;
-      set({ ...EMPTY, listAccountId: id });
-      return id ? load(id, 0, 3 * FETCH_MARGIN, { today: true }) : Promise.resolve(null);
+      return openAround(id);
     },
+
+    /** The same account afresh, as when it was opened (after its range was cleared). */
+    reopen: () => openAround(loadedId),
 
     /** The account whose rows are asked for, or null. */
     accountId: () => loadedId,
@@ -112,7 +133,8 @@ export function createRegisterWindow({ invoke, rowsOf, search = () => '', today 
     ensure(first, end) {
       if (!loadedId || end <= first || windowHolds(current.start, current.rows.length, first, end)) return;
       const start = Math.max(0, first - FETCH_MARGIN);
-      const wanted = `${start}:${search()}`;
+      const days = range();
+      const wanted = `${start}:${search()}:${days ? `${days.from}:${days.to}` : ''}`;
       if (asked === wanted) return;
       asked = wanted;
       load(loadedId, start, end - first + 2 * FETCH_MARGIN);

@@ -7,6 +7,8 @@ export const views = Object.freeze({
   SCHEDULES: 'SCHEDULES',
   RULES: 'RULES',
   FORECAST: 'FORECAST',
+  REPORTS: 'REPORTS',
+  BUDGET: 'BUDGET',
   SETTINGS: 'SETTINGS',
   BOOKS: 'BOOKS',
 });

@@ -124,3 +124,33 @@ test('a failed first answer still lets the chart ask for its points; reload asks
   register.reload();
   assert.deepEqual([backend.calls[1].args.window.start, backend.calls[1].args.window.count], [0, 2 * FETCH_MARGIN]);
 });
+
+test('a range of days goes with every window asked, and clearing it opens the account afresh', async () => {
+  const backend = fakeBackend();
+  let range = { from: '2026-02-01', to: '2026-02-28' };
+  const register = createRegisterWindow({
+    invoke: backend.invoke,
+    rowsOf,
+    range: () => range,
+    today: () => ({ y: 2026, m: 3, d: 14 }),
+  });
+  register.open('food');
+  backend.calls[0].resolve(answer({ matches: 200, total: 900 }));
+  await backend.settled();
+  register.ensure(150, 170);
+  range = null;
+  register.reopen();
+  assert.deepEqual(
+    backend.calls.map((c) => [c.args.window.from, c.args.window.to, c.args.window.before_today ?? null]),
+    [
+      ['2026-02-01', '2026-02-28', FETCH_MARGIN],
+      ['2026-02-01', '2026-02-28', null],
+      [undefined, undefined, FETCH_MARGIN],
+    ],
+  );
+  // Rows asked under the range are asked again without it.
+  backend.calls[2].resolve(answer({ matches: 900, total: 900 }));
+  await backend.settled();
+  register.ensure(150, 170);
+  assert.equal(backend.calls.length, 4);
+});

@@ -1,0 +1,80 @@
+// The Budget screen's shaping of `budget_month`: the month asked for and its neighbours, each
+// line's bar (spent, then still scheduled, against the budget), and the budget to send when the
+// figure on screen is changed. Figures stay exact texts; only the bars' lengths are floats.
+import { compare, parseDecimal, plainAmount, ZERO } from './decimal.js';
+
+const pad2 = (n) => String(n).padStart(2, '0');
+
+/** "2027-03" for a day's month. */
+export function monthOf(date) {
+  return `${String(date.y).padStart(4, '0')}-${pad2(date.m)}`;
+}
+
+/** The month `delta` months from a "YYYY-MM" text. */
+export function shiftMonth(month, delta) {
+  const [y, m] = month.split('-').map(Number);
+  const n = y * 12 + (m - 1) + delta;
+  return `${String(Math.floor(n / 12)).padStart(4, '0')}-${pad2((n % 12) + 1)}`;
+}
+
+const amount = (text) => parseDecimal(text ?? '') ?? ZERO;
+const clamp = (x) => (Number.isFinite(x) ? Math.min(1, Math.max(0, x)) : 0);
+
+/**
+ * How much of a line's bar is spent and how much still scheduled, each from 0 to 1 of the bar;
+ * the bar stands for the budget, or for what went out when that is more.
+ * @param {{ budget: string, spent: string, scheduled: string }} line
+ */
+export function barParts(line) {
+  const spent = Math.max(0, Number(line.spent));
+  const scheduled = Math.max(0, Number(line.scheduled));
+  const whole = Math.max(Number(line.budget), spent + scheduled);
+  if (!(whole > 0)) return { spent: 0, scheduled: 0 };
+  return { spent: clamp(spent / whole), scheduled: clamp(scheduled / whole) };
+}
+
+/**
+ * The month's lines and unbudgeted accounts with their names, in the answer's order.
+ * @param {{ lines: any[], unbudgeted: any[] }} answer
+ * @param {Map<string, string>} names
+ */
+export function budgetLines(answer, names) {
+  const lines = (answer?.lines ?? []).map((line) => ({
+    ...line,
+    name: names.get(line.account_id) ?? 'None',
+    bar: barParts(line),
+  }));
+  const unbudgeted = (answer?.unbudgeted ?? []).map((line) => ({
+    ...line,
+    name: names.get(line.account_id) ?? 'None',
+  }));
+  return { lines, unbudgeted };
+}
+
+/**
+ * The amount as typed, read as the plain text a budget holds, or null when it is not an
+ * amount of zero or more.
+ * @param {string} typed
+ */
+export function budgetAmount(typed) {
+  const plain = plainAmount(String(typed ?? '').trim());
+  if (plain === null) return null;
+  return compare(amount(plain), ZERO) < 0 ? null : plain;
+}
+
+/**
+ * The budget `set_budget` is sent when the figure shown for `month` becomes `plain`: that
+ * month's own amount when it has one, otherwise the monthly amount; other months' amounts
+ * stay as they are.
+ * @param {{ account_id: string, amount: string, overrides?: Record<string, string> }[]} budgets
+ * @param {string} accountId
+ * @param {string} month
+ * @param {string} plain
+ */
+export function changedBudget(budgets, accountId, month, plain) {
+  const budget = (budgets ?? []).find((b) => b.account_id === accountId);
+  if (!budget) return { account_id: accountId, amount: plain, overrides: {} };
+  const overrides = budget.overrides ?? {};
+  if (month in overrides) return { ...budget, overrides: { ...overrides, [month]: plain } };
+  return { ...budget, overrides, amount: plain };
+}
