@@ -58,7 +58,7 @@ void add_transaction(benchmark::State& s, Fixture& f) {
       bench::nothing,
       [&] {
         auto r = quorvale::dispatch(f.state, "add_transaction", f.add_args);
-        if (!r) s.SkipWithError(r.error().c_str());
+        if (!r) s.SkipWithError(r.error().message.c_str());
       });
 }
 
@@ -72,7 +72,7 @@ void load_csv(benchmark::State& s, Fixture& f) {
       [&] { f.state.repo.books = f.accounts_only; },
       [&] {
         auto r = quorvale::dispatch(f.state, "load_csv", f.csv_args);
-        if (!r) s.SkipWithError(r.error().c_str());
+        if (!r) s.SkipWithError(r.error().message.c_str());
         imported = f.state.repo.books.transactions.size();
       });
   s.SetLabel(std::to_string(imported) + " imported");
@@ -143,7 +143,7 @@ void preview_csv(benchmark::State& s, Fixture& f) {
       s, bench::nothing, [&] { read_whole(f.statement_path); }, bench::nothing,
       [&] {
         auto r = quorvale::dispatch(f.state, "preview_csv", f.csv_args);
-        if (!r) s.SkipWithError(r.error().c_str());
+        if (!r) s.SkipWithError(r.error().message.c_str());
         size = r ? r->size() : 0;
       });
   s.SetLabel(std::to_string(size / 1000) + " kB answer");
@@ -160,7 +160,7 @@ void preview_statement(benchmark::State& s, Fixture& f) {
       [&] { f.state.repo.books = f.accounts_only; },
       [&] {
         auto r = quorvale::dispatch(f.state, "preview_statement", f.statement_args);
-        if (!r) s.SkipWithError(r.error().c_str());
+        if (!r) s.SkipWithError(r.error().message.c_str());
         size = r ? r->size() : 0;
       });
   s.SetLabel(std::to_string(size / 1000) + " kB answer");
@@ -169,7 +169,7 @@ void preview_statement(benchmark::State& s, Fixture& f) {
 void import_statement(benchmark::State& s, Fixture& f) {
   f.state.repo.books = f.accounts_only;
   const auto preview = quorvale::dispatch(f.state, "preview_statement", f.statement_args);
-  if (!preview) fail(preview.error());
+  if (!preview) fail(preview.error().message);
   const std::size_t at = preview->find("\"fingerprint\":\"") + 15;
   const std::string fingerprint = preview->substr(at, 64);
   std::string rows;
@@ -185,7 +185,7 @@ void import_statement(benchmark::State& s, Fixture& f) {
       [&] { f.state.repo.books = f.accounts_only; },
       [&] {
         auto r = quorvale::dispatch(f.state, "import_statement", args);
-        if (!r) s.SkipWithError(r.error().c_str());
+        if (!r) s.SkipWithError(r.error().message.c_str());
         imported = f.state.repo.books.transactions.size();
       });
   s.SetLabel(std::to_string(imported) + " imported");
@@ -207,7 +207,7 @@ void forecast(benchmark::State& s, Fixture& f, const char* command, const std::s
       },
       [&] {
         auto r = quorvale::dispatch(f.state, command, args);
-        if (!r) s.SkipWithError(r.error().c_str());
+        if (!r) s.SkipWithError(r.error().message.c_str());
       });
 }
 
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
   if (!repo) fail(repo.error().error);
   f.state.repo = std::move(*repo);
   const std::string open_args = "{\"path\":" + quoted(f.books_path.string()) + "}";
-  if (auto r = quorvale::dispatch(f.state, "load_file", open_args); !r) fail(r.error());
+  if (auto r = quorvale::dispatch(f.state, "load_file", open_args); !r) fail(r.error().message);
 
   f.add_args = "{\"transaction\":" + ledger::to_json(bench::sample_transaction(generated)) + "}";
   f.csv_args = "{\"path\":" + quoted(f.statement_path.string()) +
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
            std::to_string(start) + R"(,"count":120,"today":"2026-12-15"}})";
   };
   const auto counted = quorvale::dispatch(f.state, "register_rows", rows_window(0));
-  if (!counted) fail(counted.error());
+  if (!counted) fail(counted.error().message);
   const std::size_t rows = std::stoul(counted->substr(counted->find(':') + 1));  // "total"
   const std::string at_end = rows_window(rows - 120);
   bench::add_case(
