@@ -13,6 +13,7 @@
 #include "books_file/money_repo.hpp"
 #include "commands/dispatch.hpp"
 #include "ledger/json.hpp"
+#include "test_support/build_paths.hpp"
 #include "test_support/environment.hpp"
 #include "test_support/files.hpp"
 #include "test_support/process.hpp"
@@ -91,7 +92,7 @@ class TempHome : public ::testing::Test {
   // The built executable with `words` (and `input` on its standard input), in this test's HOME
   // and XDG folders: it inherits the variables SetUp set.
   static test_support::Launch executable(std::vector<std::string> words, std::string input = {}) {
-    words.insert(words.begin(), QUORVALE_EXE);
+    words.insert(words.begin(), build_paths::executable);
     return test_support::Launch{std::move(words), std::nullopt, std::move(input)};
   }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ledger/json.hpp"
+#include "test_support/build_paths.hpp"
 #include "testing/test_home.hpp"
 
 namespace quorvale::testing {
@@ -50,7 +51,7 @@ TEST_F(DispatchTest, EveryCommandIsDocumentedOnce) {
   std::ranges::sort(names);
   EXPECT_EQ(std::ranges::adjacent_find(names), names.end()) << "a name is in the table twice";
 
-  const std::string readme = read_file(fs::path(QUORVALE_SOURCE_DIR) / "README.md");
+  const std::string readme = read_file(fs::path(build_paths::source_dir) / "README.md");
   std::vector<std::string> documented = readme_command_list(readme);
   ASSERT_FALSE(documented.empty()) << "README.md has no \"### The commands\" list";
   std::ranges::sort(documented);

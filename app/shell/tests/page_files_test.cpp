@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "test_support/build_paths.hpp"
 #include "test_support/files.hpp"
 
 namespace quorvale::shell {
@@ -33,11 +34,11 @@ void expect_mirrors(std::span<const EmbeddedFile> files, const std::filesystem::
 }
 
 TEST(PageFiles, EmbeddedFilesComeBackByteForByte) {
-  expect_mirrors(fixture_page_files(), QUORVALE_FIXTURE_DIR);
+  expect_mirrors(fixture_page_files(), build_paths::fixture_dir);
 }
 
 TEST(PageFiles, TheExecutablesPageIsTheBuiltOneWithItsStartFile) {
-  expect_mirrors(page_files(), QUORVALE_EMBEDDED_PAGE_DIR);
+  expect_mirrors(page_files(), build_paths::embedded_page_dir);
   const auto index = load_page_file(page_files(), "/index.html");
   ASSERT_TRUE(index.has_value());
   EXPECT_EQ(index->content_type, "text/html");

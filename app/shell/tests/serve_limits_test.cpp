@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bridge_fixture.hpp"
+#include "test_support/build_paths.hpp"
 #include "test_support/environment.hpp"
 #include "test_support/process.hpp"
 #include "test_support/temp_dir.hpp"
@@ -366,7 +367,7 @@ class ServeProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = std::make_unique<test_support::Process>(
-        test_support::Launch{{QUORVALE_EXE, "serve", "--port", "0"},
+        test_support::Launch{{build_paths::executable, "serve", "--port", "0"},
                              test_support::private_home_environment(home_.path()),
                              ""});
     const bool told =

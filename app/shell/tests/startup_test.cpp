@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/build_paths.hpp"
 #include "test_support/environment.hpp"
 #include "test_support/files.hpp"
 #include "test_support/process.hpp"
@@ -30,7 +31,7 @@ using test_support::Finished;
 // its standard output contains that text (a server that would otherwise run on).
 Finished run_quorvale(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       const std::string& stop_at = {},
-                      const std::string& executable = QUORVALE_EXE) {
+                      const std::string& executable = build_paths::executable) {
   std::vector<std::string> argv{executable};
   argv.insert(argv.end(), args.begin(), args.end());
   test_support::Process process({std::move(argv), env, ""});
@@ -52,13 +53,13 @@ class Startup : public ::testing::Test {
   fs::path installed_copy(bool with_browser = true) const {
     const fs::path folder = home_ / "installed";
     fs::create_directories(folder);
-    fs::copy_file(QUORVALE_EXE, folder / "quorvale");
+    fs::copy_file(build_paths::executable, folder / "quorvale");
     if (with_browser) fs::create_symlink(kBrowserModule, folder / kBrowserModule.filename());
     return folder / "quorvale";
   }
 
-  const fs::path kWindowModule = QUORVALE_WINDOW_MODULE;
-  const fs::path kBrowserModule = QUORVALE_BROWSER_MODULE;
+  const fs::path kWindowModule = build_paths::window_module;
+  const fs::path kBrowserModule = build_paths::browser_module;
 
   test_support::TempDir folder_{"quorvale-startup"};
   const fs::path home_ = folder_.path();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "startup/about.hpp"
+#include "test_support/build_paths.hpp"
 #include "testing/test_home.hpp"
 
 namespace quorvale::testing {
@@ -52,8 +53,8 @@ TEST_F(HelpTest, HelpWithMoreWordsIsAWrongStart) {
 
 // Every way to start that the help shows, the man page's synopsis shows too.
 TEST(ManPage, ItsSynopsisHasEveryFormAndOptionOfTheHelp) {
-  std::ifstream file(QUORVALE_MAN_PAGE);
-  ASSERT_TRUE(file) << QUORVALE_MAN_PAGE;
+  std::ifstream file(build_paths::man_page);
+  ASSERT_TRUE(file) << build_paths::man_page;
   std::stringstream read;
   read << file.rdbuf();
   std::string page = read.str();
