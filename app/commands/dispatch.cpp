@@ -432,6 +432,7 @@ constexpr std::array<Command, 62> kCommands{
                                        Effect::Reads),
     command<&report::category_report>("category_report", keys<"report">, Effect::Reads),
     command<&report::net_worth>("net_worth", keys<"report">, Effect::Reads),
+    command<&report::report>("report", keys<"report">, Effect::Reads),
     command<&rules::rules>("rules", keys<>, Effect::Reads),
     command<&rules::add_rule,
             [](const ledger::Rule&) { return std::string("Adding an import rule"); }>(

@@ -5,7 +5,6 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { click, find, visible, waitForValue, choose, typeInto, reloadPage, WAIT } from './journey-helpers.js';
 import { startLedger, addTransaction } from './ledger-fixtures.js';
-import { targetName } from './harness.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const iso = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -21,12 +20,7 @@ const spend = (account, amount, date, status = 'Recorded') => ({
   ],
 });
 
-// In the desktop window the second budget added through the form never reaches the backend
-// (the account chosen in the form's select is not taken); until that is mended the journey runs
-// in browser mode only.
-const mended = { skip: targetName() === 'desktop' && 'the add form fails in the desktop window' };
-
-describe('the Budget screen', mended, () => {
+describe('the Budget screen', () => {
   let target;
   let driver;
   let ids;
