@@ -124,11 +124,35 @@ async function main() {
       figures.budget.push(budget.ms);
       console.log(`run ${run + 1}: Reports ${reports.ms.toFixed(0)} ms, Budget ${budget.ms.toFixed(0)} ms`);
     }
+    // The commands alone, as the page asks them: how much of each figure is the backend's.
+    // The last 12 months as the screen asks for them: from the 1st, 11 months back, to this month's end.
+    const iso = (d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+    const today = new Date();
+    const report = {
+      start: iso(new Date(today.getFullYear(), today.getMonth() - 11, 1)),
+      end: iso(new Date(today.getFullYear(), today.getMonth() + 1, 0)),
+      step: 'Month',
+      projected: false,
+      idle: true,
+    };
+    const month = iso(today).slice(0, 7);
+    const timed = async (command, args) => {
+      const times = [];
+      for (let run = 0; run < runs; run += 1) {
+        const started = Date.now();
+        await invokeInPage(driver, command, args);
+        times.push(Date.now() - started);
+      }
+      return median(times);
+    };
+    const reportCommand = await timed('report', { report });
+    const budgetCommand = await timed('budget_month', { month });
     const reports = median(figures.reports);
     const budget = median(figures.budget);
     console.log(`\n${count} transactions, ${targetName} target, median of ${runs} runs (goal: under ${GOAL_MS} ms each)`);
     console.log(`  Reports screen, last 12 months by month, every category  ${reports.toFixed(0)} ms  ${verdict(reports)}`);
     console.log(`  Budget screen, a budget on every expense account          ${budget.toFixed(0)} ms  ${verdict(budget)}`);
+    console.log(`  of which the commands: report ${reportCommand} ms, budget_month ${budgetCommand} ms`);
   } finally {
     await target.stop();
   }

@@ -51,9 +51,10 @@ class ReportAgainstForecastTest : public TempHome {
     record("Recorded", {{groceries_, "Debit", "84.15", "2027-01-09"},
                         {fuel_, "Debit", "40.00", "2027-01-09"},
                         {bank_, "Credit", "124.15", "2027-01-09"}});
-    // Bought on the 31st, leaving the bank on the 1st.
-    record("Recorded", {{groceries_, "Debit", "19.99", "2027-01-31"},
-                        {bank_, "Credit", "19.99", "2027-02-01"}});
+    // Bought on the 31st, leaving the bank on the 1st: the bank's entry comes first, and the
+    // purchase still belongs to January, where the groceries account has it.
+    record("Recorded", {{bank_, "Credit", "19.99", "2027-02-01"},
+                        {groceries_, "Debit", "19.99", "2027-01-31"}});
     record("Recorded", {{bank_, "Debit", "12.40", "2027-02-02"},
                         {groceries_, "Credit", "12.40", "2027-02-02"}});  // a refund
     record("Recorded",
