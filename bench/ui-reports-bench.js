@@ -55,6 +55,15 @@ const REPORT_DRAWN = [
   '[data-testid="report-months"] [data-testid="report-row"]',
   '[data-testid="report-worth-chart"] canvas',
 ];
+// The account list asks for balances, the uncategorised count and this month's budget, and
+// commands run one at a time: a screen timed before they are answered would wait for them. The
+// list is drawn, then given time to finish (untimed).
+const SETTLE_MS = 3000;
+async function showAccounts(driver) {
+  await click(driver, 'nav-accounts');
+  await inPage(driver, WAIT_FOR, '[data-testid="month-budget"]');
+  await new Promise((settled) => setTimeout(settled, SETTLE_MS));
+}
 const BUDGET_DRAWN = ['[data-testid="budget-line"]', '[data-testid="budget-totals"]'];
 
 async function inPage(driver, script, ...args) {
@@ -113,12 +122,10 @@ async function main() {
       await click(driver, 'period-last-12');
       await click(driver, 'report-idle');
       await inPage(driver, WAIT_FOR, '[data-testid="report-bar"]');
-      await click(driver, 'nav-accounts');
-      await inPage(driver, WAIT_FOR, '[data-testid="account-card"]');
+      await showAccounts(driver);
 
       const reports = await inPage(driver, TIME_SCREEN, 'nav-reports', REPORT_DRAWN);
-      await click(driver, 'nav-accounts');
-      await inPage(driver, WAIT_FOR, '[data-testid="account-card"]');
+      await showAccounts(driver);
       const budget = await inPage(driver, TIME_SCREEN, 'nav-budget', BUDGET_DRAWN);
       figures.reports.push(reports.ms);
       figures.budget.push(budget.ms);
