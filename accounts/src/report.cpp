@@ -37,17 +37,12 @@ std::expected<void, BooksError> finish_section(CategorySection& section, std::si
   return {};
 }
 
-}  // namespace
-
-std::expected<CategoryReport, BooksError> category_report(const Books& books,
-                                                          const ReportOptions& options) {
-  auto series = balance_series(books, options.range, options.included);
-  if (!series) return std::unexpected(series.error());
-  const std::size_t steps = series->ends.size();
-
+std::expected<CategoryReport, BooksError> categories_of(const Books& books,
+                                                        const BalanceSeries& series, bool idle) {
+  const std::size_t steps = series.ends.size();
   CategoryReport report;
-  report.ends = std::move(series->ends);
-  for (const AccountFlows& flows : series->flows) {
+  report.ends = series.ends;
+  for (const AccountFlows& flows : series.flows) {
     const Account& account = books.accounts.at(flows.account_id);
     CategoryLine line{flows.account_id, {}, {}, {}};
     line.amounts.reserve(steps);
@@ -61,7 +56,7 @@ std::expected<CategoryReport, BooksError> category_report(const Books& books,
       if (!total) return std::unexpected(posted_too_large("account " + account.name));
       line.total = *total;
     }
-    if (!moved && !options.idle) continue;
+    if (!moved && !idle) continue;
     auto average = divide(line.total, static_cast<std::uint32_t>(steps), kAverageScale);
     if (!average) return std::unexpected(posted_too_large("account " + account.name));
     line.average = *average;
@@ -78,14 +73,12 @@ std::expected<CategoryReport, BooksError> category_report(const Books& books,
   return report;
 }
 
-std::expected<std::vector<NetWorthPoint>, BooksError> net_worth(const Books& books,
-                                                                const ReportOptions& options) {
-  auto series = balance_series(books, options.range, options.included);
-  if (!series) return std::unexpected(series.error());
+std::expected<std::vector<NetWorthPoint>, BooksError> net_worth_of(const Books& books,
+                                                                   const BalanceSeries& series) {
   std::vector<NetWorthPoint> points;
-  points.reserve(series->ends.size());
-  for (const Date& end : series->ends) points.push_back({end, {}, {}, {}});
-  for (const AccountSeries& account_series : series->balances) {
+  points.reserve(series.ends.size());
+  for (const Date& end : series.ends) points.push_back({end, {}, {}, {}});
+  for (const AccountSeries& account_series : series.balances) {
     const AccountType type = books.accounts.at(account_series.account_id).account_type;
     if (type != AccountType::Asset && type != AccountType::Liability) continue;
     for (std::size_t s = 0; s < points.size(); ++s) {
@@ -101,6 +94,33 @@ std::expected<std::vector<NetWorthPoint>, BooksError> net_worth(const Books& boo
     point.net_worth = *worth;
   }
   return points;
+}
+
+}  // namespace
+
+std::expected<CategoryReport, BooksError> category_report(const Books& books,
+                                                          const ReportOptions& options) {
+  auto series = balance_series(books, options.range, options.included);
+  if (!series) return std::unexpected(series.error());
+  return categories_of(books, *series, options.idle);
+}
+
+std::expected<std::vector<NetWorthPoint>, BooksError> net_worth(const Books& books,
+                                                                const ReportOptions& options) {
+  auto series = balance_series(books, options.range, options.included);
+  if (!series) return std::unexpected(series.error());
+  return net_worth_of(books, *series);
+}
+
+std::expected<FullReport, BooksError> full_report(const Books& books,
+                                                  const ReportOptions& options) {
+  auto series = balance_series(books, options.range, options.included);
+  if (!series) return std::unexpected(series.error());
+  auto categories = categories_of(books, *series, options.idle);
+  if (!categories) return std::unexpected(categories.error());
+  auto worth = net_worth_of(books, *series);
+  if (!worth) return std::unexpected(worth.error());
+  return FullReport{std::move(*categories), std::move(*worth)};
 }
 
 }  // namespace ledger

@@ -23,4 +23,8 @@ void write_json(JsonWriter& w, const NetWorthPoint& value) {
                Member{"liabilities", value.liabilities}, Member{"net_worth", value.net_worth});
 }
 
+void write_json(JsonWriter& w, const FullReport& value) {
+  write_object(w, Member{"categories", value.categories}, Member{"net_worth", value.net_worth});
+}
+
 }  // namespace ledger

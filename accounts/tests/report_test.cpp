@@ -118,5 +118,100 @@ TEST(NetWorthTest, AssetsLessLiabilitiesAtEachMonthEnd) {
   EXPECT_EQ(planned->back().net_worth, amount("1060.00"));
 }
 
+// Liabilities hold what is owed as a positive balance (their normal side is credit), so each one
+// takes its balance away from net worth; one paid beyond what was owed adds it back.
+TEST(NetWorthTest, LiabilitiesSubtractWhatIsOwed) {
+  // Bank (1, asset, 500), Car loan (2, liability, 8000 owed from the start), Card (3,
+  // liability), Shop (4, expense), Pay (5, revenue).
+  struct Move {
+    std::uint8_t debit, credit;
+    const char* value;
+    const char* date;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Move> moves;
+    const char* assets;
+    const char* liabilities;
+    const char* worth;
+  };
+  const Case cases[] = {
+      {"only the loan's starting balance", {}, "500", "8000", "-7500"},
+      {"a purchase on the card", {{4, 3, "120.00", "2027-03-04"}}, "500", "8120.00", "-7620.00"},
+      {"the card paid off from the bank",
+       {{4, 3, "120.00", "2027-03-04"}, {3, 1, "120.00", "2027-03-20"}},
+       "380.00",
+       "8000.00",
+       "-7620.00"},
+      {"a repayment leaves net worth where it was",
+       {{2, 1, "300.00", "2027-03-01"}},
+       "200.00",
+       "7700.00",
+       "-7500.00"},
+      {"the card paid beyond what was owed",
+       {{4, 3, "50.00", "2027-03-02"}, {3, 1, "80.00", "2027-03-03"}},
+       "420.00",
+       "7970.00",
+       "-7550.00"},
+      {"pay in, money owed on the card",
+       {{1, 5, "2000.00", "2027-03-01"}, {4, 3, "45.50", "2027-03-10"}},
+       "2500.00",
+       "8045.50",
+       "-5545.50"},
+      {"after the month's end, not counted",
+       {{4, 3, "99.00", "2027-04-01"}},
+       "500",
+       "8000",
+       "-7500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Books books = Books::build_empty("Owing");
+    add_account(books, account(1, "Bank", AccountType::Asset, "500"));
+    add_account(books, account(2, "Car loan", AccountType::Liability, "8000"));
+    add_account(books, account(3, "Card", AccountType::Liability));
+    add_account(books, account(4, "Shop", AccountType::Expense));
+    add_account(books, account(5, "Pay", AccountType::Revenue));
+    std::uint8_t n = 10;
+    for (const Move& m : c.moves) {
+      auto added = add_transaction(
+          books, transaction(n++, {entry(m.debit, Side::Debit, m.value, m.date),
+                                   entry(m.credit, Side::Credit, m.value, m.date)}));
+      ASSERT_TRUE(added.has_value()) << added.error().error;
+    }
+    auto points = net_worth(books, {{day("2027-03-01"), day("2027-03-31"), SeriesStep::Month}});
+    ASSERT_TRUE(points.has_value()) << points.error().error;
+    ASSERT_EQ(points->size(), 1u);
+    const NetWorthPoint& end = points->front();
+    EXPECT_EQ(end.assets, amount(c.assets));
+    EXPECT_EQ(end.liabilities, amount(c.liabilities));
+    EXPECT_EQ(end.net_worth, amount(c.worth));
+  }
+}
+
+// The screen's one walk answers what the two separate reports answer, whatever is asked.
+TEST(FullReportTest, BothPartsAsTheSeparateReportsAnswerThem) {
+  const Books books = household();
+  const ReportOptions cases[] = {
+      months(),
+      months(Included::RecordedAndProjected),
+      months(Included::RecordedOnly, true),
+      {{day("2026-12-15"), day("2027-03-10"), SeriesStep::Week}, Included::RecordedAndProjected},
+  };
+  for (const ReportOptions& options : cases) {
+    SCOPED_TRACE(to_json(options.range.start) + " step " +
+                 std::string(name_of(options.range.step)));
+    auto both = full_report(books, options);
+    auto categories = category_report(books, options);
+    auto worth = net_worth(books, options);
+    ASSERT_TRUE(both && categories && worth);
+    EXPECT_EQ(to_json(both->categories), to_json(*categories));
+    EXPECT_EQ(to_json(both->net_worth), to_json(*worth));
+  }
+  auto refused = full_report(books, {{day("2027-02-01"), day("2027-01-01"), SeriesStep::Month}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().error, "The range ends before it starts");
+}
+
 }  // namespace
 }  // namespace ledger

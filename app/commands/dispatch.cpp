@@ -327,7 +327,7 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 62> kCommands{
+constexpr std::array<Command, 63> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -432,6 +432,7 @@ constexpr std::array<Command, 62> kCommands{
                                        Effect::Reads),
     command<&report::category_report>("category_report", keys<"report">, Effect::Reads),
     command<&report::net_worth>("net_worth", keys<"report">, Effect::Reads),
+    command<&report::report>("report", keys<"report">, Effect::Reads),
     command<&rules::rules>("rules", keys<>, Effect::Reads),
     command<&rules::add_rule,
             [](const ledger::Rule&) { return std::string("Adding an import rule"); }>(

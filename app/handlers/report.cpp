@@ -17,4 +17,10 @@ CommandResult net_worth(Repo& repo, ReportParam report) {
   return ledger::to_json(*answer);
 }
 
+CommandResult report(Repo& repo, ReportParam report) {
+  auto answer = ledger::full_report(repo.books, report.options);
+  if (!answer) return std::unexpected(answer.error().error);
+  return ledger::to_json(*answer);
+}
+
 }  // namespace quorvale::handlers::report

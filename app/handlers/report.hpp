@@ -10,5 +10,7 @@ namespace quorvale::handlers::report {
 
 CommandResult category_report(Repo& repo, ReportParam report);
 CommandResult net_worth(Repo& repo, ReportParam report);
+// Both answers at once, from one walk over the books.
+CommandResult report(Repo& repo, ReportParam report);
 
 }  // namespace quorvale::handlers::report

@@ -1,11 +1,12 @@
 // The Budget screen: budgets set on the screen, a purchase recorded and a scheduled bill shown
 // as spent and still scheduled, an overspent budget in the warning colour, unbudgeted spending,
-// a budget changed where it stands and the change undone, the months either side.
+// the month's budget beside spending in the account list and the Forecast table, a budget
+// changed where it stands and the change undone, the months either side.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
 import { click, find, visible, waitForValue, choose, typeInto, reloadPage, WAIT } from './journey-helpers.js';
 import { startLedger, addTransaction } from './ledger-fixtures.js';
-import { targetName } from './harness.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const iso = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -21,12 +22,7 @@ const spend = (account, amount, date, status = 'Recorded') => ({
   ],
 });
 
-// In the desktop window the second budget added through the form never reaches the backend
-// (the account chosen in the form's select is not taken); until that is mended the journey runs
-// in browser mode only.
-const mended = { skip: targetName() === 'desktop' && 'the add form fails in the desktop window' };
-
-describe('the Budget screen', mended, () => {
+describe('the Budget screen', () => {
   let target;
   let driver;
   let ids;
@@ -104,10 +100,34 @@ describe('the Budget screen', mended, () => {
     assert.deepEqual(colour, ['rgb(251, 201, 105)', true]);
   });
 
+  it("shows the month's budget beside spending in the account list and the Forecast table", async () => {
+    const texts = (ids) =>
+      driver.executeScript(
+        "return arguments[0].map((id) => document.querySelector('[data-testid=\"' + id + '\"]')?.textContent.trim() ?? null)",
+        ids,
+      );
+    await click(driver, 'nav-accounts');
+    // Spent: Fun's 20 without a budget and the groceries; the budget: Groceries and Rent.
+    await waitForValue(driver, () => texts(['month-spent', 'month-budget-total']), ['140.50', '1,300.00']);
+
+    await click(driver, 'nav-forecast');
+    const thisMonth = () =>
+      driver.executeScript(`
+        const row = document.querySelector('[data-testid="forecast-month"]');
+        const out = row?.querySelector('[data-testid="money-out"]');
+        return row && [out.textContent.trim(), row.querySelector('[data-testid="month-budget"]').textContent.trim(),
+                       out.classList.contains('over')];`);
+    // Money out counts the projected rent too: 20 + 120.50 + 950.
+    await waitForValue(driver, thisMonth, ['1,090.50', '1,300.00', false]);
+
+    await click(driver, 'nav-budget');
+    await waitForValue(driver, async () => (await lines()).length, 2);
+  });
+
   it('changes a budget where it stands, and undoes the change', async () => {
     await click(driver, 'budget-amount');
     await typeInto(driver, 'budget-amount-field', '500');
-    await (await find(driver, 'budget-amount-field')).sendKeys('\n');
+    await (await find(driver, 'budget-amount-field')).sendKeys(Key.ENTER);
     await waitForValue(driver, async () => (await lines())[0]?.slice(0, 2), ['Groceries', '500.00']);
     await driver.wait(
       async () => (await (await find(driver, 'undo-notice-text')).getText()) === 'Budget set.',

@@ -90,11 +90,13 @@ void write_json(JsonWriter& w, const BalancePoint& value);
 void write_json(JsonWriter& w, const BalancePoints& value);
 // Report answers (report_json.cpp): {"ends","expenses","revenues"}, each section
 // {"lines","totals","total","average"} with lines {"account_id","amounts","total","average"};
-// net worth points {"date","assets","liabilities","net_worth"}.
+// net worth points {"date","assets","liabilities","net_worth"}; both together
+// {"categories","net_worth"}.
 void write_json(JsonWriter& w, const CategoryLine& value);
 void write_json(JsonWriter& w, const CategorySection& value);
 void write_json(JsonWriter& w, const CategoryReport& value);
 void write_json(JsonWriter& w, const NetWorthPoint& value);
+void write_json(JsonWriter& w, const FullReport& value);
 
 template <class T>
 void write_json(JsonWriter& w, const std::vector<T>& values) {

@@ -55,4 +55,12 @@ struct NetWorthPoint {
 std::expected<std::vector<NetWorthPoint>, BooksError> net_worth(const Books& books,
                                                                 const ReportOptions& options);
 
+// Both of the above from one walk over the books, for a screen that shows both.
+struct FullReport {
+  CategoryReport categories;
+  std::vector<NetWorthPoint> net_worth;
+};
+
+std::expected<FullReport, BooksError> full_report(const Books& books, const ReportOptions& options);
+
 }  // namespace ledger

@@ -1,7 +1,8 @@
 // The Budget screen's shaping of `budget_month`: the month asked for and its neighbours, each
 // line's bar (spent, then still scheduled, against the budget), and the budget to send when the
-// figure on screen is changed. Figures stay exact texts; only the bars' lengths are floats.
-import { compare, parseDecimal, plainAmount, ZERO } from './decimal.js';
+// figure on screen is changed; and the month's budget total beside spending that the account
+// list and the Forecast screen show. Figures stay exact texts; only the bars' lengths are floats.
+import { add, compare, parseDecimal, plainAmount, toPlain, ZERO } from './decimal.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
@@ -77,4 +78,47 @@ export function changedBudget(budgets, accountId, month, plain) {
   const overrides = budget.overrides ?? {};
   if (month in overrides) return { ...budget, overrides: { ...overrides, [month]: plain } };
   return { ...budget, overrides, amount: plain };
+}
+
+const expenseIds = (accounts) => new Set((accounts ?? []).filter((a) => a.account_type === 'Expense').map((a) => a.id));
+
+/**
+ * The month's budget total over the expense accounts' budgets (each month's own amount when it
+ * has one, else the monthly amount), as an exact text; null when no expense account has one.
+ * Revenue budgets are income, not a limit on spending, and stay out.
+ * @param {{ account_id: string, amount: string, overrides?: Record<string, string> }[]} budgets
+ * @param {{ id: string, account_type: string }[]} accounts
+ * @param {string} month "YYYY-MM"
+ */
+export function monthBudgetTotal(budgets, accounts, month) {
+  const expenses = expenseIds(accounts);
+  let total = null;
+  for (const budget of budgets ?? []) {
+    if (!expenses.has(budget.account_id)) continue;
+    const own = budget.overrides?.[month];
+    total = add(total ?? ZERO, amount(own ?? budget.amount));
+  }
+  return total === null ? null : toPlain(total);
+}
+
+/**
+ * What `budget_month` says of spending: the recorded spending of every expense account, with
+ * a budget or without, beside the expense budgets' total; null before the answer is in or when
+ * no expense account has a budget.
+ * @param {{ lines: any[], unbudgeted: any[] } | null} answer
+ * @param {{ id: string, account_type: string }[]} accounts
+ */
+export function spendingBesideBudget(answer, accounts) {
+  if (!answer) return null;
+  const expenses = expenseIds(accounts);
+  const lines = (answer.lines ?? []).filter((line) => expenses.has(line.account_id));
+  if (lines.length === 0) return null;
+  let spent = ZERO;
+  let budget = ZERO;
+  for (const line of lines) {
+    spent = add(spent, amount(line.spent));
+    budget = add(budget, amount(line.budget));
+  }
+  for (const line of answer.unbudgeted ?? []) if (expenses.has(line.account_id)) spent = add(spent, amount(line.spent));
+  return { spent: toPlain(spent), budget: toPlain(budget), over: compare(spent, budget) > 0 };
 }
