@@ -32,8 +32,7 @@ void forget_reconciliation(Entry& entry) {
 
 }  // namespace
 
-std::expected<void, BooksError> set_entry_mark(Books& books, const Uuid& entry_id,
-                                               EntryMark mark) {
+std::expected<void, BooksError> set_entry_mark(Books& books, const Uuid& entry_id, EntryMark mark) {
   if (mark == EntryMark::Reconciled) {
     return std::unexpected(BooksError::from_str("Only a reconciliation marks an entry reconciled"));
   }
@@ -176,9 +175,9 @@ std::expected<ReconcileSummary, BooksError> reconcile(Books& books, const Reconc
   auto summary = reconcile_preview(books, query);
   if (!summary) return summary;
   if (!summary->difference.is_zero()) {
-    return std::unexpected(BooksError::from_str(
-        "The difference is " + summary->difference.to_string() +
-        "; a reconciliation finishes at a difference of zero"));
+    return std::unexpected(
+        BooksError::from_str("The difference is " + summary->difference.to_string() +
+                             "; a reconciliation finishes at a difference of zero"));
   }
   Account& account = books.accounts.at(query.account_id);
   const std::unordered_set<Uuid> ticked(query.ticked.begin(), query.ticked.end());

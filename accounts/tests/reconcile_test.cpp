@@ -55,11 +55,10 @@ TEST(MarksInTheBooksFile, EachMemberRoundTripsAndLeavesNoTraceOnceGone) {
     std::string_view entry_members;
   } cases[] = {
       {"cleared", "", R"(,"mark":"Cleared")"},
-      {"reconciled",
-       R"(,"reconciled_date":"2026-02-28","reconciled_balance":"95.80")",
+      {"reconciled", R"(,"reconciled_date":"2026-02-28","reconciled_balance":"95.80")",
        R"(,"mark":"Reconciled","reconciled_on":"2026-02-28","reconciled_amount":"-4.20")"},
-      {"a statement's closing balance", R"(,"statement_date":"2026-02-27","statement_balance":"95.8")",
-       ""},
+      {"a statement's closing balance",
+       R"(,"statement_date":"2026-02-27","statement_balance":"95.8")", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,7 +155,9 @@ TEST_F(ReconcileTest, TheClearedMarkTogglesButAReconciledOneStays) {
       EXPECT_EQ(marked.error().error, c.refusal);
       EXPECT_EQ(books, before);
     }
-    if (c.entry != id(99)) EXPECT_EQ(stored(c.entry).mark, c.after);
+    if (c.entry != id(99)) {
+      EXPECT_EQ(stored(c.entry).mark, c.after);
+    }
   }
 }
 
@@ -233,9 +234,8 @@ TEST_F(ReconcileTest, TheDifferenceFollowsTheTicksAndOnlyZeroFinishes) {
     const auto finished = reconcile(books, query("2026-02-28", c.closing, c.ticked));
     if (!summary->difference.is_zero()) {
       ASSERT_FALSE(finished.has_value());
-      EXPECT_EQ(finished.error().error,
-                "The difference is " + summary->difference.to_string() +
-                    "; a reconciliation finishes at a difference of zero");
+      EXPECT_EQ(finished.error().error, "The difference is " + summary->difference.to_string() +
+                                            "; a reconciliation finishes at a difference of zero");
       EXPECT_EQ(books, before);
     } else {
       ASSERT_TRUE(finished.has_value()) << finished.error().error;
@@ -376,8 +376,7 @@ TEST_F(ReconcileTest, RegisterRowsCarryTheRunningClearedBalance) {
     const auto window = register_window(books, query, *index);
     ASSERT_TRUE(window.has_value()) << window.error().error;
     ASSERT_EQ(window->cleared_balances.size(), window->rows.size());
-    EXPECT_TRUE(std::ranges::equal(window->cleared_balances,
-                                   std::span(expected).subspan(c.start)));
+    EXPECT_TRUE(std::ranges::equal(window->cleared_balances, std::span(expected).subspan(c.start)));
   }
 }
 

@@ -19,7 +19,7 @@ CommandError failure(const Repo& repo, const ledger::Uuid& account_id, ledger::B
 CommandResult set_entry_mark(Repo& repo, ledger::Uuid entry_id, ledger::EntryMark mark) {
   if (auto marked = ledger::set_entry_mark(repo.books, entry_id, mark); !marked) {
     const bool known = std::ranges::any_of(repo.books.transactions, [&](const auto& t) {
-      return std::ranges::contains(t.entries, entry_id, &ledger::Entry::id);
+      return std::ranges::find(t.entries, entry_id, &ledger::Entry::id) != t.entries.end();
     });
     return std::unexpected(CommandError{known ? ErrorKind::Failed : ErrorKind::NotFound,
                                         std::move(marked.error().error)});

@@ -28,9 +28,9 @@ std::expected<Decimal, BooksError> effect_on(const Entry& entry, const Account& 
 
 // A reconciled entry that no longer adds what it added when it was reconciled.
 struct ChangedEntry {
-  Entry entry;     // as it is now
-  Decimal was;     // what it added then
-  Decimal now;     // what it adds now
+  Entry entry;  // as it is now
+  Decimal was;  // what it added then
+  Decimal now;  // what it adds now
 };
 
 // An entry the statement may confirm, with what it adds to the balance.

@@ -85,7 +85,8 @@ TEST_F(ReconcileCommandsTest, AnImportedMonthReconcilesToZeroAndIsUndoneWhole) {
 
   const std::string before = books_file();
   dom::element preview;
-  const std::string wrong = ok("reconcile_preview", reconciliation("2026-03-31", "434.05", entries));
+  const std::string wrong =
+      ok("reconcile_preview", reconciliation("2026-03-31", "434.05", entries));
   ASSERT_EQ(parser_.parse(wrong).get(preview), simdjson::SUCCESS);
   EXPECT_EQ(text(preview["cleared_balance"]), "434.50");
   EXPECT_EQ(text(preview["difference"]), "-0.45");
@@ -101,8 +102,8 @@ TEST_F(ReconcileCommandsTest, AnImportedMonthReconcilesToZeroAndIsUndoneWhole) {
   EXPECT_NE(reconciled.find(R"("reconciled_date":"2026-03-31","reconciled_balance":"434.50")"),
             std::string::npos);
   // The register shows the marks and the cleared balance beside each row.
-  const std::string rows = ok(
-      "register_rows", R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":5}})");
+  const std::string rows =
+      ok("register_rows", R"({"window":{"account_id":")" + bank_ + R"(","start":0,"count":5}})");
   EXPECT_NE(rows.find(R"("cleared_balances":["494.50","434.50"])"), std::string::npos) << rows;
   EXPECT_NE(rows.find(R"("mark":"Reconciled","reconciled_on":"2026-03-31")"), std::string::npos);
 

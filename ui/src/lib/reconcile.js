@@ -25,6 +25,14 @@ export function toggledMark(mark) {
   return mark === 'Cleared' ? 'Uncleared' : 'Cleared';
 }
 
+// What the dialog opens with: the last imported statement's date and closing balance while no
+// reconciliation has taken that statement in yet; otherwise today and a balance to type.
+export function dialogDefaults(account) {
+  const statement = account.statement_date;
+  const fresh = statement && account.statement_balance && !(account.reconciled_date >= statement);
+  return fresh ? { date: statement, closing: account.statement_balance } : { date: null, closing: '' };
+}
+
 // The candidates ticked when the dialog opens: those the bank has already shown.
 export function initialTicks(candidates) {
   return new Set(candidates.filter((c) => c.entry.mark === 'Cleared').map((c) => c.entry.id));

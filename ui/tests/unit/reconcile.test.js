@@ -7,6 +7,7 @@ import {
   reconcileTotals,
   reconciledWarning,
   openingNotice,
+  dialogDefaults,
 } from '../../src/lib/reconcile.js';
 import { formatAmount } from '../../src/lib/decimal.js';
 
@@ -103,4 +104,28 @@ test('a reconciliation that does not start where the last ended says what change
   });
   assert.equal(openingNotice({ ...summary, opening_agrees: true }, 'ISO', formatAmount), null);
   assert.deepEqual(openingNotice({ ...summary, unexplained: '0' }, 'ISO', formatAmount).lines.length, 1);
+});
+
+test('the dialog offers the last statement only until a reconciliation has taken it in', () => {
+  const statement = { statement_date: '2026-03-09', statement_balance: '434.50' };
+  const cases = [
+    { what: 'never reconciled', account: statement, offered: { date: '2026-03-09', closing: '434.50' } },
+    { what: 'no statement yet', account: {}, offered: { date: null, closing: '' } },
+    {
+      what: 'reconciled before it',
+      account: { ...statement, reconciled_date: '2026-02-28' },
+      offered: { date: '2026-03-09', closing: '434.50' },
+    },
+    {
+      what: 'reconciled on it',
+      account: { ...statement, reconciled_date: '2026-03-09' },
+      offered: { date: null, closing: '' },
+    },
+    {
+      what: 'reconciled after it',
+      account: { ...statement, reconciled_date: '2026-03-31' },
+      offered: { date: null, closing: '' },
+    },
+  ];
+  for (const c of cases) assert.deepEqual(dialogDefaults(c.account), c.offered, c.what);
 });
