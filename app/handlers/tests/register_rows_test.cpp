@@ -43,7 +43,9 @@ TEST_F(RegisterRowsTest, ASearchCountsAndWindowsTheMatches) {
   const std::string none = ok(
       "register_rows", R"({"window":{"account_id":")" + bank_ +
                            R"(","start":0,"count":10,"search":"groceries","today":"2027-01-01"}})");
-  EXPECT_EQ(none, R"({"total":4,"matches":0,"start":0,"today":null,"date":null,"rows":[]})");
+  EXPECT_EQ(
+      none,
+      R"({"total":4,"matches":0,"start":0,"today":null,"date":null,"rows":[],"cleared_balances":[]})");
   const std::string rent =
       ok("register_rows", R"({"window":{"account_id":")" + bank_ +
                               R"(","start":3,"count":10,"search":"RENT","today":"2030-01-01"}})");
