@@ -132,6 +132,7 @@ std::expected<RegisterIndex, BooksError> index_register(const Books& books, cons
                       // on the account.
                       sorted_places(books.transactions, account_id, PlacedBy::EntryOnAccount),
                       std::max<std::size_t>(stride, 1),
+                      {},
                       {}};
   index.balances.reserve(index.places.size() / index.stride + 1);
   index.cleared.reserve(index.balances.capacity());
