@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "ledger/reconcile.hpp"
+
 namespace ledger {
 
 Books Books::build_empty(std::string name) {
@@ -85,6 +87,7 @@ std::expected<void, BooksError> validate_transaction(const Books& books,
 
 std::expected<void, BooksError> add_transaction(Books& books, Transaction transaction) {
   if (auto valid = validate_transaction(books, transaction.entries); !valid) return valid;
+  keep_marks(nullptr, transaction);
   books.transactions.push_back(std::move(transaction));
   return {};
 }
@@ -108,6 +111,8 @@ std::expected<void, BooksError> update_transaction(Books& books, Transaction tra
   // The FITID names the bank's record, not its wording: an edit from a caller that never saw
   // it (the transaction editor) keeps it, so a re-import still finds the transaction.
   if (!transaction.fitid) transaction.fitid = std::move(found->fitid);
+  // Likewise the marks: an edit never undoes what the bank confirmed.
+  keep_marks(&*found, transaction);
   *found = std::move(transaction);
   return {};
 }

@@ -368,6 +368,7 @@ bool read_variant(Reader& r, od::value& v, E& out) {
 bool read_value(Reader& r, od::value& v, AccountType& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, Side& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, TransactionStatus& out) { return read_variant(r, v, out); }
+bool read_value(Reader& r, od::value& v, EntryMark& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, DateOrder& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, TextEncoding& out) { return read_variant(r, v, out); }
 bool read_value(Reader& r, od::value& v, ScheduleEnum& out) { return read_variant(r, v, out); }
@@ -551,9 +552,19 @@ bool read_value(Reader& r, od::value& v, StatementMapping& out) {
 }
 
 bool read_value(Reader& r, od::value& v, Account& out) {
-  static constexpr std::array<std::string_view, 6> kNames = {
-      "id", "name", "account_type", "balance", "starting_balance", "statement_mapping"};
-  constexpr std::uint32_t kOptional = 1U << 5;  // only accounts with a confirmed mapping have one
+  static constexpr std::array<std::string_view, 10> kNames = {"id",
+                                                              "name",
+                                                              "account_type",
+                                                              "balance",
+                                                              "starting_balance",
+                                                              "statement_mapping",
+                                                              "reconciled_date",
+                                                              "reconciled_balance",
+                                                              "statement_date",
+                                                              "statement_balance"};
+  // Only accounts with a confirmed mapping, a reconciliation or a statement's closing balance
+  // have the last five.
+  constexpr std::uint32_t kOptional = 0b11111U << 5;
   return read_object(r, v, "struct Account", kNames, kOptional, [&](std::size_t i, od::value& m) {
     switch (i) {
       case 0: return read_value(r, m, out.id);
@@ -561,16 +572,22 @@ bool read_value(Reader& r, od::value& v, Account& out) {
       case 2: return read_value(r, m, out.account_type);
       case 3: return read_value(r, m, out.balance);
       case 4: return read_value(r, m, out.starting_balance);
-      default: return read_value(r, m, out.statement_mapping.emplace());
+      case 5: return read_value(r, m, out.statement_mapping.emplace());
+      case 6: return read_value(r, m, out.reconciled_date.emplace());
+      case 7: return read_value(r, m, out.reconciled_balance.emplace());
+      case 8: return read_value(r, m, out.statement_date.emplace());
+      default: return read_value(r, m, out.statement_balance.emplace());
     }
   });
 }
 
 bool read_value(Reader& r, od::value& v, Entry& out) {
-  static constexpr std::array<std::string_view, 8> kNames = {
-      "id",         "transaction_id", "date",   "description",
-      "account_id", "entry_type",     "amount", "balance"};
-  return read_object(r, v, "struct Entry", kNames, 1u << 7, [&](std::size_t i, od::value& m) {
+  static constexpr std::array<std::string_view, 11> kNames = {
+      "id",     "transaction_id", "date", "description",   "account_id",       "entry_type",
+      "amount", "balance",        "mark", "reconciled_on", "reconciled_amount"};
+  // The balance, and the mark with its reconciliation, which only confirmed entries have.
+  constexpr std::uint32_t kOptional = 0b1111U << 7;
+  return read_object(r, v, "struct Entry", kNames, kOptional, [&](std::size_t i, od::value& m) {
     switch (i) {
       case 0: return read_value(r, m, out.id);
       case 1: return read_value(r, m, out.transaction_id);
@@ -579,7 +596,10 @@ bool read_value(Reader& r, od::value& v, Entry& out) {
       case 4: return read_value(r, m, out.account_id);
       case 5: return read_value(r, m, out.entry_type);
       case 6: return read_value(r, m, out.amount);
-      default: return read_nullable(r, m, out.balance);
+      case 7: return read_nullable(r, m, out.balance);
+      case 8: return read_value(r, m, out.mark);
+      case 9: return read_value(r, m, out.reconciled_on.emplace());
+      default: return read_value(r, m, out.reconciled_amount.emplace());
     }
   });
 }
@@ -870,6 +890,7 @@ template std::expected<Side, std::string> from_json<Side>(std::string_view);
 template std::expected<TransactionStatus, std::string> from_json<TransactionStatus>(
     std::string_view);
 template std::expected<ScheduleEnum, std::string> from_json<ScheduleEnum>(std::string_view);
+template std::expected<EntryMark, std::string> from_json<EntryMark>(std::string_view);
 template std::expected<DateOrder, std::string> from_json<DateOrder>(std::string_view);
 template std::expected<TextEncoding, std::string> from_json<TextEncoding>(std::string_view);
 template std::expected<Account, std::string> from_json<Account>(std::string_view);

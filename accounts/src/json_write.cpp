@@ -159,6 +159,7 @@ void write_json_optional_date(JsonWriter& w, const std::optional<Date>& value) {
 void write_json(JsonWriter& w, AccountType value) { write_name(w, value); }
 void write_json(JsonWriter& w, Side value) { write_name(w, value); }
 void write_json(JsonWriter& w, TransactionStatus value) { write_name(w, value); }
+void write_json(JsonWriter& w, EntryMark value) { write_name(w, value); }
 void write_json(JsonWriter& w, ScheduleEnum value) { write_name(w, value); }
 
 void write_json(JsonWriter& w, const Account& value) {
@@ -177,6 +178,23 @@ void write_json(JsonWriter& w, const Account& value) {
   if (value.statement_mapping) {
     w.key("statement_mapping");
     write_json(w, *value.statement_mapping);
+  }
+  // Likewise absent until the account is reconciled or a statement gives a closing balance.
+  if (value.reconciled_date) {
+    w.key("reconciled_date");
+    write_json(w, *value.reconciled_date);
+  }
+  if (value.reconciled_balance) {
+    w.key("reconciled_balance");
+    write_json(w, *value.reconciled_balance);
+  }
+  if (value.statement_date) {
+    w.key("statement_date");
+    write_json(w, *value.statement_date);
+  }
+  if (value.statement_balance) {
+    w.key("statement_balance");
+    write_json(w, *value.statement_balance);
   }
   w.end_object();
 }
@@ -244,10 +262,27 @@ void append_entry(std::string& out, const Entry& value) {
   if (value.balance) {
     out.append(R"(","balance":")");
     value.balance->append_to(out);
-    out.append(R"("})");
+    out.push_back('"');
   } else {
-    out.append(R"(","balance":null})");
+    out.append(R"(","balance":null)");
   }
+  // Uncleared entries, most of most books, keep their exact bytes.
+  if (value.mark != EntryMark::Uncleared) {
+    out.append(R"(,"mark":")");
+    out.append(name_of(value.mark));
+    out.push_back('"');
+  }
+  if (value.reconciled_on) {
+    out.append(R"(,"reconciled_on":")");
+    value.reconciled_on->append_to(out);
+    out.push_back('"');
+  }
+  if (value.reconciled_amount) {
+    out.append(R"(,"reconciled_amount":")");
+    value.reconciled_amount->append_to(out);
+    out.push_back('"');
+  }
+  out.push_back('}');
 }
 
 }  // namespace

@@ -41,6 +41,20 @@ carry_balance(T& transaction, const Uuid& account_id, const Account& account, De
   return {};
 }
 
+// Carries the account's cleared balance (what the bank has confirmed: cleared and reconciled
+// entries) through the transaction's entries on the account.
+inline std::expected<void, BooksError> carry_cleared(const Transaction& transaction,
+                                                     const Uuid& account_id, const Account& account,
+                                                     Decimal& cleared) {
+  for (const Entry& entry : transaction.entries) {
+    if (entry.mark == EntryMark::Uncleared || !posts_to(entry, account_id)) continue;
+    auto next = next_balance(entry, cleared, account);
+    if (!next) return std::unexpected(next.error());
+    cleared = *next;
+  }
+  return {};
+}
+
 // What places a transaction in an account's register: the date of its first entry, or of its
 // first entry on the account.
 enum class PlacedBy { FirstEntry, EntryOnAccount };

@@ -132,13 +132,21 @@ std::expected<RegisterIndex, BooksError> index_register(const Books& books, cons
                       // on the account.
                       sorted_places(books.transactions, account_id, PlacedBy::EntryOnAccount),
                       std::max<std::size_t>(stride, 1),
+                      {},
                       {}};
   index.balances.reserve(index.places.size() / index.stride + 1);
+  index.cleared.reserve(index.balances.capacity());
   Decimal balance = (*account)->starting_balance;
+  Decimal cleared = balance;
   for (std::size_t row = 0; row < index.places.size(); ++row) {
-    if (row % index.stride == 0) index.balances.push_back(balance);
+    if (row % index.stride == 0) {
+      index.balances.push_back(balance);
+      index.cleared.push_back(cleared);
+    }
     const Transaction& transaction = books.transactions[position_of(index.places[row])];
     auto carried = carry_balance(transaction, account_id, **account, balance);
+    if (!carried) return std::unexpected(carried.error());
+    carried = carry_cleared(transaction, account_id, **account, cleared);
     if (!carried) return std::unexpected(carried.error());
   }
   return index;
@@ -154,12 +162,16 @@ std::expected<void, BooksError> copy_rows(const Books& books, const RegisterInde
   const std::vector<Transaction>& stored = books.transactions;
   std::size_t row = first - first % index.stride;
   Decimal balance = index.balances[row / index.stride];
+  Decimal cleared = index.cleared[row / index.stride];
   for (; row < end; ++row) {
     const Transaction& transaction = stored[position_of(index.places[row])];
     auto carried = row < first ? carry_balance(transaction, index.account_id, account, balance)
                                : carry_balance(window.rows.emplace_back(transaction),
                                                index.account_id, account, balance);
     if (!carried) return carried;
+    carried = carry_cleared(transaction, index.account_id, account, cleared);
+    if (!carried) return carried;
+    if (row >= first) window.cleared_balances.push_back(cleared);
   }
   return {};
 }
@@ -217,6 +229,7 @@ std::expected<RegisterWindow, BooksError> register_window(const Books& books,
   window.start = query.before_today ? today_start(stored, places, search, query) : query.start;
   const std::size_t end = window.start + std::min(query.count, places.size());
   Decimal balance = (*account)->starting_balance;
+  Decimal cleared = balance;
   std::size_t matched = 0;
   for (const std::uint64_t key : places) {
     const Transaction& transaction = stored[position_of(key)];
@@ -226,11 +239,14 @@ std::expected<RegisterWindow, BooksError> register_window(const Books& books,
       if (!window.today && day >= query.today) window.today = matched;
       if (query.date && !window.date && day >= *query.date) window.date = matched;
     }
-    auto carried = found && matched >= window.start && matched < end
-                       ? carry_balance(window.rows.emplace_back(transaction), query.account_id,
-                                       **account, balance)
-                       : carry_balance(transaction, query.account_id, **account, balance);
+    const bool shown = found && matched >= window.start && matched < end;
+    auto carried = shown ? carry_balance(window.rows.emplace_back(transaction), query.account_id,
+                                         **account, balance)
+                         : carry_balance(transaction, query.account_id, **account, balance);
     if (!carried) return std::unexpected(carried.error());
+    carried = carry_cleared(transaction, query.account_id, **account, cleared);
+    if (!carried) return std::unexpected(carried.error());
+    if (shown) window.cleared_balances.push_back(cleared);
     if (found) ++matched;
   }
   window.matches = matched;

@@ -12,6 +12,7 @@
 
 #include "commands/command_records.hpp"
 #include "commands/json_fields.hpp"
+#include "commands/reconcile_records.hpp"
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
 #include "ledger/records.hpp"
@@ -44,6 +45,10 @@ template <>
 inline constexpr std::string_view argument_type<ledger::Rule> = "Rule";
 template <>
 inline constexpr std::string_view argument_type<ledger::Budget> = "Budget";
+template <>
+inline constexpr std::string_view argument_type<ledger::EntryMark> = "EntryMark";
+template <>
+inline constexpr std::string_view argument_type<ledger::ReconcileQuery> = "Reconciliation";
 template <>
 inline constexpr std::string_view argument_type<std::vector<ledger::Uuid>> = "ids";
 template <>
@@ -103,6 +108,8 @@ struct Decoder {
       return config_settings_from(text);
     } else if constexpr (std::is_same_v<T, StatementChoice>) {
       return statement_choice_from(text);
+    } else if constexpr (std::is_same_v<T, ledger::ReconcileQuery>) {
+      return reconcile_query_from(text);
     } else if constexpr (std::is_same_v<T, RegisterWindowParam>) {
       return register_window_from(text);
     } else if constexpr (std::is_same_v<T, statements::ImportChoice>) {

@@ -70,6 +70,10 @@ std::string to_json(const ledger::RegisterWindow& window) {
   write_index(w, "date", window.date);
   w.key("rows");
   ledger::write_json(w, window.rows);
+  w.key("cleared_balances");
+  w.begin_array();
+  for (const ledger::Decimal& cleared : window.cleared_balances) ledger::write_json(w, cleared);
+  w.end_array();
   w.end_object();
   return out;
 }

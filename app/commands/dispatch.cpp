@@ -18,6 +18,7 @@
 #include "handlers/account.hpp"
 #include "handlers/budget.hpp"
 #include "handlers/forecast.hpp"
+#include "handlers/reconcile.hpp"
 #include "handlers/repo.hpp"
 #include "handlers/report.hpp"
 #include "handlers/rules.hpp"
@@ -311,6 +312,7 @@ namespace statement = handlers::statement;
 namespace forecast = handlers::forecast;
 namespace report = handlers::report;
 namespace budget = handlers::budget;
+namespace reconcile = handlers::reconcile;
 namespace undo = handlers::undo;
 namespace corrections = handlers::schedule_corrections;
 namespace unreadable = handlers::unreadable_books;
@@ -323,11 +325,12 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // schedules' next dates; then the statement preview and import, the corrections of what
 // schedules generated, the register's windows, one account's balance points, the reports, the
 // import rules, the statement import of every format, the budgets, taking changes back, the command
-// list, the choices for last books that did not parse, and the books files of the data folder.
+// list, the choices for last books that did not parse, the books files of the data folder, and
+// the reconciliation of an account against a statement.
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 63> kCommands{
+constexpr std::array<Command, 66> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -485,6 +488,17 @@ constexpr std::array<Command, 63> kCommands{
             [] { return std::string("Starting new books in place of the unreadable ones"); }>(
         "start_new_books_here", keys<>, Effect::WritesOwnFiles, Printed),
     command<&repo::books_files>("books_files", keys<>, Effect::Reads),
+    command<&reconcile::set_entry_mark,
+            [](const Uuid& id, const ledger::EntryMark& mark) {
+              return "Marking entry " + id.to_string() + " " + std::string(ledger::name_of(mark));
+            }>("set_entry_mark", keys<"entryId", "mark">, changes("Entry mark changed"), Printed),
+    command<&reconcile::reconcile_preview>("reconcile_preview", keys<"reconciliation">,
+                                           Effect::Reads),
+    command<&reconcile::reconcile,
+            [](const ledger::ReconcileQuery& q) {
+              return "Reconciling account " + q.account_id.to_string() + " to " +
+                     q.statement_date.to_string();
+            }>("reconcile", keys<"reconciliation">, changes("Account reconciled"), Printed),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

@@ -14,8 +14,17 @@ CommandResult add_account(Repo& repo, NewAccount account) {
   return empty_success();
 }
 
-// Stored exactly as received, balance included; an unknown id adds the account.
+// Stored as received, balance included; an unknown id adds the account. What the account's
+// reconciliations and statements left is kept: only they set it, and an edit of the name must
+// not make the next reconciliation forget where the last one ended.
 CommandResult update_account(Repo& repo, ledger::Account account) {
+  if (const auto stored = repo.books.accounts.find(account.id);
+      stored != repo.books.accounts.end()) {
+    account.reconciled_date = stored->second.reconciled_date;
+    account.reconciled_balance = stored->second.reconciled_balance;
+    account.statement_date = stored->second.statement_date;
+    account.statement_balance = stored->second.statement_balance;
+  }
   ledger::add_account(repo.books, std::move(account));
   return empty_success();
 }

@@ -9,6 +9,7 @@
 
 #include "commands/json_fields.hpp"
 #include "ledger/json_errors.hpp"
+#include "ledger/reconcile.hpp"
 #include "ledger/records.hpp"
 #include "statements/part_hash.hpp"
 #include "statements/payee_key.hpp"
@@ -144,6 +145,8 @@ class Importer {
         choice.description ? *choice.description : proposal.description;
     transaction.entries.push_back(
         entry_of(transaction.id, row, description, account_id_, row.amount, new_id_));
+    // The bank's own record of it: cleared on arrival.
+    transaction.entries.front().mark = ledger::EntryMark::Cleared;
     if (row.splits.empty()) {
       transaction.entries.push_back(
           entry_of(transaction.id, row, description, other, row.amount.negated(), new_id_));
@@ -179,8 +182,16 @@ class Importer {
     }
     if (!row.reference.empty() && !transaction->fitid) {
       transaction->fitid = row.reference;
-      if (auto updated = ledger::update_transaction(books_, std::move(*transaction)); !updated) {
+      if (auto updated = ledger::update_transaction(books_, *transaction); !updated) {
         return std::unexpected(row_label(index) + ": " + updated.error().error);
+      }
+    }
+    // The statement confirms the transaction the row repeats.
+    for (const ledger::Entry& entry : transaction->entries) {
+      if (entry.account_id != account_id_ || entry.mark != ledger::EntryMark::Uncleared) continue;
+      if (auto marked = ledger::set_entry_mark(books_, entry.id, ledger::EntryMark::Cleared);
+          !marked) {
+        return std::unexpected(row_label(index) + ": " + marked.error().error);
       }
     }
     ++outcome_.matched;
@@ -328,6 +339,13 @@ std::expected<ImportOutcome, std::string> import_rows(ledger::Books& books,
     auto done = by_row[i]->match ? importer.match(i, rows[i], *by_row[i]->match)
                                  : importer.add(i, rows[i], preview.proposals[i], *by_row[i]);
     if (!done) return std::unexpected(done.error());
+  }
+  // The statement's closing balance is what the account's next reconciliation is offered.
+  const Statement& statement = preview.reading.chosen;
+  if (!choice.rows.empty() && statement.closing_balance && statement.closing_date) {
+    ledger::Account& account = books.accounts.at(account_id);
+    account.statement_balance = statement.closing_balance;
+    account.statement_date = statement.closing_date;
   }
   return importer.outcome();
 }

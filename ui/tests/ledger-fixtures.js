@@ -131,16 +131,21 @@ export async function openRegister(driver, account) {
 export async function registerRows(driver) {
   return driver.executeScript(`
     return [...document.querySelectorAll('[data-testid="register-row"]')].map((row) => {
-      const cells = row.querySelectorAll('td');
+      const cell = (css) => row.querySelector(css);
+      const description = cell('td.description');
+      const balance = cell('[data-testid="balance"]');
       return {
         index: Number(row.dataset.index),
-        date: cells[0].textContent.trim(),
-        description: cells[1].querySelector('.text').textContent.trim(),
-        others: [...cells[1].querySelectorAll('[data-testid="other-account"]')].map((e) => e.textContent.trim()),
-        debit: cells[2].textContent.trim(),
-        credit: cells[3].textContent.trim(),
-        balance: cells[4].textContent.trim(),
-        colour: getComputedStyle(cells[0]).color,
+        date: cell('td.date').textContent.trim(),
+        description: description.querySelector('.text').textContent.trim(),
+        others: [...description.querySelectorAll('[data-testid="other-account"]')].map((e) => e.textContent.trim()),
+        debit: cell('[data-testid="debit"]').textContent.trim(),
+        credit: cell('[data-testid="credit"]').textContent.trim(),
+        // The balance's own text, without the cleared balance under it.
+        balance: [...balance.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join('').trim(),
+        cleared: balance.querySelector('[data-testid="cleared-balance"]')?.textContent.trim() ?? '',
+        mark: cell('[data-testid="register-mark"]')?.textContent.trim() ?? '',
+        colour: getComputedStyle(cell('td.date')).color,
       };
     });`);
 }

@@ -34,7 +34,7 @@ async function columns(driver) {
     return {
       sideways: list.scrollWidth > list.clientWidth,
       cut: headings.filter((th) => th.getBoundingClientRect().right > right + 0.5).map((th) => th.textContent.trim()),
-      description: headings[1].getBoundingClientRect().width,
+      description: headings.find((th) => th.textContent.trim() === 'Description').getBoundingClientRect().width,
       inner: innerWidth,
     };`);
 }

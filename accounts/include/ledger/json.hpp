@@ -64,6 +64,7 @@ void write_json_optional_date(JsonWriter& w, const std::optional<Date>& value); 
 void write_json(JsonWriter& w, AccountType value);
 void write_json(JsonWriter& w, Side value);
 void write_json(JsonWriter& w, TransactionStatus value);
+void write_json(JsonWriter& w, EntryMark value);
 void write_json(JsonWriter& w, ScheduleEnum value);
 void write_json(JsonWriter& w, const Account& value);
 void write_json(JsonWriter& w, const StatementMapping& value);

@@ -23,6 +23,9 @@ namespace ledger {
 enum class AccountType : std::uint8_t { Asset, Liability, Revenue, Expense, Equity };
 enum class Side : std::uint8_t { Debit, Credit };
 enum class TransactionStatus : std::uint8_t { Projected, Recorded };
+// How far the bank has confirmed an entry: not yet, on a statement, or in a finished
+// reconciliation against a statement's closing balance.
+enum class EntryMark : std::uint8_t { Uncleared, Cleared, Reconciled };
 enum class ScheduleEnum : std::uint8_t {
   Days,
   Weeks,
@@ -49,6 +52,11 @@ template <>
 struct EnumNames<TransactionStatus> {
   static constexpr std::string_view type = "TransactionStatus";
   static constexpr std::array<std::string_view, 2> values{"Projected", "Recorded"};
+};
+template <>
+struct EnumNames<EntryMark> {
+  static constexpr std::string_view type = "EntryMark";
+  static constexpr std::array<std::string_view, 3> values{"Uncleared", "Cleared", "Reconciled"};
 };
 template <>
 struct EnumNames<ScheduleEnum> {
@@ -81,6 +89,14 @@ struct Account {
   Decimal starting_balance;    // every running balance of the account starts here
   // How the account's bank statements read; written only when the user has confirmed one.
   std::optional<StatementMapping> statement_mapping{};
+  // The last finished reconciliation: its statement date and the closing balance it agreed
+  // with. Written only once the account has been reconciled.
+  std::optional<Date> reconciled_date{};
+  std::optional<Decimal> reconciled_balance{};
+  // The closing balance and date of the last imported statement that gave one, offered when
+  // the account is next reconciled. Written only once a statement has given one.
+  std::optional<Date> statement_date{};
+  std::optional<Decimal> statement_balance{};
 
   friend bool operator==(const Account&, const Account&) = default;
 };
@@ -97,6 +113,11 @@ struct Entry {
   Side entry_type{};
   Decimal amount;                  // sign not checked
   std::optional<Decimal> balance;  // running balance; set only on register copies
+  EntryMark mark{};                // written only when not Uncleared
+  // Set together on a reconciled entry: the statement date of the reconciliation that took
+  // it, and what it then added to the account's balance, so a later change of it shows.
+  std::optional<Date> reconciled_on{};
+  std::optional<Decimal> reconciled_amount{};
 
   friend bool operator==(const Entry&, const Entry&) = default;
 };

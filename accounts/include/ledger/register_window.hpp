@@ -37,6 +37,9 @@ struct RegisterWindow {
   std::size_t matches = 0;  // rows matching the search and the range (all without either)
   std::size_t start = 0;
   std::vector<Transaction> rows;  // copies with running balances, as account_transactions
+  // The account's running cleared balance after each row (its cleared and reconciled entries
+  // only), one per row.
+  std::vector<Decimal> cleared_balances;
   // Among the matching rows: the first dated on or after `today` and on or after `date`;
   // none when every such row is earlier.
   std::optional<std::size_t> today;
@@ -56,6 +59,7 @@ struct RegisterIndex {
   std::vector<std::uint64_t> places;  // the rows in register order (see register_places)
   std::size_t stride = 0;
   std::vector<Decimal> balances;  // the running balance before rows 0, stride, 2 × stride, …
+  std::vector<Decimal> cleared;   // and the running cleared balance there
 };
 
 // The errors are register_window's: an unknown account, a balance too large to hold.

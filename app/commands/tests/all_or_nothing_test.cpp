@@ -181,6 +181,11 @@ TEST_F(AllOrNothingTest, EveryChangeCommandFailingAtEachAllocation) {
   const std::string transaction_id = repo().books.transactions.front().id.to_string();
   const std::string schedule = ledger::to_json(repo().books.scheduler.schedules.front());
   const std::string statement = (home() / "statement.csv").string();
+  const std::string entry_id = repo().books.transactions.front().entries.front().id.to_string();
+  // Nothing ticked, closing at the starting balance: a reconciliation that finishes.
+  const std::string reconciliation = R"({"reconciliation":{"account_id":")" + bank_.id.to_string() +
+                                     R"(","statement_date":"2024-01-31","closing_balance":")" +
+                                     bank_.starting_balance.to_string() + R"("}})";
   const struct {
     const char* command;
     std::string args;
@@ -199,6 +204,8 @@ TEST_F(AllOrNothingTest, EveryChangeCommandFailingAtEachAllocation) {
       {"add_rule", R"({"rule":{"id":"00000000-0000-0000-0000-000000000000","account_id":")" +
                        bank_.id.to_string() + R"("}})"},
       {"load_csv", R"({"path":")" + statement + R"(","account":)" + ledger::to_json(bank_) + "}"},
+      {"set_entry_mark", R"({"entryId":")" + entry_id + R"(","mark":"Cleared"})"},
+      {"reconcile", reconciliation},
       {"update_config",
        R"({"configSettings":{"display_date_format":"US","import_date_format":"%m/%d/%Y"}})"},
       {"load_file", R"({"path":")" + repo().config.last_file.path + R"("})"},

@@ -20,6 +20,14 @@ class RegisterRowsTest : public RentBooks {
     return ledger::to_json(std::vector<ledger::Transaction>(
         whole->begin() + static_cast<long>(first), whole->begin() + static_cast<long>(end)));
   }
+
+  // The cleared balances of `n` rows when nothing is cleared: the starting balance each time.
+  std::string uncleared_tail(std::size_t n) {
+    const std::string start = '"' + account("Bank").starting_balance.to_string() + '"';
+    std::string tail = R"(,"cleared_balances":[)";
+    for (std::size_t i = 0; i < n; ++i) tail += (i > 0 ? "," : "") + start;
+    return tail + "]";
+  }
 };
 
 TEST_F(RegisterRowsTest, AWindowIsTheRegistersOwnRowsWithCountsAndPositions) {
@@ -27,7 +35,7 @@ TEST_F(RegisterRowsTest, AWindowIsTheRegistersOwnRowsWithCountsAndPositions) {
       "register_rows", R"({"window":{"account_id":")" + bank_ +
                            R"(","start":1,"count":2,"date":"2027-03-01","today":"2027-02-28"}})");
   EXPECT_EQ(answer, R"({"total":4,"matches":4,"start":1,"today":1,"date":2,"rows":)" +
-                        whole_rows(1, 3) + "}");
+                        whole_rows(1, 3) + uncleared_tail(2) + "}");
 }
 
 TEST_F(RegisterRowsTest, AWindowCanOpenRowsAboveToday) {
@@ -36,19 +44,21 @@ TEST_F(RegisterRowsTest, AWindowCanOpenRowsAboveToday) {
       ok("register_rows", R"({"window":{"account_id":")" + bank_ +
                               R"(","start":0,"count":2,"today":"2027-03-15","before_today":1}})");
   EXPECT_EQ(answer, R"({"total":4,"matches":4,"start":1,"today":2,"date":null,"rows":)" +
-                        whole_rows(1, 3) + "}");
+                        whole_rows(1, 3) + uncleared_tail(2) + "}");
 }
 
 TEST_F(RegisterRowsTest, ASearchCountsAndWindowsTheMatches) {
   const std::string none = ok(
       "register_rows", R"({"window":{"account_id":")" + bank_ +
                            R"(","start":0,"count":10,"search":"groceries","today":"2027-01-01"}})");
-  EXPECT_EQ(none, R"({"total":4,"matches":0,"start":0,"today":null,"date":null,"rows":[]})");
+  EXPECT_EQ(
+      none,
+      R"({"total":4,"matches":0,"start":0,"today":null,"date":null,"rows":[],"cleared_balances":[]})");
   const std::string rent =
       ok("register_rows", R"({"window":{"account_id":")" + bank_ +
                               R"(","start":3,"count":10,"search":"RENT","today":"2030-01-01"}})");
   EXPECT_EQ(rent, R"({"total":4,"matches":4,"start":3,"today":null,"date":null,"rows":)" +
-                      whole_rows(3, 4) + "}");
+                      whole_rows(3, 4) + uncleared_tail(1) + "}");
 }
 
 TEST_F(RegisterRowsTest, ARangeOfDatesKeepsItsRowsOnly) {
@@ -58,7 +68,7 @@ TEST_F(RegisterRowsTest, ARangeOfDatesKeepsItsRowsOnly) {
                               R"(","start":0,"count":10,"from":"2027-02-28","to":"2027-03-31",)"
                               R"("today":"2027-03-01"}})");
   EXPECT_EQ(answer, R"({"total":4,"matches":2,"start":0,"today":1,"date":null,"rows":)" +
-                        whole_rows(1, 3) + "}");
+                        whole_rows(1, 3) + uncleared_tail(2) + "}");
 }
 
 // The register's index is kept between windows; every kind of change must be seen at once.
@@ -72,7 +82,8 @@ TEST_F(RegisterRowsTest, WindowsFollowEveryChangeOfTheBooks) {
     EXPECT_EQ(ok("register_rows", R"({"window":{"account_id":")" + bank_ +
                                       R"(","start":0,"count":100,"today":"2100-01-01"}})"),
               R"({"total":)" + n + R"(,"matches":)" + n +
-                  R"(,"start":0,"today":null,"date":null,"rows":)" + ledger::to_json(*whole) + "}");
+                  R"(,"start":0,"today":null,"date":null,"rows":)" + ledger::to_json(*whole) +
+                  uncleared_tail(whole->size()) + "}");
   };
   window_is_fresh("as generated");
   ok("generate", R"({"date":{"date":"2027-06-30"}})");

@@ -269,6 +269,8 @@ TEST(UndoLabel, EveryRecordedChangeSaysWhatItDid) {
       {"reorder_rules", "Rules reordered"},
       {"set_budget", "Budget set"},
       {"delete_budget", "Budget removed"},
+      {"set_entry_mark", "Entry mark changed"},
+      {"reconcile", "Account reconciled"},
   };
   std::size_t labelled = 0;
   for (const CommandInfo& info : commands()) {

@@ -16,10 +16,11 @@ export function rowHeight(row) {
 
 // One row per transaction that posts to the account, in the order received,
 // with dates in the display format (the date text as received for "ISO").
-export function registerRows(transactions, accountId, accounts, format, locale = undefined) {
+// `cleared` holds the running cleared balance after each of them, when known.
+export function registerRows(transactions, accountId, accounts, format, locale = undefined, cleared = []) {
   const names = new Map(accounts.map((a) => [a.id, a.name]));
   const rows = [];
-  for (const transaction of transactions) {
+  for (const [i, transaction] of transactions.entries()) {
     const entry = transaction.entries.find((e) => e.account_id === accountId);
     if (!entry) continue;
     const others = transaction.entries
@@ -35,6 +36,7 @@ export function registerRows(transactions, accountId, accounts, format, locale =
       debit: entry.entry_type === 'Debit' ? formatAmount(entry.amount) : '',
       credit: entry.entry_type === 'Credit' ? formatAmount(entry.amount) : '',
       balance: formatAmount(entry.balance),
+      cleared: formatAmount(cleared[i]),
       projected: transaction.status === 'Projected',
     });
   }

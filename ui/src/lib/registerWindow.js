@@ -31,12 +31,13 @@ const EMPTY = Object.freeze({
 });
 
 /**
- * invoke(command, args): the backend. rowsOf(answerRows, accountId): the rows to draw.
+ * invoke(command, args): the backend. rowsOf(answerRows, accountId, clearedBalances): the rows
+ * to draw.
  * search(): the search text now. range(): the days the rows are kept to ({from, to} date
  * texts), or null for every day. today(): the day counted as today. onToday(answer): an
  * account was opened and its answer says where today's rows begin.
  * @param {{invoke: (command: string, args: object) => Promise<any>,
- *   rowsOf: (rows: any[], accountId: string) => any[], search?: () => string,
+ *   rowsOf: (rows: any[], accountId: string, cleared: string[]) => any[], search?: () => string,
  *   range?: () => ({from: string, to: string} | null),
  *   today?: () => any, onToday?: (answer: any) => void}} options
  */
@@ -77,7 +78,7 @@ export function createRegisterWindow({
     try {
       const answer = await invoke('register_rows', { window });
       if (!isNewest() || id !== loadedId) return null;
-      const rows = rowsOf(answer.rows ?? [], id);
+      const rows = rowsOf(answer.rows ?? [], id, answer.cleared_balances ?? []);
       let { dateChars, amountChars } = current;
       for (const row of rows) {
         dateChars = Math.max(dateChars, row.date.length);
