@@ -16,6 +16,7 @@ import {
   accountListRows,
   WAIT,
 } from './journey-helpers.js';
+import { accountIds, addTransaction, dayText } from './ledger-fixtures.js';
 
 const STARTER = [
   ['Checking', 'Asset'],
@@ -76,10 +77,21 @@ describe('starter set of accounts', () => {
 
   it('shows the plain sense of Debit and Credit on the register, the right way round for its type', async () => {
     const cases = [
-      { account: 'Checking', debit: 'Debitmoney in', credit: 'Creditmoney out' },
-      { account: 'Credit card', debit: 'Debitowed less', credit: 'Creditowed more' },
-      { account: 'Groceries', debit: 'Debitspent', credit: 'Creditrefunded' },
+      { account: 'Credit card', debit: 'owed less', credit: 'owed more' },
+      { account: 'Groceries', debit: 'spent', credit: 'refunded' },
+      { account: 'Checking', debit: 'money in', credit: 'money out' },
     ];
+    // A line on each register, so its headings are drawn.
+    const ids = await accountIds(driver);
+    const today = dayText();
+    for (const from of ['Checking', 'Credit card']) {
+      await addTransaction(driver, ids, {
+        entries: [
+          ['Groceries', 'Debit', '12.50', today, 'Market'],
+          [from, 'Credit', '12.50', today, 'Market'],
+        ],
+      });
+    }
     await click(driver, 'nav-transactions');
     for (const { account, debit, credit } of cases) {
       await choose(driver, 'register-account', account);
@@ -88,7 +100,7 @@ describe('starter set of accounts', () => {
           const headings = await driver.executeScript(
             `return [...document.querySelectorAll('[data-testid="register-list"] th')].map((th) => th.textContent.trim());`,
           );
-          return headings[2] === debit && headings[3] === credit;
+          return headings[2] === `Debit${debit}` && headings[3] === `Credit${credit}`;
         },
         WAIT,
         `${account}: headings not ${debit} / ${credit}`,
@@ -102,9 +114,10 @@ describe('starter set of accounts', () => {
     await click(driver, 'new-account');
     await waitForHeading(driver, 'New Account');
     const cases = [
-      ['Asset', 'Asset: what you own'],
       ['Expense', 'Expense: where money goes'],
       ['Liability', 'Liability: what you owe'],
+      // Back to the type the form opened with, so it closes without a question.
+      ['Asset', 'Asset: what you own'],
     ];
     for (const [type, meaning] of cases) {
       await choose(driver, 'account-type', type);
