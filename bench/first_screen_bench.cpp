@@ -288,8 +288,12 @@ int main(int argc, char** argv) {
         std::printf("%-44s %8.0f\n", "quorvale: the page's first command",
                     median(first_command_ms));
         std::printf("%-44s %8.0f\n", "quorvale: first screen", median(first_screen_ms));
-        std::printf("first screen / plain window: %.2fx (goal <= %.1fx): %s\n", ratio, kGoal,
-                    ratio <= kGoal ? "PASS" : "FAIL");
+        // The verdict is on the paired ratios, each from two starts side by side; the ratio
+        // of the medians is shown beside it, as a busy machine can pull the two apart.
+        std::printf("ratio of the medians: %.2fx\n", median(first_screen_ms) / median(plain_ms));
+        std::printf(
+            "first screen / plain window, median of the paired runs: %.2fx (goal <= %.1fx): %s\n",
+            ratio, kGoal, ratio <= kGoal ? "PASS" : "FAIL");
         status = 0;
       }
     }
