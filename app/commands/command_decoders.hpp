@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "commands/command_records.hpp"
 #include "commands/json_fields.hpp"
@@ -22,6 +23,7 @@
 namespace quorvale {
 
 std::expected<NewAccount, std::string> new_account_from(std::string_view text);
+std::expected<std::vector<NewAccount>, std::string> new_accounts_from(std::string_view text);
 std::expected<DateParam, std::string> date_param_from(std::string_view text);
 std::expected<ConfigSettings, std::string> config_settings_from(std::string_view text);
 std::expected<RegisterWindowParam, std::string> register_window_from(std::string_view text);
@@ -56,6 +58,8 @@ inline constexpr std::string_view argument_type<std::string> = "text";
 template <>
 inline constexpr std::string_view argument_type<NewAccount> = "NewAccount";
 template <>
+inline constexpr std::string_view argument_type<std::vector<NewAccount>> = "NewAccounts";
+template <>
 inline constexpr std::string_view argument_type<DateParam> = "DateParam";
 template <>
 inline constexpr std::string_view argument_type<SeriesRangeParam> = "SeriesRange";
@@ -82,6 +86,9 @@ template <>
 inline constexpr std::string_view argument_type<std::optional<ledger::DateOrder>> =
     "DateOrder, optional";
 template <>
+inline constexpr std::string_view argument_type<std::optional<std::vector<NewAccount>>> =
+    "NewAccounts, optional";
+template <>
 inline constexpr std::string_view argument_type<std::optional<StatementNumber>> =
     "statement number, optional";
 
@@ -98,6 +105,9 @@ struct Decoder {
   static std::expected<T, std::string> decode(std::string_view text) {
     if constexpr (std::is_same_v<T, NewAccount>) {
       return new_account_from(text);
+    } else if constexpr (std::is_same_v<T, std::vector<NewAccount>> ||
+                         std::is_same_v<T, std::optional<std::vector<NewAccount>>>) {
+      return new_accounts_from(text);
     } else if constexpr (std::is_same_v<T, DateParam>) {
       return date_param_from(text);
     } else if constexpr (std::is_same_v<T, SeriesRangeParam>) {

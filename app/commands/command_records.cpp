@@ -141,6 +141,19 @@ std::expected<NewAccount, std::string> new_account_from(std::string_view text) {
   return NewAccount{std::move(*name), *type, *balance};
 }
 
+std::expected<std::vector<NewAccount>, std::string> new_accounts_from(std::string_view text) {
+  auto elements = json::split_array(text, "a sequence");
+  if (!elements) return std::unexpected(std::move(elements.error().message));
+  std::vector<NewAccount> accounts;
+  accounts.reserve(elements->size());
+  for (const std::string_view element : *elements) {
+    auto account = new_account_from(element);
+    if (!account) return std::unexpected(std::move(account.error()));
+    accounts.push_back(std::move(*account));
+  }
+  return accounts;
+}
+
 std::expected<DateParam, std::string> date_param_from(std::string_view text) {
   auto fields = json::members<1>(text, {"date"}, "struct DateParam");
   if (!fields) return std::unexpected(fields.error());

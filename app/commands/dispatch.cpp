@@ -24,6 +24,7 @@
 #include "handlers/rules.hpp"
 #include "handlers/schedule.hpp"
 #include "handlers/schedule_corrections.hpp"
+#include "handlers/starter_accounts.hpp"
 #include "handlers/statement.hpp"
 #include "handlers/transaction.hpp"
 #include "handlers/undo.hpp"
@@ -316,6 +317,7 @@ namespace reconcile = handlers::reconcile;
 namespace undo = handlers::undo;
 namespace corrections = handlers::schedule_corrections;
 namespace unreadable = handlers::unreadable_books;
+namespace starter = handlers::starter_accounts;
 using ledger::Account;
 using ledger::Uuid;
 constexpr auto Printed = Failure::PrintedAndAnswered;
@@ -326,11 +328,12 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 // schedules generated, the register's windows, one account's balance points, the reports, the
 // import rules, the statement import of every format, the budgets, taking changes back, the command
 // list, the choices for last books that did not parse, the books files of the data folder, and
-// the reconciliation of an account against a statement.
+// the reconciliation of an account against a statement, and the starter set of accounts with the
+// command that adds several accounts in one change.
 // The command set itself, for the page: which commands only read (defined below the table).
 CommandResult command_list();
 
-constexpr std::array<Command, 66> kCommands{
+constexpr std::array<Command, 68> kCommands{
     command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
                                                                                  Effect::Reads),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
@@ -384,8 +387,9 @@ constexpr std::array<Command, 66> kCommands{
     command<&repo::load_file,
             [](const std::string& path) { return "load_file: " + debug_quoted(path); }>(
         "load_file", keys<"path">, Effect::WritesOwnFiles, Printed),
-    command<&repo::new_file, [](const std::string& name) { return "new_file " + name; }>(
-        "new_file", keys<"name">, Effect::WritesOwnFiles, Printed),
+    command<&repo::new_file,
+            [](const std::string& name, const auto&) { return "new_file " + name; }>(
+        "new_file", keys<"name", "accounts">, Effect::WritesOwnFiles, Printed),
     command<&repo::about>("about", keys<>, Effect::Stateless),
     command<&statement::load_csv,
             [](const std::string& path, const Account& a) {
@@ -499,6 +503,11 @@ constexpr std::array<Command, 66> kCommands{
               return "Reconciling account " + q.account_id.to_string() + " to " +
                      q.statement_date.to_string();
             }>("reconcile", keys<"reconciliation">, changes("Account reconciled"), Printed),
+    command<&starter::starter_accounts>("starter_accounts", keys<>, Effect::Stateless),
+    command<&starter::add_accounts,
+            [](const std::vector<NewAccount>& a) {
+              return "Adding " + std::to_string(a.size()) + " accounts";
+            }>("add_accounts", keys<"accounts">, changes("Accounts added")),
 };
 
 Arguments split_arguments(std::string_view text, std::span<const std::string_view> keys) {

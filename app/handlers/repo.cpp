@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "handlers/starter_accounts.hpp"
 #include "ledger/book_repo.hpp"
 #include "ledger/json.hpp"
 #include "startup/about.hpp"
@@ -95,10 +96,12 @@ CommandResult load_file(Repo& repo, std::string path) {
   return answer;
 }
 
-CommandResult new_file(Repo& repo, std::string name) {
+CommandResult new_file(Repo& repo, std::string name,
+                       std::optional<std::vector<NewAccount>> accounts) {
   const auto path = repo.config.file_path(books_file_name(name));
   auto create = [&](const std::filesystem::path& at) -> std::expected<ledger::Books, std::string> {
     auto books = ledger::Books::build_empty(name);
+    if (accounts) starter_accounts::add_new_accounts(books, std::move(*accounts));
     if (auto created = ledger::new_books(at, books, *repo.file_system); !created) {
       return std::unexpected(created.error().error);
     }

@@ -2,7 +2,9 @@
 // reloading books files and copying the open books, and the About record.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "books_file/money_repo.hpp"
 #include "commands/command_records.hpp"
@@ -17,7 +19,10 @@ CommandResult update_settings(Repo& repo, ledger::Settings settings);
 CommandResult config(Repo& repo);
 CommandResult update_config(Repo& repo, ConfigSettings config_settings);
 CommandResult load_file(Repo& repo, std::string path);
-CommandResult new_file(Repo& repo, std::string name);
+// New books, created holding `accounts` when given (the starter set the user kept), so they are
+// in the file from its first write.
+CommandResult new_file(Repo& repo, std::string name,
+                       std::optional<std::vector<NewAccount>> accounts = std::nullopt);
 // For books changed outside Quorvale: read the open file again (the account list, as
 // load_file), or write the books in memory beside it as "<stem>-copy-YYYYMMDD-HHMMSS.json"
 // (its path); the open file stays the one on disk.

@@ -75,6 +75,8 @@ describe('first run', () => {
       assert.equal(await hasClass(await find(driver, 'books-name'), 'error-field'), true, name);
     }
 
+    // Without the starter set, so the books lead to their first account.
+    await click(driver, 'starter-none');
     await typeInto(driver, 'books-name', 'Personal Finances 2024');
     await click(driver, 'save');
     await waitForHeading(driver, 'New Account');

@@ -45,6 +45,7 @@ describe('opening books', () => {
     await target.menu('new');
     await waitForHeading(driver, 'New Books');
     assert.equal(await present(driver, 'info-box'), false, 'books are known already');
+    await click(driver, 'starter-none');
     await typeInto(driver, 'books-name', 'Second');
     await click(driver, 'save');
     await waitForHeading(driver, 'New Account');
@@ -184,6 +185,7 @@ describe('opening books', () => {
         prepare: async () => {
           await fresh.menu('new');
           await waitForHeading(page, 'New Books');
+          await click(page, 'starter-none');
           await typeInto(page, 'books-name', 'Starter');
           await click(page, 'save');
         },

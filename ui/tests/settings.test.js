@@ -106,6 +106,7 @@ describe('settings', () => {
     const first = (await invokeInPage(driver, 'settings')).require_double_entry;
     await target.menu('new');
     await waitForHeading(driver, 'New Books');
+    await click(driver, 'starter-none');
     await typeInto(driver, 'books-name', 'Other Books');
     await click(driver, 'save');
     await waitForHeading(driver, 'New Account');

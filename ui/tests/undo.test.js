@@ -246,6 +246,7 @@ describe(`undo and redo (${targetName()})`, () => {
 
     await target.menu('new');
     await waitForHeading(driver, 'New Books');
+    await click(driver, 'starter-none');
     await typeInto(driver, 'books-name', 'Holiday');
     await click(driver, 'save');
     await waitForHeading(driver, 'New Account');

@@ -192,6 +192,9 @@ TEST_F(AllOrNothingTest, EveryChangeCommandFailingAtEachAllocation) {
   } cases[] = {
       {"add_account",
        R"({"account":{"name":"Cash","account_type":"Asset","starting_balance":"1"}})"},
+      {"add_accounts",
+       R"({"accounts":[{"name":"Cash","account_type":"Asset","starting_balance":"0"},)"
+       R"({"name":"Card","account_type":"Liability","starting_balance":"0"}]})"},
       {"update_account", R"({"account":)" + ledger::to_json(bank_) + "}"},
       {"delete_account", R"({"account":)" + ledger::to_json(account("Rent")) + "}"},
       {"add_transaction", transaction_args("")},

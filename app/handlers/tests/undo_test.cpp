@@ -246,6 +246,7 @@ TEST(UndoLabel, EveryRecordedChangeSaysWhatItDid) {
     const char* label;
   } cases[] = {
       {"add_account", "Account added"},
+      {"add_accounts", "Accounts added"},
       {"update_account", "Account updated"},
       {"delete_account", "Account deleted"},
       {"add_transaction", "Transaction added"},

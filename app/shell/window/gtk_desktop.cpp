@@ -2,6 +2,7 @@
 // event loop.
 #include <glib-unix.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "desktop.hpp"
 #include "gtk_shell.hpp"
 #include "navigation.hpp"
+#include "page_background.hpp"
 #include "page_files.hpp"
 #include "window_size.hpp"
 
@@ -159,7 +161,32 @@ void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   gtk_window_set_title(desktop->window, title != nullptr && *title != '\0' ? title : "Quorvale");
 }
 
-WebKitWebView* make_view(DesktopWindow& desktop) {
+// The page's own background, from its stylesheet: the window and the view show it from their
+// first frame, so the wait for the web process looks like the page arriving.
+Rgb page_background() {
+  auto css = load_page_file(page_files(), "/global.css");
+  if (!css) return kDefaultPageBackground;
+  return body_background(css->bytes).value_or(kDefaultPageBackground);
+}
+
+GdkRGBA as_gdk(Rgb colour) {
+  return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
+}
+
+void paint_window_background(GtkWidget* window, Rgb colour) {
+  char css[64];
+  std::snprintf(css, sizeof css, "#main { background-color: #%02x%02x%02x; }", colour.red,
+                colour.green, colour.blue);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  if (gtk_css_provider_load_from_data(provider, css, -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(provider);
+}
+
+WebKitWebView* make_view(DesktopWindow& desktop, Rgb background) {
   // Ephemeral: the page keeps nothing between runs, and nothing lands in the user's folders.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
   register_page_scheme(context);
@@ -173,6 +200,8 @@ WebKitWebView* make_view(DesktopWindow& desktop) {
                    "is-controlled-by-automation", desktop.automation, nullptr));
   g_object_unref(content);
   g_object_unref(context);  // the view holds the context from here on
+  const GdkRGBA colour = as_gdk(background);
+  webkit_web_view_set_background_color(view, &colour);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -216,13 +245,15 @@ void build_window(DesktopWindow& desktop, const MenuBar& menu) {
   gtk_window_set_decorated(desktop.window, TRUE);
   gtk_window_set_position(desktop.window, GTK_WIN_POS_NONE);  // the window manager places it
   set_window_icon(desktop.window);
+  const Rgb background = page_background();
+  paint_window_background(window, background);
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(desktop.window, accelerators);
   GtkWidget* bar = make_menu_bar(desktop, menu, accelerators);
   g_object_unref(accelerators);
 
-  desktop.view = make_view(desktop);
+  desktop.view = make_view(desktop, background);
   desktop.link->view = desktop.view;
 
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
