@@ -1,7 +1,8 @@
 // The Budget screen's shaping of `budget_month`: the month asked for and its neighbours, each
 // line's bar (spent, then still scheduled, against the budget), and the budget to send when the
 // figure on screen is changed. Figures stay exact texts; only the bars' lengths are floats.
-import { compare, parseDecimal, plainAmount, ZERO } from './decimal.js';
+import { compare, parseDecimal, ZERO } from './decimal.js';
+import { DEFAULT_STYLE, plainTyped } from './numberFormat.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
@@ -53,11 +54,12 @@ export function budgetLines(answer, names) {
 
 /**
  * The amount as typed, read as the plain text a budget holds, or null when it is not an
- * amount of zero or more.
+ * amount of zero or more. It is typed in the books' number style.
  * @param {string} typed
+ * @param {import('./numberFormat.js').NumberStyle} [style]
  */
-export function budgetAmount(typed) {
-  const plain = plainAmount(String(typed ?? '').trim());
+export function budgetAmount(typed, style = DEFAULT_STYLE) {
+  const plain = plainTyped(typed, style);
   if (plain === null) return null;
   return compare(amount(plain), ZERO) < 0 ? null : plain;
 }
