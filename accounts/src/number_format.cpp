@@ -50,8 +50,7 @@ std::optional<std::string> currency_problem(std::string_view currency) {
     ++characters;
   }
   if (characters > kCurrencyMaxCharacters) {
-    return "The currency is longer than " + std::to_string(kCurrencyMaxCharacters) +
-           " characters";
+    return "The currency is longer than " + std::to_string(kCurrencyMaxCharacters) + " characters";
   }
   return std::nullopt;
 }

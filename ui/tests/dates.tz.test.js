@@ -70,7 +70,7 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
   it('shows a stored date as the same day in every display format', async () => {
     const cases = [
       ['Regular', '01/05/2023', '01/05/2023'],
-      ['US', '5/1/2023', '05/01/2023'],
+      ['US', '05/01/2023', '05/01/2023'],
       ['ISO', '2023-05-01', '2023-05-01'],
     ];
     for (const [format, inRegister, inEditor] of cases) {
@@ -89,6 +89,10 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
     assert.match(shown, /2023/);
     assert.match(shown, /(^|\D)0?1(\D|$)/, shown);
     assert.doesNotMatch(shown, /30/, shown);
+    // The language's own order is the editor's too: one form of dates on every screen.
+    await openRow(driver, 'May Day');
+    assert.equal(await dateText(driver, 'date'), shown);
+    await click(driver, 'close');
   });
 
   it('sends the day typed into the editor', async () => {

@@ -169,7 +169,9 @@ export function readAmount(typed, style = DEFAULT_STYLE) {
       whole += ',';
       grouped = true;
     } else {
-      return { error: describe(name, `digits, ${format.groupName} between thousands, a ${format.markName} before the cents`) };
+      return {
+        error: describe(name, `digits, ${format.groupName} between thousands, a ${format.markName} before the cents`),
+      };
     }
   }
   if (grouped && !/^\d{1,3}(?:,\d{3})+$/.test(whole)) {

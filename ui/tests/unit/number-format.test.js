@@ -51,7 +51,7 @@ test('typed amounts are read exactly in each number format', () => {
     ["1'234.56", "1'234.56", { plain: '1234.56' }],
     ["1'234.56", '1\u2019234', { plain: '1234' }],
     ["1'234.56", 'CHF 99.95', { plain: '99.95' }],
-    ["1'234.56", '1,2,3', { error: "digits, apostrophes between thousands, a point before the cents" }],
+    ["1'234.56", '1,2,3', { error: 'digits, apostrophes between thousands, a point before the cents' }],
     ["1'234.56", "12'50", { error: 'digits between apostrophes come in threes' }],
     // Refused in every format.
     ['1.234,56', '', { error: 'Type an amount' }],
