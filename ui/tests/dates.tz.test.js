@@ -28,7 +28,7 @@ import {
   storedRegister,
   typeDate,
   dateText,
-  setNativeDate,
+  setUntil,
   dayText,
 } from './ledger-fixtures.js';
 
@@ -183,7 +183,7 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
     assert.deepEqual([stored.start_date, stored.end_date], ['2030-01-31', '2030-12-31']);
 
     await click(driver, 'close');
-    await setNativeDate(driver, 'schedule-until', '2030-03-01');
+    await setUntil(driver, '2030-03-01');
     await driver.wait(async () => (await invokeSchedules())[0].last_date === '2030-02-28', WAIT);
     await driver.wait(
       async () => (await driver.findElement(By.css('[data-testid="schedule-last"]')).getText()) === '2030-02-28',
