@@ -106,7 +106,8 @@ TEST(NumberFormatTest, SettingsTheSettingsCommandsCannotUseAreRefused) {
     const char* error_part;  // empty: accepted
   } cases[] = {
       {R"({"require_double_entry":false,"number_format":"1.234.56"})", "1.234.56"},
-      {R"({"require_double_entry":false,"number_format":"de-DE"})", "NumberFormat"},
+      {R"({"require_double_entry":false,"number_format":"de-DE"})",
+       "expected one of `1,234.56`, `1.234,56`, `1 234,56`, `1'234.56`"},
       {R"({"require_double_entry":false,"number_format":null})", "NumberFormat"},
       {R"({"require_double_entry":false,"currency":""})", "currency symbol or code"},
       {R"({"require_double_entry":false,"currency":"12"})", "currency symbol or code"},
