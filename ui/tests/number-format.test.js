@@ -105,6 +105,7 @@ describe('number format and dates', () => {
     assert.equal((await storedRegister(driver, ids, 'Everyday')).length, 1);
 
     await click(driver, 'close');
+    await click(driver, 'leave-discard');
     await waitForRowCount(driver, 1);
     const [row] = await registerRows(driver);
     assert.deepEqual(
