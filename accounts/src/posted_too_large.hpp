@@ -9,8 +9,7 @@
 namespace ledger {
 
 inline BooksError posted_too_large(std::string_view what) {
-  return BooksError::from_str("The money posted to " + std::string(what) +
-                              " is too large to hold");
+  return BooksError::from_str("The money posted to " + std::string(what) + " is too large to hold");
 }
 
 }  // namespace ledger
