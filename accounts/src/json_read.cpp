@@ -657,10 +657,27 @@ bool read_value(Reader& r, od::value& v, Schedule& out) {
   });
 }
 
+// A currency the page could not show or read amounts beside is refused.
+bool read_currency(Reader& r, od::value& v, std::optional<std::string>& out) {
+  std::string_view text;
+  if (!plain_string(r, v, text, "a string")) return false;
+  if (currency_problem(text)) {
+    return invalid_string(r, text, "a currency symbol or code of 1 to 5 characters");
+  }
+  out.emplace(text);
+  return true;
+}
+
 bool read_value(Reader& r, od::value& v, Settings& out) {
-  static constexpr std::array<std::string_view, 1> kNames = {"require_double_entry"};
-  return read_object(r, v, "struct Settings", kNames, 0, [&](std::size_t, od::value& m) {
-    return read_value(r, m, out.require_double_entry);
+  static constexpr std::array<std::string_view, 3> kNames = {"require_double_entry",
+                                                             "number_format", "currency"};
+  constexpr std::uint32_t kOptional = 1U << 1 | 1U << 2;  // only books that chose them
+  return read_object(r, v, "struct Settings", kNames, kOptional, [&](std::size_t i, od::value& m) {
+    switch (i) {
+      case 0: return read_value(r, m, out.require_double_entry);
+      case 1: return read_variant(r, m, out.number_format.emplace());
+      default: return read_currency(r, m, out.currency);
+    }
   });
 }
 

@@ -388,8 +388,22 @@ void write_json(JsonWriter& w, const Schedule& value) {
                Member{"last_date", value.last_date}, Member{"entries", value.entries});
 }
 
+void write_json(JsonWriter& w, NumberFormat value) { write_name(w, value); }
+
+// The display members only when chosen, so books that never chose keep their exact bytes.
 void write_json(JsonWriter& w, const Settings& value) {
-  write_object(w, Member{"require_double_entry", value.require_double_entry});
+  w.begin_object();
+  w.key("require_double_entry");
+  w.boolean(value.require_double_entry);
+  if (value.number_format) {
+    w.key("number_format");
+    write_json(w, *value.number_format);
+  }
+  if (value.currency) {
+    w.key("currency");
+    w.string(*value.currency);
+  }
+  w.end_object();
 }
 
 void write_json(JsonWriter& w, const Scheduler& value) {

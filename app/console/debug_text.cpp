@@ -61,9 +61,16 @@ std::string debug_text(const ledger::Transaction& transaction) {
   return out;
 }
 
+// The display members appear only when chosen, as they are in the books file.
 std::string debug_text(const ledger::Settings& settings) {
-  return std::string("Settings { require_double_entry: ") +
-         (settings.require_double_entry ? "true" : "false") + " }";
+  std::string out = std::string("Settings { require_double_entry: ") +
+                    (settings.require_double_entry ? "true" : "false");
+  if (settings.number_format) {
+    out += ", number_format: ";
+    out += ledger::name_of(*settings.number_format);
+  }
+  if (settings.currency) out += ", currency: " + debug_quoted(*settings.currency);
+  return out + " }";
 }
 
 std::string debug_text(const Config& config) {

@@ -28,7 +28,7 @@ import {
   storedRegister,
   typeDate,
   dateText,
-  setNativeDate,
+  setUntil,
   dayText,
 } from './ledger-fixtures.js';
 
@@ -70,7 +70,7 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
   it('shows a stored date as the same day in every display format', async () => {
     const cases = [
       ['Regular', '01/05/2023', '01/05/2023'],
-      ['US', '5/1/2023', '05/01/2023'],
+      ['US', '05/01/2023', '05/01/2023'],
       ['ISO', '2023-05-01', '2023-05-01'],
     ];
     for (const [format, inRegister, inEditor] of cases) {
@@ -89,6 +89,10 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
     assert.match(shown, /2023/);
     assert.match(shown, /(^|\D)0?1(\D|$)/, shown);
     assert.doesNotMatch(shown, /30/, shown);
+    // The language's own order is the editor's too: one form of dates on every screen.
+    await openRow(driver, 'May Day');
+    assert.equal(await dateText(driver, 'date'), shown);
+    await click(driver, 'close');
   });
 
   it('sends the day typed into the editor', async () => {
@@ -179,7 +183,7 @@ describe(`calendar dates (TZ=${process.env.TZ ?? 'unset'})`, () => {
     assert.deepEqual([stored.start_date, stored.end_date], ['2030-01-31', '2030-12-31']);
 
     await click(driver, 'close');
-    await setNativeDate(driver, 'schedule-until', '2030-03-01');
+    await setUntil(driver, '2030-03-01');
     await driver.wait(async () => (await invokeSchedules())[0].last_date === '2030-02-28', WAIT);
     await driver.wait(
       async () => (await driver.findElement(By.css('[data-testid="schedule-last"]')).getText()) === '2030-02-28',

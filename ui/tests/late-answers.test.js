@@ -14,7 +14,7 @@ import {
   waitForMessages,
   WAIT,
 } from './journey-helpers.js';
-import { startLedger, openRegister, clickRow, setNativeDate, typeDate } from './ledger-fixtures.js';
+import { startLedger, openRegister, clickRow, setUntil, untilText, typeDate } from './ledger-fixtures.js';
 import { targetName } from './harness.js';
 
 describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browser-mode fetch' }, () => {
@@ -106,7 +106,7 @@ describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browse
     await hold('schedules', 'end_date');
     await click(driver, 'nav-schedules');
     await driver.wait(async () => (await heldCount()) === 2, WAIT, 'list and end date not asked for');
-    await setNativeDate(driver, 'schedule-until', `${year}-02-20`);
+    await setUntil(driver, `${year}-02-20`);
     const last = () =>
       driver.executeScript(
         'return document.querySelector(\'[data-testid="schedule-last"]\')?.textContent.trim() ?? null',
@@ -115,7 +115,7 @@ describe('late answers', { skip: targetName() !== 'browser' && 'wraps the browse
     await release();
     await settle();
     assert.equal(await last(), `${year}-02-15`);
-    assert.equal(await valueOf(driver, 'schedule-until'), `${year}-02-20`);
+    assert.equal(await untilText(driver), `${year}-02-20`);
   });
 
   it('offers Delete for an account only once it is known to have no transactions', async () => {

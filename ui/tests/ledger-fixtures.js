@@ -224,21 +224,18 @@ export async function inError(driver, id) {
 }
 
 /**
- * Sets the native date field (whose typing differs between webviews) as a pick in its calendar
- * does, then leaves the field, so the page commits the date. Done once the field is on screen:
- * a click that changed the screen may still be on its way to the page.
+ * Types a date into "Schedule until" as a user does (in the display form, which is the form of
+ * `text`) and leaves the field with Tab, so the page commits it. Done once the field is on
+ * screen: a click that changed the screen may still be on its way to the page.
  */
-export async function setNativeDate(driver, id, value) {
-  await visible(driver, id);
-  await driver.executeScript(
-    `const input = document.querySelector('[data-testid="' + arguments[0] + '"]');
-     input.value = arguments[1];
-     input.dispatchEvent(new Event('input', { bubbles: true }));
-     input.dispatchEvent(new Event('change', { bubbles: true }));
-     input.dispatchEvent(new FocusEvent('blur'));`,
-    id,
-    value,
-  );
+export async function setUntil(driver, text) {
+  await visible(driver, 'schedule-until');
+  await typeDate(driver, 'schedule-until', text);
+}
+
+/** The text "Schedule until" shows. */
+export async function untilText(driver) {
+  return dateText(driver, 'schedule-until');
 }
 
 /** The stored transactions of an account, as the backend has them. */

@@ -3,18 +3,9 @@
 // changed schedule's projections, and deleting a schedule.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
-import { By } from 'selenium-webdriver';
-import {
-  click,
-  clickLocated,
-  countOf,
-  typeInto,
-  valueOf,
-  invokeInPage,
-  waitForHeading,
-  WAIT,
-} from './journey-helpers.js';
-import { startLedger, openRegister, waitForRowCount, setNativeDate, dayText, ZERO } from './ledger-fixtures.js';
+import { By, Key } from 'selenium-webdriver';
+import { click, clickLocated, countOf, find, typeInto, invokeInPage, waitForHeading, WAIT } from './journey-helpers.js';
+import { startLedger, openRegister, waitForRowCount, setUntil, untilText, dayText, ZERO } from './ledger-fixtures.js';
 
 describe('schedule corrections', () => {
   let target;
@@ -104,17 +95,17 @@ describe('schedule corrections', () => {
     const { adds } = await invokeInPage(driver, 'generate_count', { date: { date: far } });
     assert.ok(adds > 1000, `${adds}`);
 
-    await setNativeDate(driver, 'schedule-until', far);
+    await setUntil(driver, far);
     assert.equal(
       await question(),
       `Generating until ${far} adds ${adds.toLocaleString('en-US')} transactions. Continue?`,
     );
     await answer('confirm-cancel');
-    await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === dayText(21), WAIT, 'date not put back');
+    await driver.wait(async () => (await untilText(driver)) === dayText(21), WAIT, 'date not put back');
     assert.equal(await endDate(), dayText(21));
     assert.equal((await stored('Coffee')).length, 0);
 
-    await setNativeDate(driver, 'schedule-until', far);
+    await setUntil(driver, far);
     await question();
     await answer('confirm-ok');
     await driver.wait(async () => (await endDate()) === far, WAIT, 'not generated');
@@ -125,7 +116,7 @@ describe('schedule corrections', () => {
   it('takes "Schedule until" back, removing what lies after the new date', async () => {
     const back = dayText(10);
     const { removes } = await invokeInPage(driver, 'generate_count', { date: { date: back } });
-    await setNativeDate(driver, 'schedule-until', back);
+    await setUntil(driver, back);
     assert.equal(
       await question(),
       `Setting the date back to ${back} removes ${removes.toLocaleString('en-US')} projected transactions. Continue?`,
@@ -190,31 +181,23 @@ describe('schedule corrections', () => {
       `${dayText(0)} Recorded 950`,
     ]);
   });
-  // Both webviews send change for every key typed into a date field; the keys are sent here as
-  // the field's own events, so the window's field, which takes WebDriver's keys into its month
-  // only, is checked too.
-  it('generates once for a year typed digit by digit, when the date is committed', async () => {
+  // A date typed over the shown one, separators and all, passes through dates that read whole
+  // (2-05-20 is no date, but 2027-05-2 is): none of them is generated to before the commit.
+  it('generates once for a date typed key by key, when the date is committed', async () => {
     await click(driver, 'nav-schedules');
-    await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === dayText(10), WAIT, 'until not shown');
+    await driver.wait(async () => (await untilText(driver)) === dayText(10), WAIT, 'until not shown');
     const year = String(new Date().getFullYear() + 1);
     const before = [await endDate(), (await stored('Coffee')).length];
-    for (let n = 1; n <= 4; n += 1) {
-      await driver.executeScript(
-        `const input = document.querySelector('[data-testid="schedule-until"]');
-         input.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[1], bubbles: true }));
-         input.value = arguments[0];
-         input.dispatchEvent(new Event('input', { bubbles: true }));
-         input.dispatchEvent(new Event('change', { bubbles: true }));`,
-        `${year.slice(0, n).padStart(4, '0')}-05-20`,
-        year[n - 1],
-      );
+    const field = await (await find(driver, 'schedule-until')).findElement(By.css('input'));
+    await field.click();
+    await field.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+    for (const key of `${year}-05-20`) {
+      await field.sendKeys(key);
       // Each answer the page asked for is in before the books are looked at.
       await invokeInPage(driver, 'end_date');
-      assert.deepEqual([await endDate(), (await stored('Coffee')).length], before, `after ${year.slice(0, n)}`);
+      assert.deepEqual([await endDate(), (await stored('Coffee')).length], before, `after ${key}`);
     }
-    await driver.executeScript(
-      `document.querySelector('[data-testid="schedule-until"]').dispatchEvent(new FocusEvent('blur'));`,
-    );
+    await driver.findElement(By.css('main .heading')).click();
     await driver.wait(async () => (await endDate()) === `${year}-05-20`, WAIT, 'not generated');
     const days = Math.round((Date.parse(`${year}-05-20`) - Date.parse(dayText(0))) / 86400000);
     assert.equal((await stored('Coffee')).length, days);

@@ -28,12 +28,12 @@ import {
   waitForRowCount,
   dateText,
   typeDate,
-  setNativeDate,
+  setUntil,
+  untilText,
   inError,
   dayText,
   ZERO,
 } from './ledger-fixtures.js';
-import { targetName } from './harness.js';
 
 const GREY = 'rgb(135, 135, 135)';
 
@@ -120,7 +120,7 @@ describe('schedules', () => {
   });
 
   it('generates projected transactions up to the "Schedule until" date', async () => {
-    await setNativeDate(driver, 'schedule-until', `${year}-03-20`);
+    await setUntil(driver, `${year}-03-20`);
     await driver.wait(async () => (await cards())[0]?.last === `${year}-03-15`, WAIT, 'Last not shown');
     assert.equal((await cards())[0].next, `${year}-04-15`);
     assert.deepEqual(await invokeInPage(driver, 'end_date'), { date: `${year}-03-20` });
@@ -243,46 +243,35 @@ describe('schedules', () => {
   const endDate = async () => (await invokeInPage(driver, 'end_date'))?.date ?? null;
   const lastDates = async () => (await invokeInPage(driver, 'schedules')).map((schedule) => schedule.last_date);
 
-  // WebKitGTK's date field takes the keys WebDriver sends into its month only.
-  describe(
-    'a date typed key by key',
-    { skip: targetName() !== 'browser' && "the window's date field takes typed keys into its month only" },
-    () => {
-      const commits = [
-        ['Enter', async (field) => field.sendKeys(Key.ENTER)],
-        ['leaving the field', async () => driver.findElement(By.css('main .heading')).click()],
-      ];
-      for (const [n, [how, commit]] of commits.entries()) {
-        it(`is generated to once, on ${how}`, async () => {
-          await click(driver, 'nav-schedules');
-          const field = await find(driver, 'schedule-until');
-          const before = [await endDate(), await lastDates()];
-          const typedYear = year + 2 + n;
-          // Typed in the order of the field's segments, which follows the page's language.
-          const keys = await driver.executeScript(
-            `const digits = { month: '05', day: '20', year: arguments[0] };
-           return new Intl.DateTimeFormat(navigator.language).formatToParts(new Date(2020, 0, 2))
-             .filter((part) => part.type in digits).map((part) => digits[part.type]).join('');`,
-            String(typedYear),
-          );
-          await driver.executeScript('arguments[0].focus()', field);
-          await field.sendKeys(keys);
-          await driver.wait(
-            async () => (await valueOf(driver, 'schedule-until')) === `${typedYear}-05-20`,
-            WAIT,
-            'date not typed',
-          );
-          // The year passed through 0002, 0020 and 0208: none of them, nor the whole date, is generated yet.
-          assert.deepEqual([await endDate(), await lastDates()], before);
+  // Digits alone, as on a keypad: the field puts the separators of the display form in.
+  describe('a date typed key by key', () => {
+    const commits = [
+      ['Enter', async (field) => field.sendKeys(Key.ENTER)],
+      ['leaving the field', async () => driver.findElement(By.css('main .heading')).click()],
+    ];
+    for (const [n, [how, commit]] of commits.entries()) {
+      it(`is generated to once, on ${how}`, async () => {
+        await click(driver, 'nav-schedules');
+        const field = await (await find(driver, 'schedule-until')).findElement(By.css('input'));
+        const before = [await endDate(), await lastDates()];
+        const typedYear = year + 2 + n;
+        await field.click();
+        await field.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+        for (const key of `${typedYear}0520`) {
+          await field.sendKeys(key);
+          // No part of the date, nor the whole of it, is generated to while it is typed.
+          await invokeInPage(driver, 'end_date');
+          assert.deepEqual([await endDate(), await lastDates()], before, `after ${key}`);
+        }
+        assert.equal(await untilText(driver), `${typedYear}-05-20`);
 
-          await commit(field);
-          await driver.wait(async () => (await endDate()) === `${typedYear}-05-20`, WAIT, 'not generated');
-          await driver.wait(async () => (await cards())[0]?.last === `${typedYear}-05-15`, WAIT, 'Last not shown');
-          assert.deepEqual(await lastDates(), [`${typedYear}-05-15`]);
-        });
-      }
-    },
-  );
+        await commit(field);
+        await driver.wait(async () => (await endDate()) === `${typedYear}-05-20`, WAIT, 'not generated');
+        await driver.wait(async () => (await cards())[0]?.last === `${typedYear}-05-15`, WAIT, 'Last not shown');
+        assert.deepEqual(await lastDates(), [`${typedYear}-05-15`]);
+      });
+    }
+  });
 
   it('shows why a generation was refused and puts the date generated before back', async () => {
     const ids = Object.fromEntries((await invokeInPage(driver, 'accounts')).map((a) => [a.name, a.id]));
@@ -302,16 +291,16 @@ describe('schedules', () => {
     await click(driver, 'nav-schedules');
     await driver.wait(async () => (await cards()).length === 2, WAIT, 'daily schedule not listed');
     const generated = await endDate();
-    await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === generated, WAIT, 'until not shown');
+    await driver.wait(async () => (await untilText(driver)) === generated, WAIT, 'until not shown');
 
-    await setNativeDate(driver, 'schedule-until', '9999-12-31');
+    await setUntil(driver, '9999-12-31');
     const error = await find(driver, 'schedule-error');
     assert.match(
       await error.getText(),
       /^We hit a snag: Generating to 9999-12-31 would make [\d,]+ transactions, more than the 1,000,000 allowed$/,
     );
     assert.equal(await hasClass(error, 'error-msg'), true);
-    await driver.wait(async () => (await valueOf(driver, 'schedule-until')) === generated, WAIT, 'until not put back');
+    await driver.wait(async () => (await untilText(driver)) === generated, WAIT, 'until not put back');
     assert.equal(await endDate(), generated);
     assert.deepEqual(
       (await invokeInPage(driver, 'schedules')).map((s) => [s.name, s.last_date]).find(([name]) => name === 'Coffee'),
@@ -323,7 +312,7 @@ describe('schedules', () => {
     // More than 1,000 transactions (years of the daily schedule, where the dates typed before
     // went far) are asked about first.
     const { adds } = await invokeInPage(driver, 'generate_count', { date: { date: later } });
-    await setNativeDate(driver, 'schedule-until', later);
+    await setUntil(driver, later);
     if (adds > 1000) {
       await driver.wait(
         () => driver.executeScript('return document.querySelector(\'[data-testid="confirm-dialog"][open]\') !== null'),

@@ -21,7 +21,7 @@ import {
   countOf,
   clickLocated,
 } from './journey-helpers.js';
-import { startLedger, openRegister, openRow, setNativeDate, ZERO } from './ledger-fixtures.js';
+import { startLedger, openRegister, openRow, setUntil, ZERO } from './ledger-fixtures.js';
 import { targetName } from './harness.js';
 
 describe(`undo and redo (${targetName()})`, () => {
@@ -212,7 +212,7 @@ describe(`undo and redo (${targetName()})`, () => {
       undo: 'menu',
       async change() {
         await click(driver, 'nav-schedules');
-        await setNativeDate(driver, 'schedule-until', `${year}-03-20`);
+        await setUntil(driver, `${year}-03-20`);
       },
     },
   ];

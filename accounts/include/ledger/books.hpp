@@ -11,6 +11,7 @@
 #include "ledger/account_table.hpp"
 #include "ledger/budget.hpp"
 #include "ledger/error.hpp"
+#include "ledger/number_format.hpp"
 #include "ledger/records.hpp"
 #include "ledger/rules.hpp"
 
@@ -18,6 +19,10 @@ namespace ledger {
 
 struct Settings {
   bool require_double_entry = false;  // every transaction must have at least two entries
+  // How the page shows and reads amounts; written to the file only when chosen, so books that
+  // never chose keep their exact bytes.
+  std::optional<NumberFormat> number_format;
+  std::optional<std::string> currency;  // a symbol or code shown with amounts ("€", "CHF")
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -73,6 +73,7 @@ void write_json(JsonWriter& w, const Transaction& value);
 void write_json(JsonWriter& w, const ScheduleEntry& value);
 void write_json(JsonWriter& w, const Schedule& value);
 void write_json(JsonWriter& w, const Settings& value);
+void write_json(JsonWriter& w, NumberFormat value);
 void write_json(JsonWriter& w, const Scheduler& value);
 void write_json(JsonWriter& w, const Books& value);
 void write_json(JsonWriter& w, TextMatch value);

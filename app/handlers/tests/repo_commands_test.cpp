@@ -157,6 +157,55 @@ TEST_F(RepoCommandsTest, SettingsConfigAndAbout) {
   EXPECT_EQ(ok("about"), about);
 }
 
+// The number format and currency travel with the books' settings: saved in the books file only
+// while chosen, answered by `settings`, named in the start line, and refused when unusable.
+TEST_F(RepoCommandsTest, NumberFormatAndCurrencyAreBooksSettings) {
+  new_books();
+  const fs::path books = data_dir() / "household.json";
+  const std::string plain = read_file(books);
+
+  const struct {
+    const char* settings;
+    const char* start_line;
+  } chosen[] = {
+      {R"({"require_double_entry":false,"number_format":"1.234,56","currency":"€"})",
+       R"(Updating settings: Settings { require_double_entry: false, number_format: 1.234,56, currency: "€" })"},
+      {R"({"require_double_entry":true,"number_format":"1'234.56"})",
+       R"(Updating settings: Settings { require_double_entry: true, number_format: 1'234.56 })"},
+      {R"({"require_double_entry":false,"currency":"CHF"})",
+       R"(Updating settings: Settings { require_double_entry: false, currency: "CHF" })"},
+  };
+  for (const auto& c : chosen) {
+    SCOPED_TRACE(c.settings);
+    ok("update_settings", std::string(R"({"settings":)") + c.settings + "}");
+    EXPECT_EQ(console_lines().front(), c.start_line);
+    EXPECT_EQ(ok("settings"), c.settings);
+    EXPECT_NE(read_file(books).find(std::string(R"("settings":)") + c.settings), std::string::npos);
+  }
+
+  const struct {
+    const char* settings;
+    const char* error_part;
+  } refused[] = {
+      {R"({"require_double_entry":false,"number_format":"1,234"})", "unknown variant `1,234`"},
+      {R"({"require_double_entry":false,"currency":"1€"})", "currency symbol or code"},
+      {R"({"require_double_entry":false,"currency":"Euros!"})", "currency symbol or code"},
+  };
+  const std::string before = read_file(books);
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.settings);
+    const std::string error =
+        fails("update_settings", std::string(R"({"settings":)") + c.settings + "}");
+    EXPECT_NE(error.find(c.error_part), std::string::npos) << error;
+    EXPECT_EQ(ok("settings"), R"({"require_double_entry":false,"currency":"CHF"})");
+  }
+  EXPECT_EQ(read_file(books), before);
+
+  // Back to no choice: the books file has its first bytes again.
+  ok("update_settings", R"({"settings":{"require_double_entry":false}})");
+  EXPECT_EQ(read_file(books), plain);
+}
+
 TEST_F(RepoCommandsTest, ConfigurationWriteFailures) {
   new_books();
   // The stored configuration folder has gone.

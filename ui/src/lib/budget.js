@@ -3,6 +3,7 @@
 // figure on screen is changed; and the month's budget total beside spending that the account
 // list and the Forecast screen show. Figures stay exact texts; only the bars' lengths are floats.
 import { add, compare, parseDecimal, plainAmount, toPlain, ZERO } from './decimal.js';
+import { DEFAULT_STYLE, plainTyped } from './numberFormat.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
@@ -54,11 +55,12 @@ export function budgetLines(answer, names) {
 
 /**
  * The amount as typed, read as the plain text a budget holds, or null when it is not an
- * amount of zero or more.
+ * amount of zero or more. It is typed in the books' number style.
  * @param {string} typed
+ * @param {import('./numberFormat.js').NumberStyle} [style]
  */
-export function budgetAmount(typed) {
-  const plain = plainAmount(String(typed ?? '').trim());
+export function budgetAmount(typed, style = DEFAULT_STYLE) {
+  const plain = plainTyped(typed, style);
   if (plain === null) return null;
   return compare(amount(plain), ZERO) < 0 ? null : plain;
 }

@@ -1,6 +1,7 @@
 // Turning balance answers into what uPlot draws: times in seconds, balances as floats (for
 // plotting only; every number shown as text stays the exact decimal the backend sent).
-import { parseDate } from './dates.js';
+import { displayDate, displayMonth, parseDate } from './dates.js';
+import { decimalMark, DEFAULT_STYLE, formatWhole } from './numberFormat.js';
 
 // The page's colours, as its stylesheet has them.
 export const COLOURS = Object.freeze({
@@ -60,8 +61,21 @@ export function accountChart(answer) {
   };
 }
 
-/** Axes in the page's colours, dates along x as the calendar days they are (UTC). */
-export function baseOptions({ width, height, money }) {
+/**
+ * The x axis's tick labels in the display form of dates: months when every tick falls on the
+ * first of a month (the axis steps by months), whole dates otherwise.
+ */
+export function dateTicks(times, dateFormat) {
+  const days = times.map(timeDay);
+  const monthly = days.length > 0 && days.every((day) => day.endsWith('-01'));
+  return days.map((day) => (monthly ? displayMonth(day, dateFormat) : displayDate(day, dateFormat)));
+}
+
+/**
+ * Axes in the page's colours, dates along x as the calendar days they are (UTC), labelled in
+ * the display form of dates (`dateFormat`), money along y labelled by `money`.
+ */
+export function baseOptions({ width, height, money, dateFormat = undefined }) {
   const axis = {
     stroke: COLOURS.text,
     grid: { stroke: COLOURS.grid, width: 1 },
@@ -79,7 +93,11 @@ export function baseOptions({ width, height, money }) {
     legend: { show: false },
     // No drag zooming; and a click is always handed on (uPlot stops one it takes for a drag).
     cursor: { drag: { x: false, y: false, click: () => {} }, points: { size: 6 } },
-    axes: [axis, { ...axis, size: 70, values: (_u, values) => values.map(money) }],
+    // Whole dates need more room than uPlot's own short labels.
+    axes: [
+      { ...axis, space: 90, values: (_u, values) => dateTicks(values, dateFormat) },
+      { ...axis, size: 70, values: (_u, values) => values.map(money) },
+    ],
   };
 }
 
@@ -100,10 +118,13 @@ export function verticalLine(u, time, colour) {
   ctx.restore();
 }
 
-/** Short money on the y axis: 1,200 or 1.2k or 3.4M (floats: the axis only). */
-export function axisMoney(value) {
+/**
+ * Short money on the y axis in the books' number style: 1,200 or 12k or 3.4M, with the style's
+ * decimal mark (3,4M) (floats: the axis only).
+ */
+export function axisMoney(value, style = DEFAULT_STYLE) {
   const size = Math.abs(value);
-  if (size >= 1e6) return (value / 1e6).toFixed(1) + 'M';
+  if (size >= 1e6) return (value / 1e6).toFixed(1).replace('.', decimalMark(style)) + 'M';
   if (size >= 1e4) return (value / 1e3).toFixed(0) + 'k';
-  return value.toLocaleString('en-AU', { maximumFractionDigits: 0 });
+  return formatWhole(value, style);
 }

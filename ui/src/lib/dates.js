@@ -80,50 +80,85 @@ export function fromLocalDate(value) {
   return value instanceof Date && !Number.isNaN(value.getTime()) ? todayLocal(value) : null;
 }
 
-// The configured display form of dates, as a function of a parsed day.
-// "Locale" (and no setting) uses the webview's own short form, computed on
-// the UTC calendar for the same day so the zone cannot move it; the
-// formatter is made once, as making one per date is slow.
-function dayDisplay(format, locale = undefined) {
-  if (format === 'Regular') return (date) => `${pad2(date.d)}/${pad2(date.m)}/${date.y}`;
-  if (format === 'US') return (date) => `${date.m}/${date.d}/${date.y}`;
-  const formatter = new Intl.DateTimeFormat(locale, { timeZone: 'UTC' });
-  const shown = new Map();
-  return (date) => {
-    const key = (date.y * 16 + date.m) * 32 + date.d;
-    let text = shown.get(key);
-    if (text === undefined) {
-      const instant = new Date(Date.UTC(2000, date.m - 1, date.d));
-      instant.setUTCFullYear(date.y);
-      text = formatter.format(instant);
-      shown.set(key, text);
-    }
-    return text;
-  };
+const ISO_PATTERN = 'yyyy-MM-dd';
+
+// The webview's own short date order and separators as a pattern of the date controls
+// ("dd/MM/yyyy" in Australia, "MM/dd/yyyy" in the United States, "dd.MM.yyyy" in Germany), so
+// "Locale default" types and shows dates the same way everywhere. A form the controls cannot
+// type (letters between the numbers, a part missing) falls back to year-month-day.
+function localePattern(locale) {
+  let parts;
+  try {
+    const formatter = new Intl.DateTimeFormat(locale, {
+      timeZone: 'UTC',
+      year: 'numeric',
+      month: '2-digit',
+      day: '2-digit',
+    });
+    parts = formatter.formatToParts(new Date(Date.UTC(2001, 10, 22)));
+  } catch {
+    return ISO_PATTERN;
+  }
+  const tokens = { year: 'yyyy', month: 'MM', day: 'dd' };
+  let pattern = '';
+  for (const part of parts) {
+    if (part.type in tokens) pattern += tokens[part.type];
+    else if (part.type === 'literal' && !/[\p{L}\p{N}]/u.test(part.value)) pattern += part.value;
+    else return ISO_PATTERN;
+  }
+  const whole = ['yyyy', 'MM', 'dd'].every((token) => pattern.split(token).length === 2);
+  return whole ? pattern : ISO_PATTERN;
 }
 
-// One display function per setting and locale, kept for the page's life: the
-// register shows one date per row.
-const displays = new Map();
+const patterns = new Map();
 
-// A stored date text in the configured display form; "ISO" shows the text
-// exactly as received, and a text that is no date is shown as it came.
+/**
+ * The one form of dates for a display setting, as a pattern of the date controls (yyyy, MM and
+ * dd with the separators between them). Every date the page shows or takes typed follows it:
+ * the register, the editors, "Schedule until", the Forecast table and the charts.
+ */
+export function datePattern(format, locale = undefined) {
+  if (format === 'Regular') return 'dd/MM/yyyy';
+  if (format === 'US') return 'MM/dd/yyyy';
+  if (format === 'ISO') return ISO_PATTERN;
+  const key = String(locale);
+  let pattern = patterns.get(key);
+  if (pattern === undefined) {
+    pattern = localePattern(locale);
+    patterns.set(key, pattern);
+  }
+  return pattern;
+}
+
+function fill(pattern, date) {
+  return pattern
+    .replace('yyyy', String(date.y).padStart(4, '0'))
+    .replace('MM', pad2(date.m))
+    .replace('dd', pad2(date.d));
+}
+
+// A stored date text in the configured display form; "ISO" shows the text exactly as
+// received, and a text that is no date is shown as it came.
 export function displayDate(text, format, locale = undefined) {
   if (format === 'ISO') return text;
   const date = parseDate(text);
   if (!date) return text;
-  const key = `${format}|${locale}`;
-  let show = displays.get(key);
-  if (!show) {
-    show = dayDisplay(format, locale);
-    displays.set(key, show);
-  }
-  return show(date);
+  return fill(datePattern(format, locale), date);
 }
 
-// The pattern of the editors' date controls for a display setting.
-export function datePattern(format) {
-  if (format === 'Regular') return 'dd/MM/yyyy';
-  if (format === 'US') return 'MM/dd/yyyy';
-  return 'yyyy-MM-dd';
+/**
+ * The month of a stored date in the display form without its day ("12/2026", "2026-12",
+ * "12.2026"): the Forecast table's months and a chart's month ticks.
+ */
+export function displayMonth(text, format, locale = undefined) {
+  const date = parseDate(text);
+  if (!date) return text;
+  const whole = datePattern(format, locale);
+  const at = whole.indexOf('dd');
+  const after = whole.slice(at + 2);
+  // The day goes with the separator that joins it to the rest.
+  const pattern = /[yM]/.test(after)
+    ? whole.slice(0, at) + after.replace(/^[^yM]*/, '')
+    : whole.slice(0, at).replace(/[^yM]*$/, '');
+  return fill(pattern, date);
 }

@@ -4,7 +4,7 @@
 // offers the earlier ones, and choosing one fills the other account and the amount of its last
 // use.
 import { compareDates, sendText } from './dates.js';
-import { plainAmount } from './decimal.js';
+import { DEFAULT_STYLE, editText, plainTyped } from './numberFormat.js';
 import { NIL_ID } from './transactionForm.js';
 
 /** How many earlier descriptions are offered at once. */
@@ -48,7 +48,7 @@ export function offers(transactions, accountId, typed, limit = OFFERS) {
  * The row filled from the last use of a description: its other account and its amount on the
  * side it had. The date and Recorded stay as they are.
  */
-export function fillFrom(row, transactions, accountId, accounts, description) {
+export function fillFrom(row, transactions, accountId, accounts, description, style = DEFAULT_STYLE) {
   for (let i = transactions.length - 1; i >= 0; i -= 1) {
     const entries = transactions[i].entries;
     const mine = entries.find((e) => e.account_id === accountId);
@@ -59,15 +59,15 @@ export function fillFrom(row, transactions, accountId, accounts, description) {
       ...row,
       description: mine.description,
       account: accounts.find((a) => a.id === other?.account_id) ?? row.account,
-      moneyIn: inbound ? mine.amount : '',
-      moneyOut: inbound ? '' : mine.amount,
+      moneyIn: inbound ? editText(mine.amount, style) : '',
+      moneyOut: inbound ? '' : editText(mine.amount, style),
     };
   }
   return { ...row, description };
 }
 
 /** What is wrong with the row, as [field, message] pairs in the order the editor checks. */
-export function checkRow(row, accountId) {
+export function checkRow(row, accountId, style = DEFAULT_STYLE) {
   const findings = [];
   if (row.description.trim() === '') findings.push(['description', 'Description is required']);
   if (!row.date) findings.push(['date', 'Date is required']);
@@ -77,7 +77,7 @@ export function checkRow(row, accountId) {
     findings.push(['moneyIn', 'Enter money in or money out, not both']);
   } else if (!typedIn && !typedOut) {
     findings.push(['moneyIn', 'A valid amount is required']);
-  } else if (plainAmount(typedIn ? row.moneyIn.trim() : row.moneyOut.trim()) === null) {
+  } else if (plainTyped(typedIn ? row.moneyIn : row.moneyOut, style) === null) {
     findings.push([typedIn ? 'moneyIn' : 'moneyOut', 'A valid amount is required']);
   }
   if (!row.account) findings.push(['account', 'Account is required']);
@@ -86,9 +86,9 @@ export function checkRow(row, accountId) {
 }
 
 /** The balanced two-entry transaction the row records, for add_transaction. */
-export function buildQuickTransaction(row, accountId) {
+export function buildQuickTransaction(row, accountId, style = DEFAULT_STYLE) {
   const inbound = row.moneyIn.trim() !== '';
-  const amount = plainAmount((inbound ? row.moneyIn : row.moneyOut).trim());
+  const amount = plainTyped(inbound ? row.moneyIn : row.moneyOut, style);
   const entry = (account_id, entry_type) => ({
     id: NIL_ID,
     transaction_id: NIL_ID,

@@ -2,8 +2,9 @@
 // and toggles them, the live totals of the Reconcile dialog as ticks change, and the warnings
 // about reconciled entries. Sums are exact (lib/decimal.js); the backend checks them again
 // when the reconciliation is finished.
-import { add, parseDecimal, plainAmount, toPlain, ZERO } from './decimal.js';
+import { add, parseDecimal, toPlain, ZERO } from './decimal.js';
 import { displayDate } from './dates.js';
+import { DEFAULT_STYLE, editText, plainTyped } from './numberFormat.js';
 
 // What the mark column shows, and what it says to a screen reader.
 export function markSymbol(mark) {
@@ -27,10 +28,10 @@ export function toggledMark(mark) {
 
 // What the dialog opens with: the last imported statement's date and closing balance while no
 // reconciliation has taken that statement in yet; otherwise today and a balance to type.
-export function dialogDefaults(account) {
+export function dialogDefaults(account, style = DEFAULT_STYLE) {
   const statement = account.statement_date;
   const fresh = statement && account.statement_balance && !(account.reconciled_date >= statement);
-  return fresh ? { date: statement, closing: account.statement_balance } : { date: null, closing: '' };
+  return fresh ? { date: statement, closing: editText(account.statement_balance, style) } : { date: null, closing: '' };
 }
 
 // The candidates ticked when the dialog opens: those the bank has already shown.
@@ -41,14 +42,14 @@ export function initialTicks(candidates) {
 // The dialog's three figures as plain decimal texts: the cleared balance (the opening plus the
 // ticked entries), the statement's closing balance as typed, and the difference between them
 // (null while the closing balance is not an amount). `balanced` is true at a zero difference.
-export function reconcileTotals(opening, candidates, ticked, closingText) {
+export function reconcileTotals(opening, candidates, ticked, closingText, style = DEFAULT_STYLE) {
   let cleared = parseDecimal(opening) ?? ZERO;
   for (const candidate of candidates) {
     if (!ticked.has(candidate.entry.id)) continue;
     const effect = parseDecimal(candidate.effect);
     if (effect) cleared = add(cleared, effect);
   }
-  const closingPlain = plainAmount(String(closingText ?? '').trim());
+  const closingPlain = plainTyped(String(closingText ?? '').trim(), style);
   const closing = closingPlain === null ? null : parseDecimal(closingPlain);
   if (!closing) return { cleared: toPlain(cleared), statement: null, difference: null, balanced: false };
   const difference = add(closing, { units: -cleared.units, scale: cleared.scale });

@@ -3,7 +3,7 @@
 // named under the description, so the list can place any row without drawing
 // the rows above it (a 20,000-row register draws only what is on screen).
 import { parseDate, compareDates, displayDate } from './dates.js';
-import { formatAmount } from './decimal.js';
+import { DEFAULT_STYLE, formatMoney } from './numberFormat.js';
 
 // Fixed heights in pixels; the stylesheet of the register uses the same
 // numbers (cell padding 8 + line 18 + 8, and 10 per account line).
@@ -15,9 +15,17 @@ export function rowHeight(row) {
 }
 
 // One row per transaction that posts to the account, in the order received,
-// with dates in the display format (the date text as received for "ISO").
-// `cleared` holds the running cleared balance after each of them, when known.
-export function registerRows(transactions, accountId, accounts, format, locale = undefined, cleared = []) {
+// with dates in the display format (the date text as received for "ISO") and amounts in the
+// books' number style. `cleared` holds the running cleared balance after each of them, when known.
+export function registerRows(
+  transactions,
+  accountId,
+  accounts,
+  format,
+  locale = undefined,
+  cleared = [],
+  style = DEFAULT_STYLE,
+) {
   const names = new Map(accounts.map((a) => [a.id, a.name]));
   const rows = [];
   for (const [i, transaction] of transactions.entries()) {
@@ -33,10 +41,10 @@ export function registerRows(transactions, accountId, accounts, format, locale =
       day: parseDate(entry.date),
       description: entry.description,
       others,
-      debit: entry.entry_type === 'Debit' ? formatAmount(entry.amount) : '',
-      credit: entry.entry_type === 'Credit' ? formatAmount(entry.amount) : '',
-      balance: formatAmount(entry.balance),
-      cleared: formatAmount(cleared[i]),
+      debit: entry.entry_type === 'Debit' ? formatMoney(entry.amount, style) : '',
+      credit: entry.entry_type === 'Credit' ? formatMoney(entry.amount, style) : '',
+      balance: formatMoney(entry.balance, style),
+      cleared: formatMoney(cleared[i], style),
       projected: transaction.status === 'Projected',
     });
   }

@@ -1,6 +1,7 @@
 // Import rules on the page: the rule form's fields and checks, the rule the backend stores,
 // a rule read back in words, a rule proposed from a transaction, and a new order of rules.
-import { compare, formatAmount, parseDecimal, plainAmount } from './decimal.js';
+import { compare, parseDecimal } from './decimal.js';
+import { DEFAULT_STYLE, editText, formatMoney, plainTyped } from './numberFormat.js';
 import { NIL_ID } from './transactionForm.js';
 
 /** How a rule compares the description; "Any" is no condition on it. */
@@ -20,13 +21,16 @@ export const MONEY_WAYS = Object.freeze([
 
 const MATCH_WORDS = Object.freeze({ Contains: 'contains', StartsWith: 'starts with', Equals: 'is' });
 
-/** The form's fields for a stored rule, or for a new one from whatever it is given. */
-export function ruleForm(rule = {}) {
+/**
+ * The form's fields for a stored rule, or for a new one from whatever it is given; amounts as
+ * the books' number style types them.
+ */
+export function ruleForm(rule = {}, style = DEFAULT_STYLE) {
   return {
     match: rule.description_match ?? 'Any',
     text: rule.description_match ? (rule.description_text ?? '') : '',
-    min: rule.amount_min ?? '',
-    max: rule.amount_max ?? '',
+    min: rule.amount_min === undefined || rule.amount_min === null ? '' : editText(rule.amount_min, style),
+    max: rule.amount_max === undefined || rule.amount_max === null ? '' : editText(rule.amount_max, style),
     way: rule.money_way ?? 'Either',
     statementAccountId: rule.statement_account_id ?? null,
     accountId: rule.account_id ?? null,
@@ -34,19 +38,19 @@ export function ruleForm(rule = {}) {
   };
 }
 
-function bound(text) {
+function bound(text, style) {
   const trimmed = String(text ?? '').trim();
-  return trimmed === '' ? null : plainAmount(trimmed);
+  return trimmed === '' ? null : plainTyped(trimmed, style);
 }
 
 /** The form's faults as [field, message] pairs, in the order the form shows its fields. */
-export function checkRule(form) {
+export function checkRule(form, style = DEFAULT_STYLE) {
   const findings = [];
   if (form.match !== 'Any' && form.text.trim() === '') {
     findings.push(['text', 'Type the text the description is compared with']);
   }
-  const min = bound(form.min);
-  const max = bound(form.max);
+  const min = bound(form.min, style);
+  const max = bound(form.max, style);
   const badMin = String(form.min).trim() !== '' && (min === null || parseDecimal(min).units < 0n);
   const badMax = String(form.max).trim() !== '' && (max === null || parseDecimal(max).units < 0n);
   if (badMin) findings.push(['min', 'The smallest amount must be an amount of zero or more']);
@@ -59,14 +63,14 @@ export function checkRule(form) {
 }
 
 /** The rule as the backend takes it: only the conditions and actions the form has. */
-export function buildRule(form, id = NIL_ID) {
+export function buildRule(form, id = NIL_ID, style = DEFAULT_STYLE) {
   const rule = { id };
   if (form.match !== 'Any') {
     rule.description_match = form.match;
     rule.description_text = form.text.trim();
   }
-  const min = bound(form.min);
-  const max = bound(form.max);
+  const min = bound(form.min, style);
+  const max = bound(form.max, style);
   if (min !== null) rule.amount_min = min;
   if (max !== null) rule.amount_max = max;
   if (form.way !== 'Either') rule.money_way = form.way;
@@ -78,13 +82,13 @@ export function buildRule(form, id = NIL_ID) {
 }
 
 // Bounds as the user gave them, in the money form when that loses nothing.
-function amountWords(text) {
+function amountWords(text, style) {
   const d = parseDecimal(text);
-  return d && d.scale <= 2 ? formatAmount(text) : String(text);
+  return d && d.scale <= 2 ? formatMoney(text, style) : editText(text, style);
 }
 
 /** What a rule asks of a row, in words: 'Description contains "SAFEWAY", money out'. */
-export function conditionWords(rule, names) {
+export function conditionWords(rule, names, style = DEFAULT_STYLE) {
   const parts = [];
   if (rule.description_match) {
     parts.push(
@@ -93,9 +97,10 @@ export function conditionWords(rule, names) {
   }
   const hasMin = rule.amount_min !== undefined && rule.amount_min !== null;
   const hasMax = rule.amount_max !== undefined && rule.amount_max !== null;
-  if (hasMin && hasMax) parts.push(`amount ${amountWords(rule.amount_min)} to ${amountWords(rule.amount_max)}`);
-  else if (hasMin) parts.push(`amount at least ${amountWords(rule.amount_min)}`);
-  else if (hasMax) parts.push(`amount at most ${amountWords(rule.amount_max)}`);
+  if (hasMin && hasMax)
+    parts.push(`amount ${amountWords(rule.amount_min, style)} to ${amountWords(rule.amount_max, style)}`);
+  else if (hasMin) parts.push(`amount at least ${amountWords(rule.amount_min, style)}`);
+  else if (hasMax) parts.push(`amount at most ${amountWords(rule.amount_max, style)}`);
   if (rule.money_way === 'In') parts.push('money in');
   if (rule.money_way === 'Out') parts.push('money out');
   if (rule.statement_account_id) {

@@ -1,6 +1,6 @@
 // The schedule editor's form logic: rows from a stored schedule or from the
 // transaction editor, the add-row rule, the save checks and the schedule sent.
-import { isTypedAmount, plainAmount } from './decimal.js';
+import { DEFAULT_STYLE, editText, plainTyped } from './numberFormat.js';
 import { sendText, parseDate } from './dates.js';
 import { NIL_ID, totals } from './transactionForm.js';
 
@@ -64,7 +64,7 @@ export function newSchedule(today, minRows, entries) {
 }
 
 // The form of a stored schedule.
-export function editSchedule(schedule, accounts) {
+export function editSchedule(schedule, accounts, style = DEFAULT_STYLE) {
   const byId = new Map(accounts.map((a) => [a.id, a]));
   const endDate = schedule.end_date === 'null' ? null : parseDate(schedule.end_date);
   return {
@@ -78,8 +78,8 @@ export function editSchedule(schedule, accounts) {
       description: e.description,
       account: byId.get(e.account_id) ?? null,
       entry_type: e.entry_type,
-      drAmount: e.entry_type === 'Credit' ? '' : e.amount,
-      crAmount: e.entry_type === 'Credit' ? e.amount : '',
+      drAmount: e.entry_type === 'Credit' ? '' : editText(e.amount, style),
+      crAmount: e.entry_type === 'Credit' ? editText(e.amount, style) : '',
       schedule_id: e.schedule_id,
     })),
   };
@@ -94,11 +94,12 @@ export function frequencyOf(text) {
   return Number.isSafeInteger(n) ? n : null;
 }
 
-// An amount as typed is sent as the plain decimal the backend reads.
-const plainText = (text) => plainAmount(text) ?? text;
+// An amount as typed in the books' style is sent as the plain decimal the backend reads.
+const plainText = (text, style) => plainTyped(text, style) ?? text;
+const isTypedIn = (text, style) => plainTyped(text, style) !== null;
 
 // The save checks in their order, as [field, message] pairs.
-export function checkSchedule(form) {
+export function checkSchedule(form, style = DEFAULT_STYLE) {
   const errors = [];
   if (!form.name) errors.push(['name', 'Name is required']);
   if (!form.startDate) errors.push(['date', 'Date is required']);
@@ -106,13 +107,13 @@ export function checkSchedule(form) {
   form.rows.forEach((row, i) => {
     if (!row.description) errors.push([`${i}_description`, 'Description is required']);
     if (row.entry_type === 'Credit') {
-      if (!isTypedAmount(row.crAmount)) errors.push([`${i}_crAmount`, 'A valid amount is required']);
-    } else if (!isTypedAmount(row.drAmount)) {
+      if (!isTypedIn(row.crAmount, style)) errors.push([`${i}_crAmount`, 'A valid amount is required']);
+    } else if (!isTypedIn(row.drAmount, style)) {
       errors.push([`${i}_drAmount`, 'A valid amount is required']);
     }
     if (!row.account) errors.push([`${i}_account`, 'Account is required']);
   });
-  if (!totals(form.rows).balanced) errors.push(['totals', 'Totals should balance']);
+  if (!totals(form.rows, style).balanced) errors.push(['totals', 'Totals should balance']);
   // "End after" without a date would send an open-ended schedule the user did not ask for.
   if (form.endsAfter && !form.endDate) errors.push(['endDate', 'End date is required']);
   return errors;
@@ -120,7 +121,7 @@ export function checkSchedule(form) {
 
 // The schedule sent: the all-zero id when new; an edited schedule keeps its
 // id and its last generated date, so generation carries on where it was.
-export function buildSchedule(form, { id = NIL_ID, lastDate = 'null' } = {}) {
+export function buildSchedule(form, { id = NIL_ID, lastDate = 'null', style = DEFAULT_STYLE } = {}) {
   return {
     id,
     name: form.name,
@@ -134,7 +135,7 @@ export function buildSchedule(form, { id = NIL_ID, lastDate = 'null' } = {}) {
       description: row.description,
       account_id: row.account.id,
       entry_type: row.entry_type,
-      amount: plainText(row.entry_type === 'Credit' ? row.crAmount : row.drAmount),
+      amount: plainText(row.entry_type === 'Credit' ? row.crAmount : row.drAmount, style),
     })),
   };
 }

@@ -1,12 +1,26 @@
 // The transaction editor's form logic, kept apart from the screen so each
 // rule can be exercised on its own: rows from a stored transaction, mirroring,
 // the debit/credit column rule, totals, the save checks and the record sent.
-import { isTypedAmount, plainAmount, isPositive, sumTexts, compare, toPlain } from './decimal.js';
+import { add as addDecimal, compare, parseDecimal, toPlain, ZERO } from './decimal.js';
+import { DEFAULT_STYLE, editText, plainTyped } from './numberFormat.js';
 import { parseDate, sendText, compareDates } from './dates.js';
 
 export const NIL_ID = '00000000-0000-0000-0000-000000000000';
 
 export const opposite = (side) => (side === 'Credit' ? 'Debit' : 'Credit');
+
+// Amounts are typed in the books' number style (`style`); these read them as exact decimals.
+const typedValue = (text, style) => parseDecimal(plainTyped(text, style));
+const isTypedIn = (text, style) => typedValue(text, style) !== null;
+const isPositive = (text, style) => (typedValue(text, style)?.units ?? 0n) > 0n;
+function sumTyped(texts, style) {
+  let total = ZERO;
+  for (const text of texts) {
+    const value = typedValue(text, style);
+    if (value) total = addDecimal(total, value);
+  }
+  return total;
+}
 
 // A row of the form. `amount` is the simple-mode amount (null until the user
 // types one), `drAmount`/`crAmount` the compound-mode columns; `source` holds
@@ -70,18 +84,19 @@ export function canShowSimply(rows) {
   );
 }
 
-// Rows of a stored transaction; a one-entry transaction gets a mirrored
-// second row with no account, its amount in the opposite column.
-export function editForm(transaction, accounts) {
+// Rows of a stored transaction, amounts as the style types them; a one-entry
+// transaction gets a mirrored second row with no account, its amount in the
+// opposite column.
+export function editForm(transaction, accounts, style = DEFAULT_STYLE) {
   const byId = new Map(accounts.map((a) => [a.id, a]));
   let rows = transaction.entries.map((entry) => ({
     date: parseDate(entry.date),
     description: entry.description,
     account: byId.get(entry.account_id) ?? null,
     entry_type: entry.entry_type,
-    amount: entry.amount,
-    drAmount: entry.entry_type === 'Credit' ? '' : entry.amount,
-    crAmount: entry.entry_type === 'Credit' ? entry.amount : '',
+    amount: editText(entry.amount, style),
+    drAmount: entry.entry_type === 'Credit' ? '' : editText(entry.amount, style),
+    crAmount: entry.entry_type === 'Credit' ? editText(entry.amount, style) : '',
     id: entry.id,
     transaction_id: entry.transaction_id,
     source: entry,
@@ -103,24 +118,30 @@ export function compoundSwitchEnabled(compound, simpleAllowed, rows) {
 
 // A positive debit makes the row a debit, else a positive credit a credit;
 // otherwise the type stays as it was.
-export function applyColumnRule(row) {
-  if (isPositive(row.drAmount)) return row.entry_type === 'Debit' ? row : { ...row, entry_type: 'Debit' };
-  if (isPositive(row.crAmount)) return row.entry_type === 'Credit' ? row : { ...row, entry_type: 'Credit' };
+export function applyColumnRule(row, style = DEFAULT_STYLE) {
+  if (isPositive(row.drAmount, style)) return row.entry_type === 'Debit' ? row : { ...row, entry_type: 'Debit' };
+  if (isPositive(row.crAmount, style)) return row.entry_type === 'Credit' ? row : { ...row, entry_type: 'Credit' };
   return row;
 }
 
 // Which amount columns of a row are open for typing.
-export function openColumns(row) {
-  if (isPositive(row.drAmount)) return { debit: true, credit: false };
-  if (isPositive(row.crAmount)) return { debit: false, credit: true };
+export function openColumns(row, style = DEFAULT_STYLE) {
+  if (isPositive(row.drAmount, style)) return { debit: true, credit: false };
+  if (isPositive(row.crAmount, style)) return { debit: false, credit: true };
   return { debit: true, credit: true };
 }
 
 // Exact totals of the debit column over debit rows and the credit column over
 // credit rows.
-export function totals(rows) {
-  const debit = sumTexts(rows.filter((r) => r.entry_type === 'Debit').map((r) => r.drAmount));
-  const credit = sumTexts(rows.filter((r) => r.entry_type === 'Credit').map((r) => r.crAmount));
+export function totals(rows, style = DEFAULT_STYLE) {
+  const debit = sumTyped(
+    rows.filter((r) => r.entry_type === 'Debit').map((r) => r.drAmount),
+    style,
+  );
+  const credit = sumTyped(
+    rows.filter((r) => r.entry_type === 'Credit').map((r) => r.crAmount),
+    style,
+  );
   return {
     debit,
     credit,
@@ -136,7 +157,7 @@ const empty = (text) => text === null || text === undefined || String(text).trim
 // carry the row number in compound mode (the account key always does). In
 // simple mode the mirrored second row repeats the first row's findings, which
 // are listed once.
-export function checkTransaction(rows, { compound, requireDoubleEntry }) {
+export function checkTransaction(rows, { compound, requireDoubleEntry, style = DEFAULT_STYLE }) {
   const errors = [];
   const add = (field, message) => {
     if (!errors.some(([f, m]) => f === field && m === message)) errors.push([field, message]);
@@ -146,22 +167,22 @@ export function checkTransaction(rows, { compound, requireDoubleEntry }) {
     if (!row.description) add(key(i, 'description'), 'Description is required');
     if (!row.date) add(key(i, 'date'), 'Date is required');
     if (!compound) {
-      if (!isTypedAmount(row.amount)) add('amount', 'A valid amount is required');
+      if (!isTypedIn(row.amount, style)) add('amount', 'A valid amount is required');
     } else if (row.entry_type === 'Credit') {
-      if (!isTypedAmount(row.crAmount)) add(`${i}_crAmount`, 'A valid amount is required');
-    } else if (!isTypedAmount(row.drAmount)) {
+      if (!isTypedIn(row.crAmount, style)) add(`${i}_crAmount`, 'A valid amount is required');
+    } else if (!isTypedIn(row.drAmount, style)) {
       add(`${i}_drAmount`, 'A valid amount is required');
     }
     if (!row.account && (requireDoubleEntry || compound)) add(`${i}_account`, 'Account is required');
   });
-  if (compound && !totals(rows).balanced) add('totals', 'Totals should balance');
+  if (compound && !totals(rows, style).balanced) add('totals', 'Totals should balance');
   return errors;
 }
 
 // The transaction record sent to the backend. New transactions carry the
 // all-zero identifier throughout; no schedule_id is sent, so an edited
 // generated transaction is stored as a hand-entered one.
-export function buildTransaction(form, rows, { compound, requireDoubleEntry, isNew }) {
+export function buildTransaction(form, rows, { compound, requireDoubleEntry, isNew, style = DEFAULT_STYLE }) {
   const kept = !compound && !requireDoubleEntry ? rows.filter((r) => r.account) : rows;
   const entries = kept.map((row) => {
     const amount = compound ? (row.entry_type === 'Credit' ? row.crAmount : row.drAmount) : row.amount;
@@ -173,7 +194,7 @@ export function buildTransaction(form, rows, { compound, requireDoubleEntry, isN
       description: row.description,
       account_id: row.account ? row.account.id : NIL_ID,
       entry_type: row.entry_type,
-      amount: plainAmount(amount) ?? String(amount),
+      amount: plainTyped(amount, style) ?? String(amount),
     };
     return entry;
   });

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accountChart, dayTime, timeDay } from '../../src/lib/chartData.js';
+import { accountChart, axisMoney, dateTicks, dayTime, timeDay } from '../../src/lib/chartData.js';
 
 const point = (date, balance, projected = false) => ({ date, balance, projected });
 
@@ -59,4 +59,24 @@ test('a point at today is added carrying the balance before it; segments dash in
     assert.deepEqual(chart.data[3], c.low, c.name);
     assert.equal(chart.today, dayTime('2027-06-15'), c.name);
   }
+});
+
+// The axes speak the same date and number forms as the tables beside them.
+test('axis labels follow the display form of dates and the books number style', () => {
+  const times = (...days) => days.map(dayTime);
+  const cases = [
+    ['Regular', times('2027-01-01', '2027-02-01', '2027-03-01'), ['01/2027', '02/2027', '03/2027']],
+    ['ISO', times('2027-01-01', '2027-02-01'), ['2027-01', '2027-02']],
+    ['Regular', times('2027-01-01', '2027-01-08'), ['01/01/2027', '08/01/2027']],
+    ['US', times('2027-01-31', '2027-02-07'), ['01/31/2027', '02/07/2027']],
+  ];
+  for (const [format, ticks, labels] of cases) assert.deepEqual(dateTicks(ticks, format), labels, format);
+
+  const money = [
+    [{ format: '1,234.56' }, 1234, '1,234'],
+    [{ format: '1.234,56' }, -9876.4, '-9.876'],
+    [{ format: '1 234,56' }, 2500000, '2,5M'],
+    [{ format: "1'234.56" }, 45000, '45k'],
+  ];
+  for (const [style, value, label] of money) assert.equal(axisMoney(value, style), label, style.format);
 });

@@ -6,6 +6,7 @@ import {
   isoText,
   displayDate,
   datePattern,
+  displayMonth,
   toLocalDate,
   fromLocalDate,
   todayUtc,
@@ -40,12 +41,39 @@ test('writes dates without and with leading zeros', () => {
 test('display forms of a stored date', () => {
   const cases = [
     ['Regular', '01/05/2023'],
-    ['US', '5/1/2023'],
+    ['US', '05/01/2023'],
     ['ISO', '2023-05-01'],
   ];
   for (const [format, shown] of cases) assert.equal(displayDate('2023-05-01', format), shown, format);
   assert.equal(displayDate('2023-05-01', 'Locale', 'en-AU'), '01/05/2023');
-  assert.equal(displayDate('2023-05-01', undefined, 'en-US'), '5/1/2023');
+  assert.equal(displayDate('2023-05-01', undefined, 'en-US'), '05/01/2023');
+  assert.equal(displayDate('2023-05-01', 'Locale', 'de-DE'), '01.05.2023');
+});
+
+// Every date shown is typed back in the same form: the display of a date is its control's
+// pattern filled in, whatever the setting and the webview's language.
+test('a date is shown in the form its control takes typed', () => {
+  const fill = (pattern) => pattern.replace('yyyy', '2031').replace('MM', '11').replace('dd', '09');
+  for (const format of ['Locale', 'Regular', 'US', 'ISO', undefined]) {
+    for (const locale of ['en-AU', 'en-US', 'de-DE', 'ja-JP', 'ko-KR', 'nl-NL']) {
+      assert.equal(displayDate('2031-11-09', format, locale), fill(datePattern(format, locale)), `${format} ${locale}`);
+    }
+  }
+});
+
+test('months are shown in the date form without the day', () => {
+  const cases = [
+    ['Regular', undefined, '05/2023'],
+    ['US', undefined, '05/2023'],
+    ['ISO', undefined, '2023-05'],
+    ['Locale', 'de-DE', '05.2023'],
+    ['Locale', 'ja-JP', '2023/05'],
+    ['Locale', 'ko-KR', '2023. 05'],
+  ];
+  for (const [format, locale, shown] of cases) {
+    assert.equal(displayMonth('2023-05-31', format, locale), shown, `${format} ${locale}`);
+  }
+  assert.equal(displayMonth('null', 'Regular'), 'null');
 });
 
 test('date control patterns', () => {
@@ -53,10 +81,20 @@ test('date control patterns', () => {
     ['Regular', 'dd/MM/yyyy'],
     ['US', 'MM/dd/yyyy'],
     ['ISO', 'yyyy-MM-dd'],
-    ['Locale', 'yyyy-MM-dd'],
-    [undefined, 'yyyy-MM-dd'],
   ];
   for (const [format, pattern] of cases) assert.equal(datePattern(format), pattern, String(format));
+  // "Locale default" follows the webview's language; a form the controls cannot type falls back.
+  const locales = [
+    ['en-AU', 'dd/MM/yyyy'],
+    ['en-US', 'MM/dd/yyyy'],
+    ['de-DE', 'dd.MM.yyyy'],
+    ['ja-JP', 'yyyy/MM/dd'],
+    ['nl-NL', 'dd-MM-yyyy'],
+  ];
+  for (const [locale, pattern] of locales) {
+    assert.equal(datePattern('Locale', locale), pattern, locale);
+    assert.equal(datePattern(undefined, locale), pattern, locale);
+  }
 });
 
 test('calendar control dates round-trip to the same day', () => {

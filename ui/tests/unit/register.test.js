@@ -70,9 +70,9 @@ test('row dates follow the display setting; texts that are no date show as they 
   const cases = [
     ['ISO', undefined, ['2023-5-1', '2023-12-31', 'null']],
     ['Regular', undefined, ['01/05/2023', '31/12/2023', 'null']],
-    ['US', undefined, ['5/1/2023', '12/31/2023', 'null']],
+    ['US', undefined, ['05/01/2023', '12/31/2023', 'null']],
     ['Locale', 'en-AU', ['01/05/2023', '31/12/2023', 'null']],
-    [undefined, 'en-US', ['5/1/2023', '12/31/2023', 'null']],
+    [undefined, 'en-US', ['05/01/2023', '12/31/2023', 'null']],
   ];
   for (const [format, locale, shown] of cases) {
     const rows = registerRows(list, 'bank', [bank], format, locale);
