@@ -38,12 +38,10 @@ run: build
 check: deps
 	@scripts/check-format
 
-# The checks, the GoogleTest suites, then each fuzz target briefly, then the page's tests and
-# journeys.
+# The checks, the GoogleTest suites, then each fuzz target briefly and the package check beside
+# the page's tests and journeys.
 test: check test-unit
-	@scripts/fuzz 3 $(BUILD)
-	@PAGE_BUILT=1 scripts/check-package $(PACKAGE_BUILD)
-	@scripts/test-e2e $(BUILD)
+	@scripts/test-after-unit $(BUILD) $(PACKAGE_BUILD)
 
 test-unit: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

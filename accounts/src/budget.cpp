@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "ledger/books.hpp"
+#include "posted_too_large.hpp"
 
 namespace ledger {
 
@@ -14,7 +15,7 @@ BooksError too_large(const Books& books, const Uuid& account_id) {
   const auto found = books.accounts.find(account_id);
   const std::string what =
       found == books.accounts.end() ? account_id.to_string() : found->second.name;
-  return BooksError::from_str("The money posted to " + what + " is too large to hold");
+  return posted_too_large(what);
 }
 
 bool is_category(AccountType type) {

@@ -5,13 +5,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "posted_too_large.hpp"
+
 namespace ledger {
 
 namespace {
-
-BooksError too_large(const std::string& what) {
-  return BooksError::from_str("The money posted to " + what + " is too large to hold");
-}
 
 // Averages are shown as money: at least cents.
 constexpr std::uint8_t kAverageScale = 2;
@@ -21,17 +19,17 @@ std::expected<void, BooksError> finish_section(CategorySection& section, std::si
   for (const CategoryLine& line : section.lines) {
     for (std::size_t s = 0; s < steps; ++s) {
       auto sum = add(section.totals[s], line.amounts[s]);
-      if (!sum) return std::unexpected(too_large("these categories"));
+      if (!sum) return std::unexpected(posted_too_large("these categories"));
       section.totals[s] = *sum;
     }
   }
   for (const Decimal& step_total : section.totals) {
     auto sum = add(section.total, step_total);
-    if (!sum) return std::unexpected(too_large("these categories"));
+    if (!sum) return std::unexpected(posted_too_large("these categories"));
     section.total = *sum;
   }
   auto average = divide(section.total, static_cast<std::uint32_t>(steps), kAverageScale);
-  if (!average) return std::unexpected(too_large("these categories"));
+  if (!average) return std::unexpected(posted_too_large("these categories"));
   section.average = *average;
   // Largest first; stable, so equal totals keep the account list's order.
   std::stable_sort(section.lines.begin(), section.lines.end(),
@@ -57,15 +55,15 @@ std::expected<CategoryReport, BooksError> category_report(const Books& books,
     for (std::size_t s = 0; s < steps; ++s) {
       moved = moved || !flows.in[s].is_zero() || !flows.out[s].is_zero();
       auto net = sub(flows.in[s], flows.out[s]);
-      if (!net) return std::unexpected(too_large("account " + account.name));
+      if (!net) return std::unexpected(posted_too_large("account " + account.name));
       line.amounts.push_back(*net);
       auto total = add(line.total, *net);
-      if (!total) return std::unexpected(too_large("account " + account.name));
+      if (!total) return std::unexpected(posted_too_large("account " + account.name));
       line.total = *total;
     }
     if (!moved && !options.idle) continue;
     auto average = divide(line.total, static_cast<std::uint32_t>(steps), kAverageScale);
-    if (!average) return std::unexpected(too_large("account " + account.name));
+    if (!average) return std::unexpected(posted_too_large("account " + account.name));
     line.average = *average;
     auto& section =
         account.account_type == AccountType::Expense ? report.expenses : report.revenues;
@@ -93,13 +91,13 @@ std::expected<std::vector<NetWorthPoint>, BooksError> net_worth(const Books& boo
     for (std::size_t s = 0; s < points.size(); ++s) {
       Decimal& sum = type == AccountType::Asset ? points[s].assets : points[s].liabilities;
       auto next = add(sum, account_series.balances[s]);
-      if (!next) return std::unexpected(too_large("the balance sheet"));
+      if (!next) return std::unexpected(posted_too_large("the balance sheet"));
       sum = *next;
     }
   }
   for (NetWorthPoint& point : points) {
     auto worth = sub(point.assets, point.liabilities);
-    if (!worth) return std::unexpected(too_large("the balance sheet"));
+    if (!worth) return std::unexpected(posted_too_large("the balance sheet"));
     point.net_worth = *worth;
   }
   return points;

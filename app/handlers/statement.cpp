@@ -1,9 +1,9 @@
 #include "handlers/statement.hpp"
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "handlers/utc_today.hpp"
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
 #include "statements/random_uuids.hpp"
@@ -80,17 +80,12 @@ CommandResult import_csv(Repo& repo, std::string path, ledger::Account account,
 
 namespace {
 
-ledger::Date today() {
-  const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  return ledger::Date::from_days(static_cast<std::int32_t>(days.time_since_epoch().count()));
-}
-
 std::expected<statements::ImportPreview, std::string> preview_file(
     const Repo& repo, const std::string& path, const ledger::Uuid& account_id,
     const statements::ReadingChoices& choices) {
   const auto bytes = read_statement_text(path);
   if (!bytes) return std::unexpected(bytes.error());
-  return statements::preview_import(repo.books, *bytes, account_id, choices, today());
+  return statements::preview_import(repo.books, *bytes, account_id, choices, utc_today());
 }
 
 statements::ReadingChoices reading_choices(std::optional<ledger::StatementMapping> mapping,

@@ -1,8 +1,7 @@
 #include "handlers/transaction.hpp"
 
-#include <chrono>
-
 #include "commands/streamed_json.hpp"
+#include "handlers/utc_today.hpp"
 #include "ledger/books.hpp"
 #include "ledger/json.hpp"
 
@@ -53,9 +52,7 @@ CommandAnswer transactions(Repo& repo, ledger::Uuid account_id) {
 
 CommandResult register_rows(Repo& repo, RegisterWindowParam window) {
   if (!window.today_given) {
-    const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    window.query.today =
-        ledger::Date::from_days(static_cast<std::int32_t>(days.time_since_epoch().count()));
+    window.query.today = utc_today();
   }
   // The index of the register last asked for is kept until the books change, so scrolling,
   // jumping and coming back read only the rows they show.

@@ -1,7 +1,5 @@
 #include "statements/statement_import.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,6 +10,7 @@
 #include "commands/json_fields.hpp"
 #include "ledger/json_errors.hpp"
 #include "ledger/records.hpp"
+#include "statements/part_hash.hpp"
 #include "statements/payee_key.hpp"
 
 namespace quorvale::statements {
@@ -64,30 +63,19 @@ std::string fingerprint_of(std::string_view bytes, const Uuid& account_id,
                            const StatementReading& reading,
                            const std::vector<std::optional<DuplicateView>>& duplicates,
                            const std::vector<Proposal>& proposals) {
-  crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, 32);
-  const auto add = [&](std::string_view part) {
-    const auto size = static_cast<std::uint64_t>(part.size());
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&size), sizeof size);
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
-                              part.size());
-  };
-  add(bytes);
-  add(account_id.to_string());
-  add(format_name(reading.format));
-  add(ledger::name_of(reading.encoding));
-  add(reading.mapping ? ledger::to_json(*reading.mapping) : std::string());
-  add(std::to_string(reading.statement));
+  PartHash hash(32);
+  hash.add(bytes);
+  hash.add(account_id.to_string());
+  hash.add(format_name(reading.format));
+  hash.add(ledger::name_of(reading.encoding));
+  hash.add(reading.mapping ? ledger::to_json(*reading.mapping) : std::string());
+  hash.add(std::to_string(reading.statement));
   for (std::size_t i = 0; i < duplicates.size(); ++i) {
-    add(duplicates[i] ? duplicates[i]->match.transaction_id.to_string() : std::string());
-    add(proposals[i].account_id ? proposals[i].account_id->to_string() : std::string());
-    add(proposals[i].description);
+    hash.add(duplicates[i] ? duplicates[i]->match.transaction_id.to_string() : std::string());
+    hash.add(proposals[i].account_id ? proposals[i].account_id->to_string() : std::string());
+    hash.add(proposals[i].description);
   }
-  std::array<unsigned char, 32> hash{};
-  crypto_generichash_final(&state, hash.data(), hash.size());
-  std::array<char, 65> hex{};
-  sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
-  return std::string(hex.data(), 64);
+  return hash.hex();
 }
 
 std::string_view source_name(ProposalSource source) {

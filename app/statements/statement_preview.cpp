@@ -1,9 +1,6 @@
 #include "statements/statement_preview.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
@@ -11,6 +8,7 @@
 
 #include "commands/json_fields.hpp"
 #include "ledger/json_errors.hpp"
+#include "statements/part_hash.hpp"
 
 namespace quorvale {
 
@@ -60,20 +58,9 @@ namespace {
 
 template <std::size_t N>
 std::string hex_hash(std::initializer_list<std::string_view> parts) {
-  crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, N);
-  for (const std::string_view part : parts) {
-    // Each part with its length, so no two different lists hash alike.
-    const auto size = static_cast<std::uint64_t>(part.size());
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&size), sizeof size);
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
-                              part.size());
-  }
-  std::array<unsigned char, N> hash{};
-  crypto_generichash_final(&state, hash.data(), hash.size());
-  std::array<char, 2 * N + 1> hex{};
-  sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
-  return std::string(hex.data(), 2 * N);
+  statements::PartHash hash(N);
+  for (const std::string_view part : parts) hash.add(part);
+  return hash.hex();
 }
 
 constexpr std::size_t kStatementDigits = 32;

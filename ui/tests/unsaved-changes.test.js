@@ -143,4 +143,35 @@ describe('unsaved changes', () => {
     await waitForHeading(driver, 'Accounts');
     assert.equal((await invokeInPage(driver, 'config')).recent_files.length, 1);
   });
+
+  it('asks before an undo closes an edited form', async () => {
+    await click(driver, 'nav-transactions');
+    await openRegister(driver, 'Bank');
+    await click(driver, 'add-transaction');
+    await typeInto(driver, 'description', 'Tea');
+    await typeInto(driver, 'amount', '4');
+    await choose(driver, 'debit-account', 'Groceries');
+    await choose(driver, 'credit-account', 'Bank');
+    await click(driver, 'save');
+    await waitForMessages(driver, ['Transaction saved.']);
+    await visible(driver, 'undo-notice-undo');
+    await click(driver, 'close');
+    await visible(driver, 'register');
+    const stored = async () => (await storedRegister(driver, ids, 'Bank')).map((t) => t.entries[0].description).sort();
+
+    await click(driver, 'add-transaction');
+    await waitForHeading(driver, 'New Transaction');
+    await typeInto(driver, 'description', 'Jam');
+    await click(driver, 'undo-notice-undo');
+    await answer('leave-keep');
+    await waitForHeading(driver, 'New Transaction');
+    assert.equal(await valueOf(driver, 'description'), 'Jam');
+    assert.ok((await stored()).includes('Tea'), 'the undo went ahead while the editor was kept');
+
+    await click(driver, 'undo-notice-undo');
+    await answer('leave-discard');
+    await visible(driver, 'register');
+    await driver.wait(async () => !(await stored()).includes('Tea'), WAIT, 'the undo did not happen');
+    assert.ok(!(await stored()).includes('Jam'));
+  });
 });

@@ -37,6 +37,20 @@ export async function mayLeave() {
   return false;
 }
 
+/**
+ * Before a change of the books that closes the open form (an undo or redo): true when it may go
+ * ahead. Saving the form's changes takes the place of the change, so an Undo pressed then does
+ * not take back the save it just made.
+ */
+export async function mayCloseForm() {
+  const form = watched;
+  if (!form || !question || !form.changed()) return true;
+  const answer = await question();
+  if (answer === 'discard') return true;
+  if (answer === 'save') await form.save();
+  return false;
+}
+
 /** Sets the page once the open form may be left. */
 export async function leaveTo(view, mode, payload) {
   if (!(await mayLeave())) return false;

@@ -6,6 +6,7 @@ import { errorKind, errorKinds } from '../lib/commandError.js';
 import { accounts, curAccount } from './accounts.js';
 import { loadSettings } from './settings.js';
 import { page, views, modes, setPage } from './page.js';
+import { mayCloseForm } from './formChanges.js';
 
 // Undo and redo set the state and the notice from their own answers.
 const SETS_ITS_OWN_STATE = new Set(['undo', 'redo']);
@@ -76,6 +77,8 @@ async function redraw() {
 }
 
 async function step(command) {
+  // Putting the books back closes an editor: its unsaved changes are asked about first.
+  if (!(await mayCloseForm())) return;
   let answer = null;
   let failure = '';
   let kind = null;
