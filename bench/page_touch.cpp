@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   double best_first = 0, best_warm = 0;
   for (int round = 0; round < 3; ++round) {
-    void* region = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* region =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED) {
       std::perror("page_touch");
       return 1;

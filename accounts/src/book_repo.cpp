@@ -27,7 +27,8 @@ std::expected<Books, LoadError> parse_file(detail::FileText& file,
                                            const std::filesystem::path& path,
                                            const detail::TextRelease& release,
                                            files::FileSystem& file_system) {
-  const bool handed_back = file.text().size() >= release.from;
+  const bool handed_back =
+      file.text().size() >= (file.mapped() ? release.mapped_from : release.from);
   auto books = detail::parse_books(file.wrapped(), handed_back ? release.step : 0);
   // A mapped file is read as the parser goes: one cut short or rewritten meanwhile gave the
   // parser a text that is not the file, whatever the parser made of it.

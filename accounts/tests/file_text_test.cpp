@@ -256,8 +256,10 @@ TEST(FileTextTest, AFileCutShortWhileItLoadsIsAnErrorNotACrash) {
   int loaded = 0;
   int failed = 0;
   for (int i = 0; i < 300; ++i) {
-    // Every other load maps the file; the others read it.
-    const TextRelease release{.map_from = i % 2 == 0 ? 0 : std::size_t{1} << 40};
+    // Every other load maps the file and hands its text back as it goes; the others read it.
+    const TextRelease release =
+        i % 2 == 0 ? TextRelease{.step = std::size_t{64} << 10, .mapped_from = 1, .map_from = 0}
+                   : TextRelease{.map_from = std::size_t{1} << 40};
     const auto result = load_books_strict(path, release);
     if (result) {
       ++loaded;

@@ -74,13 +74,13 @@ std::expected<MappedText, FileError> MappedText::map(int fd, std::size_t size, s
   if (whole > 0) {
     mapped.guard_ = detail::watch_mapped_range(mapped.text_, mapped.text_ + whole);
     if (mapped.guard_ < 0) return std::unexpected(FileError{ENOTSUP});
-    void* file = ::mmap(mapped.text_, whole, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE,
-                        fd, 0);
+    void* file =
+        ::mmap(mapped.text_, whole, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
     if (file == MAP_FAILED) return std::unexpected(FileError{errno});
   }
   for (std::size_t got = 0; got < tail;) {
-    const ssize_t n = ::pread(fd, mapped.text_ + whole + got, tail - got,
-                              static_cast<off_t>(whole + got));
+    const ssize_t n =
+        ::pread(fd, mapped.text_ + whole + got, tail - got, static_cast<off_t>(whole + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(FileError{errno});
     if (n == 0) {
