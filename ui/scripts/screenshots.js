@@ -215,11 +215,20 @@ try {
   await picker.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE, 't');
   await drawn(driver, '[data-testid="rule-account-options"]');
   await shoot(driver, 'rule-form.png');
+  // The list shut and the chosen account's name back, so the form holds no change to ask about.
+  await picker.sendKeys(Key.ESCAPE);
 
   await clickOn(driver, '[data-testid="nav-transactions"]');
-  // A row's editor (a script's click: the row may be drawn under the headings).
-  await drawn(driver, '[data-testid="register-row"]');
-  await driver.executeScript('document.querySelector(\'[data-testid="register-row"]\').click()');
+  // A row's editor (a script's click: the row may be drawn under the headings), once the
+  // register's rows have settled.
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        'const row = document.querySelector(\'[data-testid="register-row"]\'); row?.click(); return row !== null;',
+      ),
+    30000,
+    'no register row to open',
+  );
   await clickOn(driver, '[data-testid="make-rule"]');
   await drawn(driver, 'dialog[open] [data-testid="rule-form"]');
   await shoot(driver, 'rule-dialog.png');
