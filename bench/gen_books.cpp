@@ -85,5 +85,9 @@ int main(int argc, char** argv) {
   std::printf("forecast_until=%s\n", g.schedule_end.add_days(1)->to_string().c_str());
   std::printf("transactions=%zu\n", g.books.transactions.size());
   std::printf("schedules=%zu\n", g.books.scheduler.schedules.size());
+  // One hand-entered transaction, for `add_transaction`, and a payee `ledger xact` can match.
+  std::printf("sample_transaction=%s\n", ledger::to_json(bench::sample_transaction(g)).c_str());
+  if (!g.books.transactions.empty() && !g.books.transactions.back().entries.empty())
+    std::printf("xact_payee=%s\n", g.books.transactions.back().entries.front().description.c_str());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "file_text.hpp"
 #include "files/file_system.hpp"
 #include "ledger/book_repo.hpp"
 
@@ -17,9 +18,14 @@ namespace ledger::detail {
 // it (parse_books' release_step). Below 128 MB it is kept: handing it back costs about 5% of a
 // load, for little memory; at 1,000,000 transactions it keeps 611 MB of text from being held
 // beside 380 MB of books.
+// A mapped text costs nothing to hand back (its pages are the system's cache, read again
+// should anything need them), so from `mapped_from` bytes on it is handed back too.
+// A file of at least `map_from` bytes is mapped rather than read (FileText).
 struct TextRelease {
   std::size_t from = std::size_t{128} << 20;
   std::size_t step = std::size_t{16} << 20;
+  std::size_t mapped_from = std::size_t{16} << 20;
+  std::size_t map_from = kMapFrom;
 };
 
 // load_books and load_books_strict with that choice.

@@ -1,5 +1,5 @@
-// The books file: read once into the parser's buffer (file_text.cpp), written by streaming the
-// document through one reused buffer, replaced atomically.
+// The books file: mapped or read once into the parser's buffer (file_text.cpp), written by
+// streaming the document through one reused buffer, replaced atomically.
 #include "ledger/book_repo.hpp"
 
 #include <cerrno>
@@ -27,11 +27,15 @@ std::expected<Books, LoadError> parse_file(detail::FileText& file,
                                            const std::filesystem::path& path,
                                            const detail::TextRelease& release,
                                            files::FileSystem& file_system) {
-  const bool handed_back = file.text().size() >= release.from;
+  const bool handed_back =
+      file.text().size() >= (file.mapped() ? release.mapped_from : release.from);
   auto books = detail::parse_books(file.wrapped(), handed_back ? release.step : 0);
+  // A mapped file is read as the parser goes: one cut short or rewritten meanwhile gave the
+  // parser a text that is not the file, whatever the parser made of it.
+  if (auto same = file.still_unchanged(); !same) return std::unexpected(std::move(same.error()));
   if (books) return std::move(*books);
   if (handed_back) {
-    auto again = detail::FileText::read(path, {}, file_system);
+    auto again = detail::FileText::read(path, {}, file_system, release.map_from);
     if (!again) return std::unexpected(std::move(again.error()));
     file = std::move(*again);
   }
@@ -67,7 +71,7 @@ namespace detail {
 std::expected<Books, std::string> load_books(const std::filesystem::path& path,
                                              std::ostream& console, const TextRelease& release,
                                              files::FileSystem& file_system) {
-  auto file = FileText::read(path, {}, file_system);
+  auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) {
     // Only a file that is not there may become new books: anything else that stops the read
     // (no permission, a FIFO, a failing disk) is a file the user still has, and new books
@@ -98,7 +102,7 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
                                                   const TextRelease& release,
                                                   files::FileSystem& file_system) {
-  auto file = FileText::read(path, {}, file_system);
+  auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) return std::unexpected(std::move(file.error()));
   return parse_file(*file, path, release, file_system);
 }

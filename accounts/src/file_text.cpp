@@ -1,7 +1,10 @@
-// Reading a books file for the parser. The file is read into a padded buffer rather than
-// mapped: another program may cut the file short while it loads, and a mapping would then
-// fault (SIGBUS) where a read simply comes up short. Only regular files are read (a FIFO or a
-// device could block forever or never end): the file system refuses anything else unread.
+// Reading a books file for the parser. A large file is mapped: its pages come straight from the
+// system's cache, with no copy into fresh memory, which on a machine where a first-touched page
+// is dear is most of a load's cost. Another program may cut the file short while it is mapped;
+// the mapping then reads zeros where the file is gone (MappedText), and the text is reported
+// changed once it has been used. A small file is read into a padded buffer. Only regular files
+// are read (a FIFO or a device could block forever or never end): the file system refuses
+// anything else unread.
 #include "file_text.hpp"
 
 #include <cerrno>
@@ -50,12 +53,25 @@ std::expected<void, LoadError> check_unchanged(files::ReadableFile& file) {
 
 std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& path,
                                                   const BeforeRead& before_read,
-                                                  files::FileSystem& file_system) {
+                                                  files::FileSystem& file_system,
+                                                  std::size_t map_from) {
   auto file = file_system.open_regular(path);
   if (!file) return std::unexpected(open_error(file.error(), path));
   if (before_read) before_read();
 
   const auto size = static_cast<std::size_t>((*file)->opened().size);
+  if (size > 0 && size >= map_from) {
+    // Room for '[' before the text, and for ']' and the parser's padding after it.
+    auto mapped = (*file)->map_text(1, 1 + simdjson::SIMDJSON_PADDING);
+    if (mapped) {
+      if (mapped->cut_short()) return std::unexpected(changed());
+      if (auto same = check_unchanged(**file); !same) return std::unexpected(same.error());
+      mapped->text()[-1] = '[';
+      mapped->text()[size] = ']';
+      return FileText(std::move(*mapped), std::move(*file));
+    }
+    // A file that cannot be mapped (too many at once, a file system without mappings) is read.
+  }
   simdjson::padded_string buffer(size + 2);
   if (buffer.data() == nullptr) return std::unexpected(read_error(files::FileError{ENOMEM}));
   char* const text = buffer.data() + 1;
@@ -68,6 +84,12 @@ std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& p
   buffer.data()[0] = '[';
   text[size] = ']';
   return FileText(std::move(buffer), size);
+}
+
+std::expected<void, LoadError> FileText::still_unchanged() {
+  if (!mapped()) return {};
+  if (mapped_.cut_short()) return std::unexpected(changed());
+  return check_unchanged(*file_);
 }
 
 }  // namespace ledger::detail

@@ -20,8 +20,9 @@ simdjson::padded_string wrap(std::string_view text);
 // `wrapped` holds "[" text "]" followed by simdjson's padding. The error names the line and
 // column of the failure within text.
 // With `release_step`, the text the parser has passed is handed back to the system about every
-// `release_step` bytes (its pages then read as zeros), so a large file's text is not held whole
-// beside the books built from it. The caller must not read the text afterwards.
+// `release_step` bytes (its pages then read as zeros, or as the file again where it is mapped),
+// so a large file's text is not held whole beside the books built from it. The caller must not read
+// the text afterwards.
 std::expected<Books, std::string> parse_books(simdjson::padded_string_view wrapped,
                                               std::size_t release_step = 0);
 

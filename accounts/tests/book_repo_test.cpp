@@ -264,34 +264,43 @@ TEST(BookRepoTest, AnUnparsableFileIsKeptBesideItselfBeforeFallingBack) {
   }
 }
 
-// A large file's text is handed back while it is read. A file that then fails is read again,
-// so the copy kept and the failure's wording are those of the user's bytes.
+// A large file's text is handed back while it is read, whether it was read into memory or
+// mapped. A file that then fails is read again, so the copy kept and the failure's wording are
+// those of the user's bytes.
 TEST(BookRepoTest, AFileWhoseTextIsHandedBackAndFailsLateIsKeptWhole) {
-  TempDir dir;
-  const auto path = dir / "home.json";
-  const Books books = many_transactions(8000);  // about 4 MB
-  ASSERT_TRUE(save_books(path, books).has_value());
-  const detail::TextRelease early{.from = 1, .step = std::size_t{64} << 10};
-  EXPECT_EQ(detail::load_books_strict(path, early).value(), books);
+  const struct {
+    const char* name;
+    std::size_t map_from;
+  } ways[] = {{"read", std::size_t{1} << 40}, {"mapped", 0}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    TempDir dir;
+    const auto path = dir / "home.json";
+    const Books books = many_transactions(8000);  // about 4 MB
+    ASSERT_TRUE(save_books(path, books).has_value());
+    const detail::TextRelease early{
+        .from = 1, .step = std::size_t{64} << 10, .mapped_from = 1, .map_from = way.map_from};
+    EXPECT_EQ(detail::load_books_strict(path, early).value(), books);
 
-  std::string broken = read_file(path);
-  const auto at = broken.rfind(R"("amount":")") + 10;
-  broken.insert(at, "x");
-  write_file(path, broken);
-  std::ostringstream console;
-  const auto fallen_back = detail::load_books(path, console, early);
-  ASSERT_TRUE(fallen_back.has_value()) << fallen_back.error();
-  EXPECT_EQ(fallen_back->name, "My Books");
-  const auto files = paths_in(dir.path());
-  ASSERT_EQ(files.size(), 2u);
-  const auto copy = files[0] == path ? files[1] : files[0];
-  EXPECT_TRUE(read_file(copy) == broken) << "the copy holds the file's bytes";
-  const std::string value = broken.substr(at, broken.find('"', at) - at);
-  EXPECT_TRUE(console.str().starts_with(
-      "Parsing file json failed : invalid value: `" + value +
-      "`, expected a decimal amount (invalid decimal number) at line 1 column " +
-      std::to_string(at + value.size() + 1) + "\n"))  // at the value's closing quote
-      << console.str().substr(0, 200);
+    std::string broken = read_file(path);
+    const auto at = broken.rfind(R"("amount":")") + 10;
+    broken.insert(at, "x");
+    write_file(path, broken);
+    std::ostringstream console;
+    const auto fallen_back = detail::load_books(path, console, early);
+    ASSERT_TRUE(fallen_back.has_value()) << fallen_back.error();
+    EXPECT_EQ(fallen_back->name, "My Books");
+    const auto files = paths_in(dir.path());
+    ASSERT_EQ(files.size(), 2u);
+    const auto copy = files[0] == path ? files[1] : files[0];
+    EXPECT_TRUE(read_file(copy) == broken) << "the copy holds the file's bytes";
+    const std::string value = broken.substr(at, broken.find('"', at) - at);
+    EXPECT_TRUE(console.str().starts_with(
+        "Parsing file json failed : invalid value: `" + value +
+        "`, expected a decimal amount (invalid decimal number) at line 1 column " +
+        std::to_string(at + value.size() + 1) + "\n"))  // at the value's closing quote
+        << console.str().substr(0, 200);
+  }
 }
 
 // Every start with the same unparsable file reuses the copy of those bytes; new bytes get a

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "files/file_system.hpp"
+#include "files/mapped_text.hpp"
 
 namespace files {
 
@@ -51,6 +52,10 @@ class PosixReadableFile final : public ReadableFile {
   }
 
   std::expected<FileInfo, FileError> current() override { return info_of(fd_.get()); }
+
+  std::expected<MappedText, FileError> map_text(std::size_t before, std::size_t after) override {
+    return MappedText::map(fd_.get(), static_cast<std::size_t>(opened_.size), before, after);
+  }
 
  private:
   Fd fd_;

@@ -44,6 +44,8 @@ struct FileInfo {
 
 bool same_file(const FileInfo& a, const FileInfo& b);  // one device and inode
 
+class MappedText;  // files/mapped_text.hpp
+
 // A regular file open for reading.
 class ReadableFile {
  public:
@@ -55,6 +57,9 @@ class ReadableFile {
                                                         std::span<char> into) = 0;
   // The open file as it is now.
   virtual std::expected<FileInfo, FileError> current() = 0;
+  // The file's bytes as opened, mapped rather than read, with `before` and `after` writable
+  // bytes around them (MappedText). ENOTSUP where this file is not mapped: read it instead.
+  virtual std::expected<MappedText, FileError> map_text(std::size_t before, std::size_t after);
 };
 
 // A file this process just created, open for writing from its start.
