@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_support/build_paths.hpp"
+
 namespace quorvale::shell {
 namespace {
 
@@ -49,7 +51,7 @@ TEST(PageBackgroundTest, ReadsTheBodyRuleAsTheCascadeWould) {
 // The page the executable carries states its background in a form read here; otherwise the
 // window would open in the default grey whatever the page turned into.
 TEST(PageBackgroundTest, TheEmbeddedPageNamesItsBackground) {
-  std::ifstream file(std::string(QUORVALE_EMBEDDED_PAGE_DIR) + "/global.css");
+  std::ifstream file(std::string(build_paths::embedded_page_dir) + "/global.css");
   ASSERT_TRUE(file.good());
   std::stringstream text;
   text << file.rdbuf();
