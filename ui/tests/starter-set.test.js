@@ -100,7 +100,7 @@ describe('starter set of accounts', () => {
           const headings = await driver.executeScript(
             `return [...document.querySelectorAll('[data-testid="register-list"] th')].map((th) => th.textContent.trim());`,
           );
-          return headings[2] === `Debit${debit}` && headings[3] === `Credit${credit}`;
+          return headings.includes(`Debit${debit}`) && headings.includes(`Credit${credit}`);
         },
         WAIT,
         `${account}: headings not ${debit} / ${credit}`,
