@@ -1,16 +1,16 @@
 // Takes the README's pictures: opens generated books in the application (browser mode in
 // headless Chromium; QUORVALE_TARGET=desktop for the window on an Xvfb display of its own), generates the
 // schedules a year ahead, and writes PNGs of the Forecast screen, of a register with its
-// balance chart, of a bank statement's import preview with its mapping (also at 800x600
-// with QUORVALE_SMALL_SHOTS=1), of the Rules screen, the rule form and the rule form made from a
-// transaction, of the Reports screen and of the Budget screen (budgets set on three expense
+// balance chart and its Reconcile dialog, of a bank statement's import preview with its mapping
+// (also at 800x600 with QUORVALE_SMALL_SHOTS=1), of the Rules screen, the rule form and the rule
+// form made from a transaction, of the Reports screen and of the Budget screen (budgets set on three expense
 // accounts, one of them too small for the month).
 //
 //   node ui/scripts/screenshots.js <books.json> <out dir>     (QUORVALE_BUILD: the build folder)
 //
 // QUORVALE_SHOT_SIZE=800x600 takes them in a window of that size instead (to look at a small
 // window; the README's are taken at the harness's size); QUORVALE_SHOT_SIZES="1280x800 800x600"
-// also takes the Reports and Budget pictures at those sizes (name-1280x800.png).
+// also takes the Reconcile, Reports and Budget pictures at those sizes (name-1280x800.png).
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { Key } from 'selenium-webdriver';
@@ -183,6 +183,14 @@ try {
   await drawn(driver, '[data-testid="balance-chart"] canvas');
   await drawn(driver, '[data-testid="register-row"]');
   await shoot(driver, 'register-chart.png');
+
+  // The register's Reconcile dialog, a closing balance typed.
+  await clickOn(driver, '[data-testid="reconcile-open"]');
+  await drawn(driver, '[data-testid="reconcile-entry"]');
+  const closing = await driver.findElement({ css: '[data-testid="reconcile-closing"]' });
+  await closing.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE, '2500');
+  await shoot(driver, 'reconcile.png', '[data-testid="reconcile-entry"]');
+  await clickOn(driver, '[data-testid="reconcile-cancel"]');
 
   const statementPath = join(dirname(resolve(books)), 'statement.csv');
   writeFileSync(statementPath, STATEMENT);
