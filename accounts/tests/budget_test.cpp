@@ -28,10 +28,7 @@ Books household() {
   const auto pair = [&](std::uint8_t n, std::uint8_t debit, std::uint8_t credit,
                         std::string_view value, std::string_view date,
                         TransactionStatus status = TransactionStatus::Recorded) {
-    auto added = add_transaction(books, transaction(n,
-                                                    {entry(debit, Side::Debit, value, date),
-                                                     entry(credit, Side::Credit, value, date)},
-                                                    status));
+    auto added = add_transaction(books, two_entry(n, debit, credit, value, date, status));
     ASSERT_TRUE(added.has_value()) << added.error().error;
   };
   pair(10, 4, 1, "900.00", "2027-03-01");                               // rent

@@ -59,6 +59,15 @@ inline Transaction transaction(std::uint8_t n, std::vector<Entry> entries,
   return t;
 }
 
+// A transaction of two entries on one day: `debit_n` debited and `credit_n` credited `value`.
+inline Transaction two_entry(std::uint8_t n, std::uint8_t debit_n, std::uint8_t credit_n,
+                             std::string_view value, std::string_view date,
+                             TransactionStatus status = TransactionStatus::Recorded) {
+  return transaction(
+      n, {entry(debit_n, Side::Debit, value, date), entry(credit_n, Side::Credit, value, date)},
+      status);
+}
+
 // A schedule of two 10.00 lines: account `account_n` debited, `credit_n` credited.
 inline Schedule schedule(std::uint8_t n, std::string_view start, ScheduleEnum period,
                          std::int64_t frequency = 1, std::uint8_t account_n = 1,
