@@ -1,13 +1,27 @@
 #include "ledger/json_depth.hpp"
 
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ledger {
 
-std::optional<TooDeep> too_deep(std::string_view text, std::size_t limit) {
+namespace {
+
+// The key of the outermost object's member that holds the byte at `at` (the last string closed
+// at depth 1 before it), or empty when the outermost value is no object or `at` opens it. A byte
+// by byte walk: it runs once, for the error.
+std::string member_holding(std::string_view text, std::size_t at) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || first >= at || text[first] != '{') return {};
   std::size_t depth = 0;
   bool in_string = false;
   std::size_t string_start = 0;
-  std::string_view last_string;  // the last string closed at depth 1: a member's key, or value
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::string_view last_string;
+  for (std::size_t i = 0; i < at; ++i) {
     const char c = text[i];
     if (in_string) {
       if (c == '\\') {
@@ -16,27 +30,139 @@ std::optional<TooDeep> too_deep(std::string_view text, std::size_t limit) {
         in_string = false;
         if (depth == 1) last_string = text.substr(string_start, i - string_start);
       }
+    } else if (c == '"') {
+      in_string = true;
+      string_start = i + 1;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::string(last_string);
+}
+
+// The depth count, fed the text's quotes, backslashes and brackets in order.
+class DepthCount {
+ public:
+  explicit DepthCount(std::size_t limit) : limit_(limit) {}
+
+  // One such byte `c` at `at`; false once the text nests past the limit there.
+  bool on(char c, std::size_t at) {
+    if (at < skip_until_) return true;  // the byte after a backslash
+    if (in_string_) {
+      if (c == '\\') skip_until_ = at + 2;
+      if (c == '"') in_string_ = false;
+      return true;
+    }
+    if (c == '"') {
+      in_string_ = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth_ > limit_) {
+        deep_at_ = at;
+        return false;
+      }
+    } else if ((c == ']' || c == '}') && depth_ > 0) {
+      --depth_;
+    }
+    return true;
+  }
+
+#if defined(__SSE2__)
+  // A block of 64 bytes at `at` with no backslash in it and no escape pending from the block
+  // before, given as bit masks (bit i: byte at+i). The quotes alone say which bytes are inside
+  // strings; only the brackets outside them are then counted one by one.
+  bool on_plain_block(std::size_t at, std::uint64_t quotes, std::uint64_t opens,
+                      std::uint64_t closes) {
+    std::uint64_t inside = quotes;  // from an opening quote up to its closing quote, exclusive
+    for (int shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
+    if (in_string_) inside = ~inside;
+    in_string_ = (inside >> 63) != 0;
+    // A closing quote is outside by this mask, an opening one inside: neither is a bracket.
+    for (std::uint64_t brackets = (opens | closes) & ~inside; brackets != 0;
+         brackets &= brackets - 1) {
+      const int bit = std::countr_zero(brackets);
+      if (opens >> bit & 1) {
+        if (++depth_ > limit_) {
+          deep_at_ = at + static_cast<std::size_t>(bit);
+          return false;
+        }
+      } else if (depth_ > 0) {
+        --depth_;
+      }
+    }
+    return true;
+  }
+  bool escape_pending(std::size_t at) const { return at < skip_until_; }
+#endif
+
+  std::size_t deep_at() const { return deep_at_; }
+
+ private:
+  std::size_t limit_;
+  std::size_t depth_ = 0;
+  bool in_string_ = false;
+  std::size_t skip_until_ = 0;
+  std::size_t deep_at_ = 0;
+};
+
+bool is_special(char c) {
+  return c == '"' || c == '\\' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+#if defined(__SSE2__)
+constexpr std::size_t kBlock = 64;
+
+// Where in a block of 64 bytes the quotes, backslashes and brackets are: bit i for byte i.
+struct BlockMasks {
+  std::uint64_t quotes = 0, backslashes = 0, opens = 0, closes = 0;
+};
+
+BlockMasks masks_of(const char* p) {
+  BlockMasks m;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    // '[' and '{' differ only in bit 5, as do ']' and '}'.
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const auto bits = [&](__m128i found) {
+      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(found)))
+             << (16 * part);
+    };
+    m.quotes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    m.backslashes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    m.opens |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')));
+    m.closes |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+  }
+  return m;
+}
+#endif
+
+}  // namespace
+
+// A books file of a million transactions is 600 MB, and this pass reads all of it before the
+// parser does: it goes 64 bytes at a time wherever a block holds no backslash (nearly all).
+std::optional<TooDeep> too_deep(std::string_view text, std::size_t limit) {
+  DepthCount count(limit);
+  const auto found = [&]() -> std::optional<TooDeep> {
+    return TooDeep{count.deep_at(), member_holding(text, count.deep_at())};
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    const BlockMasks m = masks_of(text.data() + i);
+    if (m.backslashes == 0 && !count.escape_pending(i)) {
+      if (!count.on_plain_block(i, m.quotes, m.opens, m.closes)) return found();
       continue;
     }
-    switch (c) {
-      case '"':
-        in_string = true;
-        string_start = i + 1;
-        break;
-      case '[':
-      case '{':
-        if (++depth > limit) {
-          const std::size_t first = text.find_first_not_of(" \t\r\n");
-          const bool in_object = first != std::string_view::npos && text[first] == '{';
-          return TooDeep{i, in_object && depth >= 2 ? std::string(last_string) : std::string()};
-        }
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default: break;
+    for (std::uint64_t bits = m.quotes | m.backslashes | m.opens | m.closes; bits != 0;
+         bits &= bits - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+      if (!count.on(text[at], at)) return found();
     }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (is_special(text[i]) && !count.on(text[i], i)) return found();
   }
   return std::nullopt;
 }

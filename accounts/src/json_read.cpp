@@ -761,6 +761,19 @@ bool read_value(Reader& r, od::value& v, Budget& out) {
   });
 }
 
+// A books file's transactions take room for as many as the rest of the text could hold, at a
+// size below any real transaction's, so the list is not grown (and moved) a dozen times on the way
+// to a hundred thousand. Room that is never filled is never touched, so it costs no memory.
+constexpr std::size_t kTransactionBytesAtLeast = 256;
+
+bool read_transactions(Reader& r, od::value& v, std::vector<Transaction>& out) {
+  const char* position = nullptr;
+  if (r.doc->current_location().get(position) == simdjson::SUCCESS && position < r.text_end) {
+    out.reserve(static_cast<std::size_t>(r.text_end - position) / kTransactionBytesAtLeast);
+  }
+  return read_array(r, v, out);
+}
+
 bool read_value(Reader& r, od::value& v, Books& out) {
   static constexpr std::array<std::string_view, 9> kNames = {
       "id",           "name",     "version", "accounts", "scheduler",
@@ -773,7 +786,7 @@ bool read_value(Reader& r, od::value& v, Books& out) {
                          case 2: return read_text(r, m, out.version);
                          case 3: return read_accounts(r, m, out.accounts);
                          case 4: return read_value(r, m, out.scheduler);
-                         case 5: return read_array(r, m, out.transactions);
+                         case 5: return read_transactions(r, m, out.transactions);
                          case 6: return read_value(r, m, out.settings);
                          case 7: return read_array(r, m, out.rules);
                          default: return read_array(r, m, out.budgets);

@@ -332,9 +332,66 @@ TEST(JsonTest, DeepNestingIsRefusedBeforeItIsRead) {
                          R"("starting_balance":"1"})")
           ->name,
       brackets);
+  // An escaped quote does not end the string; an escaped backslash before a quote does.
+  const std::string quoted_head = R"({"id":"00000000-0000-0000-0000-000000000001","name":)";
+  const std::string quoted_tail =
+      R"(,"account_type":"Asset","balance":"0","starting_balance":"1"})";
+  EXPECT_EQ(from_json<Account>(quoted_head + R"("a\\\")" + brackets + R"(\"")" + quoted_tail)->name,
+            "a\\\"" + brackets + "\"");
+  EXPECT_EQ(
+      from_json<Account>(quoted_head + R"("a\\",)" + R"("junk":)" + nested(100'000) + quoted_tail)
+          .error(),
+      "nested deeper than 256 levels");
   // A books file says where.
   EXPECT_EQ(from_json<Books>("{\n" + nested(100'000) + "}").error(),
             "nested deeper than 256 levels at line 2 column 256");
+}
+
+// The depth pass finds brackets, quotes and backslashes a block at a time; a byte-by-byte count
+// says what it must find wherever they fall, across block edges and in texts of every length.
+TEST(JsonTest, DepthPassAgreesWithAByteByByteCount) {
+  const auto reference = [](std::string_view text,
+                            std::size_t limit) -> std::optional<std::size_t> {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (in_string) {
+        if (c == '\\')
+          ++i;
+        else if (c == '"')
+          in_string = false;
+      } else if (c == '"') {
+        in_string = true;
+      } else if (c == '[' || c == '{') {
+        if (++depth > limit) return i;
+      } else if ((c == ']' || c == '}') && depth > 0) {
+        --depth;
+      }
+    }
+    return std::nullopt;
+  };
+  // Half the texts have no backslash, so that whole blocks take the fast way.
+  const std::string_view with_escapes = "\"\\[]{}a;";
+  const std::string_view without_escapes = "\"[]{}a;";
+  std::uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::size_t>(seed >> 33);
+  };
+  for (int round = 0; round < 20'000; ++round) {
+    const std::string_view alphabet = round % 2 == 0 ? with_escapes : without_escapes;
+    std::string text(next() % 300, ' ');
+    for (char& c : text) c = alphabet[next() % alphabet.size()];
+    const std::size_t limit = 1 + next() % 6;
+    SCOPED_TRACE(text);
+    const auto expected = reference(text, limit);
+    const auto found = too_deep(text, limit);
+    ASSERT_EQ(found.has_value(), expected.has_value());
+    if (found) {
+      EXPECT_EQ(found->offset, *expected);
+    }
+  }
 }
 
 TEST(JsonTest, BooksErrorsNameTheLineAndColumn) {

@@ -1,15 +1,17 @@
 #include "books_file/file_stamp.hpp"
 
-#include <sodium.h>
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace quorvale {
 
 namespace {
 
-static_assert(sizeof(crypto_generichash_state) <= 384 && alignof(crypto_generichash_state) <= 64,
+static_assert(sizeof(XXH3_state_t) <= 640 && alignof(XXH3_state_t) <= 64,
               "the digest state fits its buffer");
 
 // How far apart two writes must be for the file system to give them different times: the
@@ -18,9 +20,7 @@ static_assert(sizeof(crypto_generichash_state) <= 384 && alignof(crypto_generich
 constexpr std::chrono::milliseconds kFineGranularity{20};
 constexpr std::chrono::milliseconds kCoarseGranularity{2000};
 
-crypto_generichash_state* state_of(unsigned char* bytes) {
-  return reinterpret_cast<crypto_generichash_state*>(bytes);
-}
+XXH3_state_t* state_of(unsigned char* bytes) { return reinterpret_cast<XXH3_state_t*>(bytes); }
 
 timespec now() {
   timespec time{};
@@ -59,21 +59,19 @@ bool suspect(const FileStamp& stamp) {
 
 }  // namespace
 
-DigestBuilder::DigestBuilder() {
-  static const bool ready = sodium_init() >= 0;  // picks this processor's code; idempotent
-  (void)ready;
-  crypto_generichash_init(state_of(state_), nullptr, 0, std::tuple_size_v<ContentDigest>);
-}
+DigestBuilder::DigestBuilder() { XXH3_128bits_reset(state_of(state_)); }
 
 void DigestBuilder::add(std::string_view bytes) {
-  crypto_generichash_update(state_of(state_), reinterpret_cast<const unsigned char*>(bytes.data()),
-                            bytes.size());
+  XXH3_128bits_update(state_of(state_), bytes.data(), bytes.size());
   size_ += bytes.size();
 }
 
 ContentDigest DigestBuilder::finish() {
+  XXH128_canonical_t canonical{};
+  XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_of(state_)));
   ContentDigest digest{};
-  crypto_generichash_final(state_of(state_), digest.data(), digest.size());
+  static_assert(sizeof canonical.digest == std::tuple_size_v<ContentDigest>);
+  std::memcpy(digest.data(), canonical.digest, digest.size());
   return digest;
 }
 

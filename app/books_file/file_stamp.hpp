@@ -20,7 +20,9 @@ namespace quorvale {
 
 using ContentDigest = std::array<unsigned char, 16>;
 
-// Digests content given in pieces (BLAKE2b, 128 bits).
+// Digests content given in pieces (XXH3, 128 bits). It tells a change from a touch, not a
+// forgery: whoever can write the books file can change it anyway. XXH3 reads a 600 MB file in a
+// few tens of milliseconds, where BLAKE2b took the better part of a second.
 class DigestBuilder {
  public:
   DigestBuilder();
@@ -29,7 +31,7 @@ class DigestBuilder {
   std::uint64_t size() const { return size_; }
 
  private:
-  alignas(64) unsigned char state_[384];
+  alignas(64) unsigned char state_[640];
   std::uint64_t size_ = 0;
 };
 

@@ -163,6 +163,7 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
   repo.lock_wait = policy.wait;
   if (repo.config.undo_memory_mb) repo.history.set_byte_limit(*repo.config.undo_memory_mb << 20);
   const std::filesystem::path path = repo.config.last_file.path;
+  if (policy.before_reading && !path.empty()) policy.before_reading(path);
   // A books file that is there but cannot be read is still the user's: the application starts
   // as if no books file were known, so no save can replace it, and says why. settings.json is
   // not rewritten here, so the next start tries the file again.

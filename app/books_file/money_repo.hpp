@@ -30,6 +30,9 @@ struct LockPolicy {
   bool lock_at_start = true;
   // How long to wait for another process to let go of a books file before refusing it.
   std::chrono::milliseconds wait{2000};
+  // Called with the books file's path once the configuration names it, before the file is
+  // locked or read: the command line chooses there how its memory suits the books' size.
+  std::function<void(const std::filesystem::path& books)> before_reading;
 };
 
 // "The books file <path> was changed outside Quorvale; your change is kept here but not saved.

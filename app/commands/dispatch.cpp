@@ -258,8 +258,11 @@ CommandAnswer run(BooksState& state, const Arguments& args, const Command& comma
           // Whatever may change the books (even a change that fails and is put back) makes
           // what is kept about them stale.
           if (command.effect != Effect::Reads) state.repo.register_index.reset();
+          // A command-line call ends with its command: a change that fails is never saved and
+          // there is no later undo to offer, so the copy of the books taken to put them back (a
+          // second set of every record, the better part of the call's time) is left out.
           std::optional<BooksRollback> rollback;
-          if (command.effect == Effect::ChangesBooks)
+          if (command.effect == Effect::ChangesBooks && state.repo.keeps_changes)
             rollback.emplace(state.repo.books, state.backup);
           CommandAnswer handled = Handler(state.repo, std::move(arguments)...);
           CommandAnswer result = std::unexpected(std::string());

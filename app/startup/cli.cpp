@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/dispatch.hpp"
+#include "startup/huge_pages.hpp"
 
 namespace quorvale {
 
@@ -71,7 +72,7 @@ int answer(CommandAnswer result, bool with_kind) {
 
 }  // namespace
 
-int run_call(int all_argc, char** all_argv) {
+int run_call(int all_argc, char** all_argv, char** program_argv) {
   // The flags may stand anywhere: no command name or JSON object is spelled so.
   std::vector<char*> words;
   bool verbose = false;
@@ -101,11 +102,12 @@ int run_call(int all_argc, char** all_argv) {
     return fail(CommandError{ErrorKind::NotFound, "command " + std::string(name) + " not found"},
                 with_kind);
   }
-  std::string args = "{}";
-  if (argc == 2) {
-    args = argv[1];
+  // Standard input is read only once start-up is past the point where the program may start
+  // again, so the new start finds it unread.
+  std::string args = argc == 2 ? argv[1] : "{}";
+  const auto read_input = [&args] {
     if (args == "-") args.assign(std::istreambuf_iterator<char>(std::cin), {});
-  }
+  };
 
   const auto command = std::ranges::find(commands(), name, &CommandInfo::name);
   // A script reads the answer or the error alone; the console lines (the ledger's included)
@@ -118,12 +120,19 @@ int run_call(int all_argc, char** all_argv) {
   if (!command->needs_state) {
     // Nothing to read or set up: the answer does not depend on the configuration or the books,
     // so the command line answers at once and touches no file.
+    read_input();
     return answer(dispatch_answer(state, name, args), with_kind);
   }
 
   // A change waits a few seconds for another Quorvale to finish with the books file; a read
   // takes no lock.
-  const LockPolicy policy{.lock_at_start = command->changes_books, .wait = kLockWait};
+  // Large books may start the program again with another memory layout (huge_pages.hpp):
+  // that is done before anything is read that a second start could not read again.
+  const LockPolicy policy{.lock_at_start = command->changes_books,
+                          .wait = kLockWait,
+                          .before_reading = [&](const std::filesystem::path& books) {
+                            start_again_with_huge_pages_if_they_pay(books, program_argv, console);
+                          }};
 
   auto repo = Repo::load_startup(console, policy);
   if (!repo) {
@@ -135,6 +144,7 @@ int run_call(int all_argc, char** all_argv) {
     return fail(CommandError{locked ? ErrorKind::Locked : ErrorKind::Failed, repo->start_notice},
                 with_kind);
   }
+  read_input();
   state.repo = std::move(*repo);
   state.repo.keeps_changes = false;
   return answer(dispatch_answer(state, name, args), with_kind);

@@ -4,8 +4,9 @@
 
 namespace quorvale {
 
-// argv starts at the word after "call". Returns the process exit status: 0 answered,
-// 1 the command failed, 2 start-up failed.
-int run_call(int argc, char** argv);
+// argv starts at the word after "call"; `program_argv` is the whole of main's, with which the
+// program may start itself again. Returns the process exit status: 0 answered, 1 the command
+// failed, 2 start-up failed.
+int run_call(int argc, char** argv, char** program_argv);
 
 }  // namespace quorvale

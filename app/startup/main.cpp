@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   const std::string_view first = argc >= 2 ? argv[1] : "";
-  if (first == "call") return quorvale::run_call(argc - 2, argv + 2);
+  if (first == "call") return quorvale::run_call(argc - 2, argv + 2, argv);
   if (argc == 2 && (first == "--help" || first == "-h")) return print(quorvale::help_text());
   if (argc == 2 && first == "--version") return print(quorvale::version_text());
   const std::vector<std::string_view> words(argv + 1, argv + argc);

@@ -209,6 +209,20 @@ TEST_F(DispatchTest, AFailedSaveOfACommandLineCallSaysTheChangeIsNotSaved) {
   EXPECT_EQ(answer.find("kept"), std::string::npos);
 }
 
+// A command-line call keeps no copy of the books to put back: its change is saved whole, and a
+// change that fails leaves the file as it was.
+TEST_F(DispatchTest, ACommandLineCallSavesItsChangeOrNothing) {
+  new_books();
+  repo().keeps_changes = false;
+  const fs::path books_file = data_dir() / "household.json";
+  ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
+  const std::string saved = read_file(books_file);
+  EXPECT_NE(saved.find(R"("name":"Bank")"), std::string::npos);
+  fails("add_transaction", R"({"transaction":{"id":"00000000-0000-0000-0000-000000000000",)"
+                           R"("entries":[],"status":"Recorded","schedule_id":null}})");
+  EXPECT_EQ(read_file(books_file), saved);
+}
+
 TEST_F(DispatchTest, AChangeWithNoBooksFileOpenIsNotReportedAsSaved) {
   start();  // first run: "My Books" exist only in memory
   const std::string answer =

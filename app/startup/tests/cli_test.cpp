@@ -1,8 +1,11 @@
 // The command-line door, end to end: the built executable with its own temporary HOME.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "commands/dispatch.hpp"
 #include "ledger/json.hpp"
+#include "startup/huge_pages.hpp"
 #include "testing/test_home.hpp"
 
 namespace quorvale::testing {
@@ -181,6 +184,70 @@ TEST_F(CliTest, RunningOutOfMemoryIsAnsweredNotAnAbort) {
   EXPECT_NE(run.err.find(out_of_memory_message("preview_csv")), std::string::npos)
       << run.err.substr(run.err.size() > 500 ? run.err.size() - 500 : 0);
   EXPECT_EQ(read_file(data_dir() / "household.json"), books);
+}
+
+// Books large enough for the call to weigh its memory layout, and perhaps start again with
+// huge pages (the machine decides): the arguments given on standard input still arrive, and
+// the answer is the books'.
+TEST_F(CliTest, LargeBooksAnswerWhateverTheMemoryLayout) {
+  ASSERT_EQ(quorvale({"new_file", R"({"name":"Household"})"}).status, 0);
+  for (const char* name : {"Bank", "Groceries"}) {
+    ASSERT_EQ(quorvale({"add_account", R"({"account":{"name":")" + std::string(name) +
+                                           R"(","account_type":"Asset","starting_balance":"0"}})"})
+                  .status,
+              0);
+  }
+  const auto accounts = ledger::from_json<std::vector<ledger::Account>>(quorvale({"accounts"}).out);
+  ASSERT_TRUE(accounts.has_value());
+  const std::string bank = (*accounts)[0].id.to_string();
+  const std::string groceries = (*accounts)[1].id.to_string();
+  const fs::path file = data_dir() / "household.json";
+  std::string books = read_file(file);
+  std::string transactions;
+  const auto id = [](int kind, int n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-0000-4000-8000-%012x", kind, n);
+    return std::string(text);
+  };
+  const int count = 30'000;
+  for (int n = 0; n < count; ++n) {
+    const std::string entry_head = R"({"id":")";
+    const std::string common = R"(","transaction_id":")" + id(1, n) +
+                               R"(","date":"2024-03-01","description":"Weekly shop at the market )"
+                               R"(on the corner","account_id":")";
+    transactions += (n ? "," : "") + std::string(R"({"id":")") + id(1, n) + R"(","entries":[)" +
+                    entry_head + id(2, n) + common + groceries +
+                    R"(","entry_type":"Debit","amount":"12.50","balance":null},)" + entry_head +
+                    id(3, n) + common + bank +
+                    R"(","entry_type":"Credit","amount":"12.50","balance":null}],)"
+                    R"("status":"Recorded","schedule_id":null})";
+  }
+  const auto at = books.find(R"("transactions":[])");
+  ASSERT_NE(at, std::string::npos) << books;
+  books.insert(at + std::string_view(R"("transactions":[)").size(), transactions);
+  ASSERT_GE(books.size(), kHugePagesFrom);
+  write_file(file, books);
+
+  const std::string nil = "00000000-0000-0000-0000-000000000000";
+  const std::string entry_tail = R"(","transaction_id":")" + nil +
+                                 R"(","date":"2024-04-01","description":"Rent","account_id":")";
+  const Finished added = quorvale(
+      {"--verbose", "add_transaction", "-"},
+      R"({"transaction":{"id":")" + nil + R"(","entries":[{"id":")" + nil + entry_tail + groceries +
+          R"(","entry_type":"Debit","amount":"700.00"},{"id":")" + nil + entry_tail + bank +
+          R"(","entry_type":"Credit","amount":"700.00"}],"status":"Recorded"}})");
+  EXPECT_EQ(added.status, 0) << added.err.substr(0, 2000);
+  EXPECT_NE(added.err.find("memory: a first touch costs "), std::string::npos) << added.err;
+  // Every transaction read, the new one saved beside them.
+  const std::string saved = read_file(file);
+  const auto occurrences = [&saved](std::string_view text) {
+    std::size_t n = 0;
+    for (auto at = saved.find(text); at != std::string::npos; at = saved.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(occurrences(R"("description":"Rent")"), 2u);
+  EXPECT_EQ(occurrences(R"("transaction_id")"), 2u * count + 2u);
+  EXPECT_EQ(quorvale({"accounts"}).status, 0);
 }
 
 // A script reads standard output and standard error as they are: without --verbose, a call
