@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -35,7 +35,8 @@ double touch_us(char* region, std::size_t bytes) {
 // costs per MiB; none when the system gives no memory.
 std::optional<double> touch_us_per_mib(std::size_t bytes, int advice) {
   const std::size_t mapped = bytes + kHugePage;
-  void* region = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* region =
+      ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (region == MAP_FAILED) return std::nullopt;
   const auto at = reinterpret_cast<std::uintptr_t>(region);
   char* aligned = reinterpret_cast<char*>((at + kHugePage - 1) & ~(kHugePage - 1));
@@ -87,13 +88,15 @@ void start_again_with_huge_pages_if_they_pay(const std::filesystem::path& books,
   const FirstTouchCost cost = measure_first_touch();
   const bool pay = huge_pages_pay(cost);
   char line[160];
-  std::snprintf(line, sizeof line,
-                "memory: a first touch costs %.0f us per MiB in 4 KiB pages, %.0f in huge pages: %s",
-                cost.small_pages_us_per_mib, cost.huge_pages_us_per_mib,
-                pay ? "starting again with huge pages" : "4 KiB pages");
+  std::snprintf(
+      line, sizeof line,
+      "memory: a first touch costs %.0f us per MiB in 4 KiB pages, %.0f in huge pages: %s",
+      cost.small_pages_us_per_mib, cost.huge_pages_us_per_mib,
+      pay ? "starting again with huge pages" : "4 KiB pages");
   console_line(console, line);
   if (!pay) return;
-  const std::optional<std::string> before = current ? std::optional<std::string>(current) : std::nullopt;
+  const std::optional<std::string> before =
+      current ? std::optional<std::string>(current) : std::nullopt;
   if (::setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
   ::execv("/proc/self/exe", argv);
   // Not started again: go on as this process, with the environment as it was.

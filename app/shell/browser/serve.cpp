@@ -2,6 +2,7 @@
 // and the embedded page.
 #include "serve.hpp"
 
+#include <malloc.h>
 #include <sodium.h>
 
 #include <charconv>
@@ -62,6 +63,11 @@ int run_serve(quorvale::BooksState& state, int argc, char** argv) {
     std::cerr << "quorvale serve: the random source could not start" << std::endl;
     return 2;
   }
+  // The server answers on a pool of threads, and glibc gives each thread that allocates its own
+  // arena, which keeps what a large answer took (a register of a million rows) for that thread's
+  // next one. Commands run one at a time under the books' lock anyway: one arena serves them all
+  // and the memory stays where the first large answer left it.
+  ::mallopt(M_ARENA_MAX, 1);
   BrowserBridge bridge(
       [&state](std::string_view command, std::string_view args) {
         return dispatch_reply(state, command, args);
