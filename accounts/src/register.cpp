@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "ledger/books.hpp"
 #include "register_places.hpp"
@@ -136,27 +137,47 @@ std::expected<std::vector<Entry>, BooksError> account_entries(const Books& books
   return result;
 }
 
-std::expected<std::vector<Transaction>, BooksError> account_transactions(const Books& books,
-                                                                         const Uuid& account_id) {
+namespace {
+
+// The register's rows from `stored`, copied or (from books that are let go of) moved.
+template <class Stored>
+std::expected<std::vector<Transaction>, BooksError> transactions_of(const Books& books,
+                                                                    Stored& stored,
+                                                                    const Uuid& account_id) {
   const auto account = find_account(books, account_id);
   if (!account) return std::unexpected(account.error());
 
   // Each transaction is placed by the date of its first entry on this account.
-  const std::vector<Transaction>& stored = books.transactions;
   const auto places = sorted_places(stored, account_id, PlacedBy::EntryOnAccount);
 
   std::vector<Transaction> result;
   result.reserve(places.size());
   for (std::size_t k = 0; k < places.size(); ++k) {
     prefetch_ahead(stored, places, k);
-    result.push_back(stored[position_of(places[k])]);
+    if constexpr (std::is_const_v<Stored>) {
+      result.push_back(stored[position_of(places[k])]);
+    } else {
+      result.push_back(std::move(stored[position_of(places[k])]));
+    }
   }
   Decimal balance = (*account)->starting_balance;
-  for (Transaction& copy : result) {
-    auto carried = carry_balance(copy, account_id, **account, balance);
+  for (Transaction& row : result) {
+    auto carried = carry_balance(row, account_id, **account, balance);
     if (!carried) return std::unexpected(carried.error());
   }
   return result;
+}
+
+}  // namespace
+
+std::expected<std::vector<Transaction>, BooksError> account_transactions(const Books& books,
+                                                                         const Uuid& account_id) {
+  return transactions_of(books, books.transactions, account_id);
+}
+
+std::expected<std::vector<Transaction>, BooksError> account_transactions(Books&& books,
+                                                                         const Uuid& account_id) {
+  return transactions_of(books, books.transactions, account_id);
 }
 
 }  // namespace ledger

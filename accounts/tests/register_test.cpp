@@ -71,6 +71,10 @@ TEST_F(RegisterTest, BalancesRunThroughEntriesOfOneTransactionAndSameDayOrder) {
   ASSERT_EQ(bank->size(), 2u);
   EXPECT_EQ(balances((*bank)[0].entries), (std::vector<std::string>{"130", "120"}));
   EXPECT_EQ(balances((*bank)[1].entries), (std::vector<std::string>{"none", "105"}));
+
+  // Taken out of books that are let go of, the rows are the same.
+  Books let_go = books;
+  EXPECT_EQ(account_transactions(std::move(let_go), id(1)), bank);
 }
 
 TEST_F(RegisterTest, TheTwoFormsPlaceTransactionsByDifferentDates) {

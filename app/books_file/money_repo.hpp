@@ -76,6 +76,10 @@ struct Repo {
   // Whether a change that could not be saved stays in memory for a later save (the window and
   // browser mode), or ends with the process (a command-line call), as its message says.
   bool keeps_changes = true;
+  // The process answers one command and ends (a command-line call): nothing is kept for a next
+  // one, so a change keeps no copy of the books to put back, and a register may take its rows
+  // out of the books instead of copying them.
+  bool one_command = false;
   // Where this state's console lines go: the stream start-up was given. It is set before any
   // command runs and never changes afterwards, so commands read it without the lock.
   std::ostream* console = &std::cout;

@@ -262,7 +262,7 @@ CommandAnswer run(BooksState& state, const Arguments& args, const Command& comma
           // there is no later undo to offer, so the copy of the books taken to put them back (a
           // second set of every record, the better part of the call's time) is left out.
           std::optional<BooksRollback> rollback;
-          if (command.effect == Effect::ChangesBooks && state.repo.keeps_changes)
+          if (command.effect == Effect::ChangesBooks && !state.repo.one_command)
             rollback.emplace(state.repo.books, state.backup);
           CommandAnswer handled = Handler(state.repo, std::move(arguments)...);
           CommandAnswer result = std::unexpected(std::string());

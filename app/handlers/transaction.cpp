@@ -43,7 +43,10 @@ CommandAnswer entries(Repo& repo, ledger::Uuid account_id) {
 }
 
 CommandAnswer transactions(Repo& repo, ledger::Uuid account_id) {
-  auto register_transactions = ledger::account_transactions(repo.books, account_id);
+  // A command-line call ends with its answer: its register takes the records out of the books.
+  auto register_transactions = repo.one_command
+                                   ? ledger::account_transactions(std::move(repo.books), account_id)
+                                   : ledger::account_transactions(repo.books, account_id);
   if (!register_transactions) {
     return std::unexpected(failure(register_transactions.error(), has_account(repo, account_id)));
   }

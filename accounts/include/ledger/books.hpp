@@ -105,5 +105,9 @@ std::expected<std::vector<Entry>, BooksError> account_entries(const Books& books
                                                               const Uuid& account_id);
 std::expected<std::vector<Transaction>, BooksError> account_transactions(const Books& books,
                                                                          const Uuid& account_id);
+// The same rows taken out of books that are let go of afterwards (a process that answers one
+// command and ends): the records are moved, not copied, and the books' transactions left empty.
+std::expected<std::vector<Transaction>, BooksError> account_transactions(Books&& books,
+                                                                         const Uuid& account_id);
 
 }  // namespace ledger

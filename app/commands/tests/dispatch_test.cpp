@@ -214,6 +214,7 @@ TEST_F(DispatchTest, AFailedSaveOfACommandLineCallSaysTheChangeIsNotSaved) {
 TEST_F(DispatchTest, ACommandLineCallSavesItsChangeOrNothing) {
   new_books();
   repo().keeps_changes = false;
+  repo().one_command = true;
   const fs::path books_file = data_dir() / "household.json";
   ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
   const std::string saved = read_file(books_file);
