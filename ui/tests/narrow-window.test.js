@@ -47,48 +47,45 @@ const STATEMENT = [
 ].join('\r\n');
 
 /**
- * How the page fits its window: the page's own width and the window's, the main column's, and
- * what reaches past the window's right edge outside a box that scrolls by itself.
+ * How the page fits its window: the page's own width and the window's, the main column's, what
+ * reaches past the window's right edge outside a box that scrolls by itself, and the boxes that
+ * scroll sideways.
  */
 async function fit(driver) {
   return driver.executeScript(`
     const page = document.scrollingElement;
     const main = document.querySelector('main');
-    const scrolls = (element) => {
-      for (let at = element.parentElement; at && at !== document.body; at = at.parentElement) {
-        const style = getComputedStyle(at);
-        if (style.overflowX === 'auto' || style.overflowX === 'scroll' || style.overflowX === 'hidden') return true;
-      }
+    const name = (element) =>
+      element.tagName.toLowerCase() + (element.dataset.testid ? '[' + element.dataset.testid + ']' : '.' + element.className);
+    const clips = (element) => ['auto', 'scroll', 'hidden'].includes(getComputedStyle(element).overflowX);
+    const insideBox = (element) => {
+      for (let at = element.parentElement; at && at !== document.body; at = at.parentElement) if (clips(at)) return true;
       return false;
     };
-    const past = [...document.querySelectorAll('main *, dialog[open] *')]
-      .filter((element) => element.getClientRects().length > 0 && !scrolls(element))
-      .filter((element) => element.getBoundingClientRect().right > innerWidth + 0.5)
-      .slice(0, 5)
-      .map((element) => element.tagName.toLowerCase() + (element.dataset.testid ? '[' + element.dataset.testid + ']' : '.' + element.className));
-    const name = (element) => element.tagName.toLowerCase() + (element.dataset.testid ? '[' + element.dataset.testid + ']' : '.' + element.className);
-    const sideways = [...document.querySelectorAll('main *, dialog[open] *')]
-      .filter((element) => ['auto', 'scroll'].includes(getComputedStyle(element).overflowX))
-      .filter((element) => element.scrollWidth > element.clientWidth + 1)
-      .map((element) => name(element) + ' ' + element.scrollWidth + '/' + element.clientWidth);
+    const shown = [...document.querySelectorAll('main *, dialog[open] *')].filter((e) => e.getClientRects().length > 0);
     return {
-      sideways,
       page: [page.scrollWidth, page.clientWidth],
       main: [main.scrollWidth, main.clientWidth],
-      past,
+      past: shown
+        .filter((element) => !insideBox(element) && element.getBoundingClientRect().right > innerWidth + 0.5)
+        .map(name),
+      sideways: shown
+        .filter((element) => ['auto', 'scroll'].includes(getComputedStyle(element).overflowX))
+        .filter((element) => element.scrollWidth > element.clientWidth + 1)
+        .map(name),
     };`);
 }
 
-function assertFits(name, measured) {
-  assert.ok(
-    measured.page[0] <= measured.page[1],
-    `${name}: the page is ${measured.page[0]} wide in ${measured.page[1]}`,
-  );
-  assert.ok(
-    measured.main[0] <= measured.main[1],
-    `${name}: the main column is ${measured.main[0]} wide in ${measured.main[1]}`,
-  );
-  assert.deepEqual(measured.past, [], `${name}: reaches past the window`);
+/** Failures of a screen's fit: `scrolls` names the one box that may scroll sideways, if any. */
+function misfits(name, measured, scrolls) {
+  const found = [];
+  if (measured.page[0] > measured.page[1]) found.push(`the page is ${measured.page[0]} wide in ${measured.page[1]}`);
+  if (measured.main[0] > measured.main[1])
+    found.push(`the main column is ${measured.main[0]} wide in ${measured.main[1]}`);
+  if (measured.past.length > 0) found.push(`past the window: ${measured.past.slice(0, 5).join(', ')}`);
+  const sideways = measured.sideways.filter((box) => box !== scrolls);
+  if (sideways.length > 0) found.push(`scrolling sideways: ${sideways.join(', ')}`);
+  return found.map((text) => `${name}: ${text}`);
 }
 
 /** The register's columns: whether the list scrolls sideways and which cells cut their text. */
@@ -108,7 +105,8 @@ async function registerFit(driver) {
     };`);
 }
 
-// Each screen: how to reach it from the account list, and what shows it is drawn.
+// Each screen: how to reach it from the account list, what shows it is drawn, and the one box
+// that may scroll sideways: the editors' rows of five fields and the by-month table's columns.
 const SCREENS = [
   { name: 'account list', open: async () => {}, heading: 'Accounts' },
   { name: 'account editor', open: (driver) => click(driver, 'new-account'), heading: 'New Account' },
@@ -131,6 +129,7 @@ const SCREENS = [
       await visible(driver, 'compound-entry');
     },
     heading: 'New Transaction',
+    scrolls: 'div[transaction-form]',
   },
   {
     name: 'quick entry',
@@ -169,6 +168,7 @@ const SCREENS = [
       await click(driver, 'new-schedule');
     },
     heading: 'New Schedule',
+    scrolls: 'div[schedule-form]',
   },
   { name: 'rules', open: (driver) => click(driver, 'nav-rules'), heading: 'Rules' },
   { name: 'forecast', open: (driver) => click(driver, 'nav-forecast'), heading: 'Forecast' },
@@ -179,6 +179,7 @@ const SCREENS = [
       await click(driver, 'period-last-12');
     },
     shown: 'report-cell',
+    scrolls: 'div[report-months-box]',
   },
   { name: 'budget', open: (driver) => click(driver, 'nav-budget'), shown: 'budget-line' },
   { name: 'settings', open: (driver, target) => target.menu('preferences'), heading: 'Settings' },
@@ -265,13 +266,7 @@ describe('narrow window', () => {
     const failures = [];
     for (const screen of SCREENS) {
       await showScreen(driver, target, screen);
-      try {
-        const m = await fit(driver);
-        console.log(screen.name, JSON.stringify(m));
-        assertFits(screen.name, m);
-      } catch (error) {
-        failures.push(error.message);
-      }
+      failures.push(...misfits(screen.name, await fit(driver), screen.scrolls));
     }
     assert.deepEqual(failures, []);
   });
@@ -288,6 +283,19 @@ describe('narrow window', () => {
     assert.match(register.descriptionTitle, /^(Monthly salary|Weekly shop)/);
   });
 
+  it('cuts no register column at 1025 pixels either, however wide the amounts', async () => {
+    await windowSize(driver, 1025, 768);
+    await driver.wait(async () => (await driver.executeScript('return innerWidth')) > 900, WAIT, 'not widened');
+    await reloadPage(driver);
+    await openRegister(driver, BANK);
+    await visible(driver, 'register-row');
+    const register = await registerFit(driver);
+    assert.equal(register.sideways, false, 'the register scrolls sideways');
+    assert.deepEqual(register.cut, [], 'cells cut');
+    await windowSize(driver, 800, 600);
+    await driver.wait(async () => (await driver.executeScript('return innerWidth')) <= 800, WAIT, 'not narrowed');
+  });
+
   it('scrolls the Reports table inside its own box, the account column staying in view', async () => {
     await showScreen(
       driver,
@@ -295,8 +303,8 @@ describe('narrow window', () => {
       SCREENS.find((screen) => screen.name === 'reports'),
     );
     const table = await driver.executeScript(`
-      const table = document.querySelector('[data-testid="report-months"]');
-      const box = table.parentElement;
+      const box = document.querySelector('[data-testid="report-months-box"]');
+      const table = box.querySelector('[data-testid="report-months"]');
       const first = () => table.querySelector('[data-testid="report-row"] > :first-child').getBoundingClientRect().left;
       const before = first();
       box.scrollLeft = box.scrollWidth;

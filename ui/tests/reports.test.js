@@ -152,8 +152,11 @@ describe('the Reports screen', () => {
   it('shows the last 12 months as columns with each total and average', async () => {
     await click(driver, 'period-last-12');
     await waitForValue(driver, period, [inMonth(-11, 1), monthEnd(0)]);
+    // A month's heading is drawn short ("Jan", its year over the first month and each January);
+    // its full name is the column's label.
     const headings = await driver.executeScript(
-      `return [...document.querySelectorAll('[data-testid="report-months"] thead th')].map((th) => th.textContent.trim());`,
+      `return [...document.querySelectorAll('[data-testid="report-months"] thead th')]
+         .map((th) => th.getAttribute('aria-label') ?? th.textContent.trim());`,
     );
     assert.deepEqual(headings, [
       'Category',
