@@ -8,6 +8,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   click,
+  find,
   visible,
   waitForHeading,
   reloadPage,
@@ -294,6 +295,34 @@ describe('narrow window', () => {
     assert.deepEqual(register.cut, [], 'cells cut');
     await windowSize(driver, 800, 600);
     await driver.wait(async () => (await driver.executeScript('return innerWidth')) <= 800, WAIT, 'not narrowed');
+  });
+
+  it('narrows the charts with the window', async () => {
+    const failures = [];
+    for (const [name, open] of [
+      ['forecast', () => click(driver, 'nav-forecast').then(() => visible(driver, 'forecast-chart'))],
+      [
+        'register',
+        async () => {
+          await openRegister(driver, BANK);
+          const toggle = await find(driver, 'chart-toggle');
+          if ((await toggle.getAttribute('aria-expanded')) !== 'true') await toggle.click();
+          await visible(driver, 'balance-chart');
+        },
+      ],
+    ]) {
+      await windowSize(driver, 1280, 800);
+      await reloadPage(driver);
+      await open();
+      await windowSize(driver, 1025, 768);
+      let last = [];
+      await driver
+        .wait(async () => (last = misfits(name, await fit(driver))).length === 0, WAIT)
+        .catch(() => failures.push(...last));
+    }
+    await windowSize(driver, 800, 600);
+    await reloadPage(driver);
+    assert.deepEqual(failures, []);
   });
 
   it('scrolls the Reports table inside its own box, the account column staying in view', async () => {
