@@ -107,7 +107,7 @@ async function registerFit(driver) {
 }
 
 // Each screen: how to reach it from the account list, what shows it is drawn, and the one box
-// that may scroll sideways: the editors' rows of five fields and the by-month table's columns.
+// that may scroll sideways: the by-month table's, for its months.
 const SCREENS = [
   { name: 'account list', open: async () => {}, heading: 'Accounts' },
   { name: 'account editor', open: (driver) => click(driver, 'new-account'), heading: 'New Account' },
@@ -130,7 +130,6 @@ const SCREENS = [
       await visible(driver, 'compound-entry');
     },
     heading: 'New Transaction',
-    scrolls: 'div[transaction-form]',
   },
   {
     name: 'quick entry',
@@ -169,7 +168,6 @@ const SCREENS = [
       await click(driver, 'new-schedule');
     },
     heading: 'New Schedule',
-    scrolls: 'div[schedule-form]',
   },
   { name: 'rules', open: (driver) => click(driver, 'nav-rules'), heading: 'Rules' },
   { name: 'forecast', open: (driver) => click(driver, 'nav-forecast'), heading: 'Forecast' },
