@@ -5,7 +5,16 @@ import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { click, find, startJourney, visible, waitForValue, chosenCaption, WAIT } from './journey-helpers.js';
+import {
+  click,
+  find,
+  startJourney,
+  visible,
+  waitForValue,
+  chosenCaption,
+  windowSize,
+  WAIT,
+} from './journey-helpers.js';
 import { startLedger, waitForRowCount } from './ledger-fixtures.js';
 
 const pad = (n) => String(n).padStart(2, '0');
@@ -152,8 +161,11 @@ describe('the Reports screen', () => {
   it('shows the last 12 months as columns with each total and average', async () => {
     await click(driver, 'period-last-12');
     await waitForValue(driver, period, [inMonth(-11, 1), monthEnd(0)]);
+    // A month's heading is drawn short ("Jan", its year over the first month and each January);
+    // its full name is the column's label.
     const headings = await driver.executeScript(
-      `return [...document.querySelectorAll('[data-testid="report-months"] thead th')].map((th) => th.textContent.trim());`,
+      `return [...document.querySelectorAll('[data-testid="report-months"] thead th')]
+         .map((th) => th.getAttribute('aria-label') ?? th.textContent.trim());`,
     );
     assert.deepEqual(headings, [
       'Category',
@@ -166,6 +178,20 @@ describe('the Reports screen', () => {
     await waitForValue(driver, () => rowOf('Rent'), [...zeros(9), '900.00', '900.00', '0.00', '1,800.00', '150.00']);
     // 135.75 over 12 months: 11.3125, to cents half to even.
     assert.deepEqual(await rowOf('Groceries'), [...zeros(10), '120.75', '15.00', '135.75', '11.31']);
+  });
+
+  it('fits twelve months, the total and the average in a 1280-pixel window', async () => {
+    await click(driver, 'period-last-12');
+    await waitForValue(driver, period, [inMonth(-11, 1), monthEnd(0)]);
+    const usual = await driver.manage().window().getRect();
+    await windowSize(driver, 1280, 800);
+    try {
+      const box = await find(driver, 'report-months-box');
+      const fits = () => driver.executeScript('return arguments[0].scrollWidth <= arguments[0].clientWidth', box);
+      await waitForValue(driver, fits, true);
+    } finally {
+      await driver.manage().window().setRect({ width: usual.width, height: usual.height });
+    }
   });
 
   it('opens the register of a bar kept to the period, until the range is lifted', async () => {

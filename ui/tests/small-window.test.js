@@ -1,6 +1,6 @@
 // At 800x600 every editor and the register can still be used: what lies beyond the window
-// (the Credit column, the totals, the Save button, the register's Credit and Balance columns)
-// is reached by scrolling, and the register shows that it scrolls.
+// (the Credit column, the totals, the Save button) is reached by scrolling, and the register
+// fits all its columns, Credit and Balance in view, with no sideways scroll bar.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
 import { find, visible, click, present, waitForHeading, reachable, windowSize, reloadPage } from './journey-helpers.js';
@@ -38,27 +38,24 @@ describe('small window', () => {
     await target?.stop();
   });
 
-  it("reaches the register's Credit and Balance columns, with a scroll bar drawn", async () => {
+  it("shows the register's Credit and Balance columns without scrolling sideways", async () => {
     await openRegister(driver, 'Bank');
     await waitForRowCount(
       driver,
       await driver.executeScript('return document.querySelectorAll(\'[data-testid="register-row"]\').length'),
     );
     const list = await find(driver, 'register-list');
-    const bars = await driver.executeScript(
-      `const list = arguments[0];
-       return { wide: list.scrollWidth > list.clientWidth, drawn: list.offsetHeight - list.clientHeight };`,
-      list,
-    );
-    assert.ok(bars.wide, 'at 800 pixels the register is wider than its area');
-    assert.ok(bars.drawn > 0, 'the sideways scroll bar takes room, so it is seen');
-    const cells = await driver.executeScript(
+    const wide = await driver.executeScript('return arguments[0].scrollWidth > arguments[0].clientWidth', list);
+    assert.equal(wide, false, 'at 800 pixels the register is wider than its area');
+    const cut = await driver.executeScript(
       `const row = document.querySelector('[data-testid="register-row"]');
-       row.querySelector('[data-testid="credit"]').dataset.testid = 'small-credit';
-       row.querySelector('[data-testid="balance"]').dataset.testid = 'small-balance';
-       return true;`,
+       const credit = row.querySelector('[data-testid="credit"]');
+       const balance = row.querySelector('[data-testid="balance"]');
+       credit.dataset.testid = 'small-credit';
+       balance.dataset.testid = 'small-balance';
+       return [credit, balance].filter((cell) => cell.scrollWidth > cell.clientWidth).map((cell) => cell.textContent);`,
     );
-    assert.equal(cells, true);
+    assert.deepEqual(cut, [], 'amounts cut off');
     await assertReachable(driver, ['small-credit', 'small-balance']);
   });
 

@@ -12,7 +12,8 @@ export const FETCH_MARGIN = 40;
 
 /**
  * @typedef {{start: number, rows: any[], count: number, total: number, listAccountId: string | null,
- *   chartAccountId: string | null, dateChars: number, amountChars: number}} WindowState
+ *   chartAccountId: string | null, dateChars: number,
+ *   columnChars: {debit: number, credit: number, balance: number}}} WindowState
  */
 
 /** @type {WindowState} */
@@ -27,7 +28,8 @@ const EMPTY = Object.freeze({
   chartAccountId: null,
   // Column widths, so they hold still while scrolling.
   dateChars: 4,
-  amountChars: 0,
+  // Each amount column's own widest text: a column of short amounts gives its room to the others.
+  columnChars: Object.freeze({ debit: 0, credit: 0, balance: 0 }),
 });
 
 /**
@@ -79,10 +81,12 @@ export function createRegisterWindow({
       const answer = await invoke('register_rows', { window });
       if (!isNewest() || id !== loadedId) return null;
       const rows = rowsOf(answer.rows ?? [], id, answer.cleared_balances ?? []);
-      let { dateChars, amountChars } = current;
+      let { dateChars } = current;
+      const columnChars = { ...current.columnChars };
       for (const row of rows) {
         dateChars = Math.max(dateChars, row.date.length);
-        amountChars = Math.max(amountChars, row.debit.length, row.credit.length, row.balance.length);
+        for (const column of ['debit', 'credit', 'balance'])
+          columnChars[column] = Math.max(columnChars[column], row[column].length);
       }
       set({
         start: answer.start,
@@ -92,7 +96,7 @@ export function createRegisterWindow({
         listAccountId: id,
         chartAccountId: id,
         dateChars,
-        amountChars,
+        columnChars,
       });
       asked = null;
       if (aroundToday && answer.today !== null) onToday(answer);

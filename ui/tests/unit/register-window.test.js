@@ -108,10 +108,10 @@ test('column widths grow to the widest text fetched and hold while scrolling', a
   backend.calls[1].resolve(answer({ start: 200, rows: [row('1/3/26', '5.00', '5.00')] }));
   await backend.settled();
   assert.equal(shown().dateChars, 10);
-  assert.equal(shown().amountChars, 12);
+  assert.deepEqual(shown().columnChars, { debit: 12, credit: 0, balance: 6 });
   register.open('cash');
   assert.equal(shown().dateChars, 4);
-  assert.equal(shown().amountChars, 0);
+  assert.deepEqual(shown().columnChars, { debit: 0, credit: 0, balance: 0 });
   assert.deepEqual(shown().rows, []);
 });
 
