@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -397,6 +398,32 @@ bool unescaped_key(Reader& r, od::field& field, std::string_view& key) {
   return true;
 }
 
+// A member no reader descends into may still nest past the limit that every text keeps to
+// (json_depth.hpp): an array or object is measured where it lies, counting the levels around it.
+bool shallow_enough(Reader& r, od::value v) {
+  const std::string_view token = token_of(v);
+  if (token.empty() || (token.front() != '[' && token.front() != '{')) return true;
+  // The document's depth at a member's value counts the wrapping array, the members' object and
+  // the value's own level; of these, the levels around the value in the caller's text are all
+  // but the wrapper and the value.
+  const auto around = static_cast<std::size_t>(std::max(r.doc->current_depth() - 2, 0));
+  std::string_view raw;
+  if (token.front() == '[') {
+    od::array array;
+    if (auto error = v.get_array().get(array)) return r.fail_parser(error);
+    if (auto error = array.raw_json().get(raw)) return r.fail_parser(error);
+  } else {
+    od::object object;
+    if (auto error = v.get_object().get(object)) return r.fail_parser(error);
+    if (auto error = object.raw_json().get(raw)) return r.fail_parser(error);
+  }
+  if (around >= kMaxJsonDepth) return r.fail(too_deep_text(), raw.data());
+  if (const auto deep = too_deep(raw, kMaxJsonDepth - around)) {
+    return r.fail(too_deep_text(), raw.data() + deep->offset);
+  }
+  return true;
+}
+
 // The index of `key` in `names`, or N. Members usually come in the order they are written, so
 // the search starts at the name after the previous one.
 template <std::size_t N>
@@ -436,7 +463,11 @@ bool read_object(Reader& r, od::value& v, std::string_view expected,
       if (!unescaped_key(r, field, key)) return false;
       index = find_name(names, key, 0);
     }
-    if (index == N) continue;  // unknown members are skipped by the next step of the loop
+    if (index == N) {
+      // Skipped by the next step of the loop, as deep as it goes; only its depth is checked.
+      if (!shallow_enough(r, field.value())) return false;
+      continue;
+    }
     next = index + 1 < N ? index + 1 : 0;
     const std::uint32_t bit = std::uint32_t{1} << index;
     if (seen & bit) {
@@ -833,17 +864,21 @@ std::expected<T, std::string> parse_wrapped(simdjson::padded_string_view wrapped
   r.release_step = release_step;
   r.released = r.text;
   r.released_line_start = r.text;
+  // A text nested past the limit is refused as such whatever else is wrong with it. The readers
+  // descend only through the records' own few levels, and the members they skip are measured as
+  // they are skipped (shallow_enough), so a whole pass over the text for its depth is needed
+  // only once something has failed. Text already handed back is not read again.
   const auto failed = [&]() -> std::unexpected<std::string> {
+    if (r.released == r.text) {
+      if (auto deep =
+              too_deep(std::string_view(r.text, static_cast<std::size_t>(r.text_end - r.text)))) {
+        r.message.clear();
+        r.fail(too_deep_text(), r.text + deep->offset);
+      }
+    }
     if (with_location) return std::unexpected(r.message + location_of(r));
     return std::unexpected(r.message);
   };
-
-  // Refused before the readers descend into it, level by level, and run out of stack.
-  if (auto deep =
-          too_deep(std::string_view(r.text, static_cast<std::size_t>(r.text_end - r.text)))) {
-    r.fail(too_deep_text(), r.text + deep->offset);
-    return failed();
-  }
   od::parser parser;
   od::document doc;
   if (auto error = parser.iterate(wrapped).get(doc)) {

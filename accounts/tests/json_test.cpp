@@ -342,6 +342,23 @@ TEST(JsonTest, DeepNestingIsRefusedBeforeItIsRead) {
       from_json<Account>(quoted_head + R"("a\\",)" + R"("junk":)" + nested(100'000) + quoted_tail)
           .error(),
       "nested deeper than 256 levels");
+  // A member no reader knows, deep inside books (books, transactions, a transaction, its entries,
+  // an entry: five levels around it), counts those levels too.
+  const std::string books_text = to_json(many_transactions(3));
+  for (const auto& c : cases) {
+    const std::size_t own =
+        c.depth - 4;  // the Account case's 256 levels, here with four more around
+    SCOPED_TRACE(own);
+    std::string text = books_text;
+    const auto at = text.find(R"("entry_type")", text.find(R"("entry_type")") + 1);
+    text.insert(at, R"("junk":)" + nested(own) + ",");
+    const auto result = from_json<Books>(text);
+    EXPECT_EQ(!result.has_value(), c.refused);
+    if (c.refused) {
+      EXPECT_TRUE(result.error().starts_with("nested deeper than 256 levels at line 1 column "))
+          << result.error();
+    }
+  }
   // A books file says where.
   EXPECT_EQ(from_json<Books>("{\n" + nested(100'000) + "}").error(),
             "nested deeper than 256 levels at line 2 column 256");
