@@ -244,17 +244,21 @@ void build_window(DesktopWindow& desktop, const MenuBar& menu) {
   gtk_window_set_resizable(desktop.window, TRUE);
   gtk_window_set_decorated(desktop.window, TRUE);
   gtk_window_set_position(desktop.window, GTK_WIN_POS_NONE);  // the window manager places it
-  set_window_icon(desktop.window);
   const Rgb background = page_background();
   paint_window_background(window, background);
 
+  // The page is asked for first: the web process starts with it, and most of the wait for the
+  // first screen is that start, so the menu and the icon are built while it runs.
+  desktop.view = make_view(desktop, background);
+  desktop.link->view = desktop.view;
+  const std::string address(kPageAddress);
+  webkit_web_view_load_uri(desktop.view, address.c_str());
+
+  set_window_icon(desktop.window);
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(desktop.window, accelerators);
   GtkWidget* bar = make_menu_bar(desktop, menu, accelerators);
   g_object_unref(accelerators);
-
-  desktop.view = make_view(desktop, background);
-  desktop.link->view = desktop.view;
 
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
@@ -265,8 +269,6 @@ void build_window(DesktopWindow& desktop, const MenuBar& menu) {
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &desktop);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &desktop);
 
-  const std::string address(kPageAddress);
-  webkit_web_view_load_uri(desktop.view, address.c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(desktop.view));
 }
