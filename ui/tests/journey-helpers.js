@@ -327,6 +327,14 @@ export async function windowSize(driver, width, height) {
   );
 }
 
+/** The window at 800x600, the smallest size the page is made for, with the page loaded again in it. */
+export async function smallestWindow(driver) {
+  await windowSize(driver, 800, 600);
+  await reloadPage(driver);
+  const inner = await driver.executeScript('return [innerWidth, innerHeight]');
+  assert.ok(inner[0] <= 800 && inner[1] <= 600, `the page has ${inner}`);
+}
+
 /** The data-testid of the element with the keyboard focus, or of the control holding it (a date field's input). */
 export async function focusedId(driver) {
   return driver.executeScript(

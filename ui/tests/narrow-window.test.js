@@ -14,6 +14,7 @@ import {
   reloadPage,
   invokeInPage,
   windowSize,
+  smallestWindow,
   dialogOpen,
   WAIT,
 } from './journey-helpers.js';
@@ -251,10 +252,7 @@ describe('narrow window', () => {
       },
     });
     await invokeInPage(driver, 'set_budget', { budget: { account_id: ids[SHOP], amount: '9876.54', overrides: {} } });
-    await windowSize(driver, 800, 600);
-    await reloadPage(driver);
-    const inner = await driver.executeScript('return [innerWidth, innerHeight]');
-    assert.ok(inner[0] <= 800 && inner[1] <= 600, `the page has ${inner}`);
+    await smallestWindow(driver);
   });
 
   after(async () => {

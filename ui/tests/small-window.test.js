@@ -3,7 +3,7 @@
 // fits all its columns, Credit and Balance in view, with no sideways scroll bar.
 import { describe, it, before, after } from './journey-test.js';
 import assert from 'node:assert/strict';
-import { find, visible, click, present, waitForHeading, reachable, windowSize, reloadPage } from './journey-helpers.js';
+import { find, visible, click, present, waitForHeading, reachable, smallestWindow } from './journey-helpers.js';
 import { startLedger, dayText, openRegister, openRow, waitForRowCount } from './ledger-fixtures.js';
 
 async function assertReachable(driver, ids) {
@@ -28,10 +28,7 @@ describe('small window', () => {
         ],
       })),
     }));
-    await windowSize(driver, 800, 600);
-    await reloadPage(driver);
-    const inner = await driver.executeScript('return [innerWidth, innerHeight]');
-    assert.ok(inner[0] <= 800 && inner[1] <= 600, `the page has ${inner}`);
+    await smallestWindow(driver);
   });
 
   after(async () => {
