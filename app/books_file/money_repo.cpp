@@ -267,7 +267,7 @@ std::uint64_t Repo::linked_names(const std::filesystem::path& path) const {
 std::expected<void, std::string> Repo::save_books() {
   const std::string& path = config.last_file.path;
   if (path.empty()) {
-    return std::unexpected(unsaved_change_message(path, {}, keeps_changes));
+    return std::unexpected(unsaved_change_message(path, {}, !one_command));
   }
   // Everything that may allocate comes before the file is replaced: once it is, nothing may
   // fail and leave the books in memory behind what is on disk.
@@ -291,7 +291,7 @@ std::expected<void, std::string> Repo::save_books() {
                               }};
   auto saved = ledger::save_books(file, books, how);
   if (!saved && changed_meanwhile) return std::unexpected(saved.error());
-  if (!saved) return std::unexpected(unsaved_change_message(path, saved.error(), keeps_changes));
+  if (!saved) return std::unexpected(unsaved_change_message(path, saved.error(), !one_command));
   const std::uint64_t size = digest.size();
   on_disk = stamp_written(file, digest.finish(), size, *file_system);
   unsaved_change = false;

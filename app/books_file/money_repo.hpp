@@ -73,12 +73,10 @@ struct Repo {
   // full disk): closing now would lose it. Cleared by the next save that succeeds and when books
   // are opened, created or read again.
   bool unsaved_change = false;
-  // Whether a change that could not be saved stays in memory for a later save (the window and
-  // browser mode), or ends with the process (a command-line call), as its message says.
-  bool keeps_changes = true;
   // The process answers one command and ends (a command-line call): nothing is kept for a next
-  // one, so a change keeps no copy of the books to put back, and a register may take its rows
-  // out of the books instead of copying them.
+  // one. A change that could not be saved ends with the process (the window and browser mode keep
+  // it in memory for a later save, as their message says), a change keeps no copy of the books
+  // to put back, and a register may take its rows out of the books instead of copying them.
   bool one_command = false;
   // Where this state's console lines go: the stream start-up was given. It is set before any
   // command runs and never changes afterwards, so commands read it without the lock.

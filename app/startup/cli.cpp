@@ -146,7 +146,6 @@ int run_call(int all_argc, char** all_argv, char** program_argv) {
   }
   read_input();
   state.repo = std::move(*repo);
-  state.repo.keeps_changes = false;
   state.repo.one_command = true;
   return answer(dispatch_answer(state, name, args), with_kind);
 }

@@ -197,7 +197,7 @@ TEST_F(DispatchTest, AFailedSaveIsAnsweredAndTheChangeKept) {
 // and its message does not say so.
 TEST_F(DispatchTest, AFailedSaveOfACommandLineCallSaysTheChangeIsNotSaved) {
   new_books();
-  repo().keeps_changes = false;
+  repo().one_command = true;
   const fs::path books_file = data_dir() / "household.json";
   fs::rename(data_dir(), home() / "moved");
   const std::string answer =
@@ -213,7 +213,6 @@ TEST_F(DispatchTest, AFailedSaveOfACommandLineCallSaysTheChangeIsNotSaved) {
 // change that fails leaves the file as it was.
 TEST_F(DispatchTest, ACommandLineCallSavesItsChangeOrNothing) {
   new_books();
-  repo().keeps_changes = false;
   repo().one_command = true;
   const fs::path books_file = data_dir() / "household.json";
   ok("add_account", R"({"account":{"name":"Bank","account_type":"Asset","starting_balance":"0"}})");
