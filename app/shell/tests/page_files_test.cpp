@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -43,6 +44,31 @@ TEST(PageFiles, TheExecutablesPageIsTheBuiltOneWithItsStartFile) {
   ASSERT_TRUE(index.has_value());
   EXPECT_EQ(index->content_type, "text/html");
   EXPECT_NE(index->bytes.find("<title>Quorvale</title>"), std::string::npos);
+}
+
+// The screens after the first are scripts of their own, loaded by name when first shown: a name
+// that one script imports and that is not embedded would be a screen that never opens.
+TEST(PageFiles, EveryScriptThePageImportsIsEmbedded) {
+  const std::regex imported(R"re((?:from\s*|import\s*\(\s*)"\./([A-Za-z0-9_-]+\.js)")re");
+  std::size_t imports = 0;
+  for (const EmbeddedFile& script : page_files()) {
+    const std::string path(script.path);
+    if (!path.starts_with("/build/") || !path.ends_with(".js")) continue;
+    const auto text = load_page_file(page_files(), path);
+    ASSERT_TRUE(text.has_value()) << path;
+    for (std::sregex_iterator it(text->bytes.begin(), text->bytes.end(), imported), end; it != end;
+         ++it) {
+      ++imports;
+      const std::string target = "/build/" + (*it)[1].str();
+      EXPECT_TRUE(load_page_file(page_files(), target).has_value())
+          << path << " imports " << target << ", which is not embedded";
+    }
+  }
+  // The built page's frame loads the later screens by name (the placeholder page, embedded when
+  // the page has not been built, has no modules).
+  const auto index = load_page_file(page_files(), "/index.html");
+  ASSERT_TRUE(index.has_value());
+  if (index->bytes.find("type=\"module\"") != std::string::npos) EXPECT_GT(imports, 0u);
 }
 
 TEST(PageFiles, RequestsAreAnsweredWithTheFileAndItsContentType) {
