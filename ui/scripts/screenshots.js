@@ -242,10 +242,10 @@ try {
   await shoot(driver, 'rule-dialog.png');
   await reloadPage(driver);
   await (await driver.findElement({ css: '[data-testid="nav-reports"]' })).click();
-  await (await driver.findElement({ css: '[data-testid="period-last-12"]' })).click();
+  await clickOn(driver, '[data-testid="period-last-12"]');
   // The generated books' recorded transactions end years ago: the schedules' projections fill
   // the months shown.
-  await (await driver.findElement({ css: '[data-testid="report-projected"]' })).click();
+  await clickOn(driver, '[data-testid="report-projected"]');
   await drawn(driver, '[data-testid="report-worth-chart"] canvas');
   await drawn(driver, '[data-testid="report-bar"]');
   await shoot(driver, 'reports.png', '[data-testid="report-bar"]');
