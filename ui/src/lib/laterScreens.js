@@ -19,13 +19,15 @@ export function isLaterScreen(view) {
   return Object.hasOwn(loaders, view);
 }
 
-/** The screen's component; a load that failed is tried again the next time it is asked for. */
+/**
+ * The screen's component. A script that failed to load stays failed until the page is loaded
+ * again (a browser keeps a failed module as failed), so the failure is kept as well.
+ */
 export function laterScreen(view) {
   let screen = loading.get(view);
   if (!screen) {
     screen = loaders[view]().then((module) => module.default);
     loading.set(view, screen);
-    screen.catch(() => loading.delete(view));
   }
   return screen;
 }
@@ -36,7 +38,7 @@ export async function loadLaterScreens() {
     try {
       await laterScreen(view);
     } catch {
-      // Said on the screen itself if it is opened.
+      // Said on the screen itself when it is opened.
     }
   }
 }
