@@ -29,7 +29,16 @@ std::expected<Books, LoadError> parse_file(detail::FileText& file,
                                            files::FileSystem& file_system) {
   const bool handed_back =
       file.text().size() >= (file.mapped() ? release.mapped_from : release.from);
-  auto books = detail::parse_books(file.wrapped(), handed_back ? release.step : 0);
+  const std::size_t step = handed_back ? release.step : 0;
+  auto in_pieces = detail::read_books_in_pieces(file.wrapped(), release.pieces, step);
+  if (!in_pieces && in_pieces.error() == detail::NotInPieces::FailedHandedBack) {
+    // The whole-text reader words the failure from the file's bytes, read again.
+    auto again = detail::FileText::read(path, {}, file_system, release.map_from);
+    if (!again) return std::unexpected(std::move(again.error()));
+    file = std::move(*again);
+  }
+  auto books = in_pieces ? std::expected<Books, std::string>(std::move(*in_pieces))
+                         : detail::parse_books(file.wrapped(), step);
   // A mapped file is read as the parser goes: one cut short or rewritten meanwhile gave the
   // parser a text that is not the file, whatever the parser made of it.
   if (auto same = file.still_unchanged(); !same) return std::unexpected(std::move(same.error()));

@@ -1,0 +1,179 @@
+#include "json_array_cuts.hpp"
+
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ledger::detail {
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Where in a block of 64 bytes the quotes, backslashes, brackets and commas are: bit i for
+// byte i.
+struct BlockMasks {
+  std::uint64_t quotes = 0, backslashes = 0, opens = 0, closes = 0, commas = 0;
+};
+
+BlockMasks masks_of(const char* p) {
+  BlockMasks m;
+#if defined(__SSE2__)
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    // '[' and '{' differ only in bit 5, as do ']' and '}'.
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const auto bits = [&](__m128i found) {
+      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(found)))
+             << (16 * part);
+    };
+    m.quotes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    m.backslashes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    m.opens |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')));
+    m.closes |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+    m.commas |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+  }
+#else
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    switch (p[i]) {
+      case '"': m.quotes |= bit; break;
+      case '\\': m.backslashes |= bit; break;
+      case '[':
+      case '{': m.opens |= bit; break;
+      case ']':
+      case '}': m.closes |= bit; break;
+      case ',': m.commas |= bit; break;
+      default: break;
+    }
+  }
+#endif
+  return m;
+}
+
+// The bytes that a backslash escapes: the one after each backslash that is not itself escaped.
+// `escaped_before` carries an escape over from the block before (simdjson's way of counting
+// runs of backslashes without a loop).
+std::uint64_t escaped_bytes(std::uint64_t backslashes, std::uint64_t& escaped_before) {
+  if (backslashes == 0) {
+    const std::uint64_t escaped = escaped_before;
+    escaped_before = 0;
+    return escaped;
+  }
+  backslashes &= ~escaped_before;
+  const std::uint64_t follows_escape = backslashes << 1 | escaped_before;
+  constexpr std::uint64_t kEvenBits = 0x5555'5555'5555'5555;
+  const std::uint64_t odd_starts = backslashes & ~kEvenBits & ~follows_escape;
+  std::uint64_t starts_on_even = 0;
+  escaped_before = __builtin_add_overflow(odd_starts, backslashes, &starts_on_even) ? 1 : 0;
+  return (kEvenBits ^ (starts_on_even << 1)) & follows_escape;
+}
+
+// Bit i set when an odd number of the bits up to and including i are set: from an opening
+// quote up to its closing quote, exclusive.
+std::uint64_t prefix_xor(std::uint64_t bits) {
+  for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+  return bits;
+}
+
+}  // namespace
+
+// A byte by byte walk: what comes before the array is a books file's few accounts and
+// schedules.
+std::optional<std::size_t> find_member_array(std::string_view text, std::string_view name) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || text[first] != '{') return std::nullopt;
+  enum class After { Other, Name, Colon };  // what came last at the object's own level
+  After after = After::Other;
+  std::string_view last_string;
+  std::size_t depth = 0;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t begin = i + 1;
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      if (i >= text.size()) return std::nullopt;
+      if (depth == 1) {
+        last_string = text.substr(begin, i - begin);
+        after = After::Name;
+      }
+      continue;
+    }
+    if (is_space(c)) continue;
+    if (c == '[' && depth == 1 && after == After::Colon && last_string == name) return i;
+    after = (c == ':' && after == After::Name) ? After::Colon : After::Other;
+    if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (--depth == 0) return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+ArrayCuts::ArrayCuts(std::string_view text, std::size_t open) : text_(text), block_at_(open + 1) {}
+
+void ArrayCuts::load(std::size_t at) {
+  const char* bytes = text_.data() + at;
+  char tail[kBlock];
+  if (text_.size() - at < kBlock) {
+    // The last block, filled out with blanks: nothing past the text is read.
+    std::memset(tail, ' ', kBlock);
+    std::memcpy(tail, bytes, text_.size() - at);
+    bytes = tail;
+  }
+  const BlockMasks m = masks_of(bytes);
+  const std::uint64_t quotes = m.quotes & ~escaped_bytes(m.backslashes, escaped_before_);
+  const std::uint64_t in_string = prefix_xor(quotes) ^ in_string_before_;
+  in_string_before_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
+  opens_ = m.opens & ~in_string;
+  closes_ = m.closes & ~in_string;
+  commas_ = m.commas & ~in_string;
+  loaded_ = true;
+}
+
+std::optional<ArrayCuts::Cut> ArrayCuts::next(std::size_t at_least) {
+  if (closed_) return std::nullopt;
+  while (block_at_ < text_.size()) {
+    if (!loaded_) load(block_at_);
+    const std::size_t end = block_at_ + kBlock;
+    const auto closing = static_cast<std::size_t>(std::popcount(closes_));
+    if (end <= at_least && depth_ > closing) {
+      // No cut is wanted here and the array cannot close here, whatever the order of the
+      // brackets: only the level they leave matters. Nearly every block goes this way.
+      depth_ = depth_ + static_cast<std::size_t>(std::popcount(opens_)) - closing;
+    } else {
+      for (std::uint64_t events = opens_ | closes_ | commas_; events != 0; events &= events - 1) {
+        const std::uint64_t bit = events & (~events + 1);
+        const std::size_t at = block_at_ + static_cast<std::size_t>(std::countr_zero(events));
+        const bool open = (opens_ & bit) != 0;
+        const bool close = (closes_ & bit) != 0;
+        opens_ &= ~bit;
+        closes_ &= ~bit;
+        commas_ &= ~bit;
+        if (open) {
+          ++depth_;
+        } else if (close) {
+          if (--depth_ == 0) {
+            closed_ = true;
+            return Cut{at, true};
+          }
+        } else if (depth_ == 1 && at >= at_least) {
+          return Cut{at, false};
+        }
+      }
+    }
+    block_at_ = end;
+    loaded_ = false;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ledger::detail
