@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "book_loading.hpp"
+#include "books_in_pieces.hpp"
 #include "file_text.hpp"
 #include "files/atomic_file.hpp"
 #include "files/file_system.hpp"
@@ -29,16 +30,7 @@ std::expected<Books, LoadError> parse_file(detail::FileText& file,
                                            files::FileSystem& file_system) {
   const bool handed_back =
       file.text().size() >= (file.mapped() ? release.mapped_from : release.from);
-  const std::size_t step = handed_back ? release.step : 0;
-  auto in_pieces = detail::read_books_in_pieces(file.wrapped(), release.pieces, step);
-  if (!in_pieces && in_pieces.error() == detail::NotInPieces::FailedHandedBack) {
-    // The whole-text reader words the failure from the file's bytes, read again.
-    auto again = detail::FileText::read(path, {}, file_system, release.map_from);
-    if (!again) return std::unexpected(std::move(again.error()));
-    file = std::move(*again);
-  }
-  auto books = in_pieces ? std::expected<Books, std::string>(std::move(*in_pieces))
-                         : detail::parse_books(file.wrapped(), step);
+  auto books = detail::parse_books(file.wrapped(), handed_back ? release.step : 0);
   // A mapped file is read as the parser goes: one cut short or rewritten meanwhile gave the
   // parser a text that is not the file, whatever the parser made of it.
   if (auto same = file.still_unchanged(); !same) return std::unexpected(std::move(same.error()));
@@ -73,6 +65,18 @@ std::expected<void, std::string> stream_books(
   return put(buffer);
 }
 
+// Large books read a piece at a time; none when they are not, and the file is then read whole,
+// which words any failure.
+std::optional<Books> read_in_pieces(const std::filesystem::path& path,
+                                    const detail::PieceSizes& sizes,
+                                    files::FileSystem& file_system) {
+  auto file = file_system.open_regular(path);
+  if (!file) return std::nullopt;
+  auto books = detail::read_books_in_pieces(**file, sizes);
+  if (!books) return std::nullopt;
+  return std::move(*books);
+}
+
 }  // namespace
 
 namespace detail {
@@ -80,6 +84,7 @@ namespace detail {
 std::expected<Books, std::string> load_books(const std::filesystem::path& path,
                                              std::ostream& console, const TextRelease& release,
                                              files::FileSystem& file_system) {
+  if (auto books = read_in_pieces(path, release.pieces, file_system)) return std::move(*books);
   auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) {
     // Only a file that is not there may become new books: anything else that stops the read
@@ -111,6 +116,7 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
                                                   const TextRelease& release,
                                                   files::FileSystem& file_system) {
+  if (auto books = read_in_pieces(path, release.pieces, file_system)) return std::move(*books);
   auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) return std::unexpected(std::move(file.error()));
   return parse_file(*file, path, release, file_system);

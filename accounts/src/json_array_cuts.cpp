@@ -118,15 +118,14 @@ std::optional<std::size_t> find_member_array(std::string_view text, std::string_
   return std::nullopt;
 }
 
-ArrayCuts::ArrayCuts(std::string_view text, std::size_t open) : text_(text), block_at_(open + 1) {}
-
-void ArrayCuts::load(std::size_t at) {
-  const char* bytes = text_.data() + at;
+void ArrayCuts::load(const TextWindow& window) {
+  const char* bytes = window.bytes.data() + (block_at_ - window.at);
+  const std::size_t left = window.at + window.bytes.size() - block_at_;
   char tail[kBlock];
-  if (text_.size() - at < kBlock) {
-    // The last block, filled out with blanks: nothing past the text is read.
+  if (left < kBlock) {
+    // The text's last block, filled out with blanks: nothing past the text is read.
     std::memset(tail, ' ', kBlock);
-    std::memcpy(tail, bytes, text_.size() - at);
+    std::memcpy(tail, bytes, left);
     bytes = tail;
   }
   const BlockMasks m = masks_of(bytes);
@@ -139,10 +138,15 @@ void ArrayCuts::load(std::size_t at) {
   loaded_ = true;
 }
 
-std::optional<ArrayCuts::Cut> ArrayCuts::next(std::size_t at_least) {
+std::optional<ArrayCuts::Cut> ArrayCuts::next(const TextWindow& window, std::size_t at_least) {
   if (closed_) return std::nullopt;
-  while (block_at_ < text_.size()) {
-    if (!loaded_) load(block_at_);
+  const std::size_t window_end = window.at + window.bytes.size();
+  while (block_at_ < window_end) {
+    if (!loaded_) {
+      // A block the window holds only in part is taken once the window holds it whole.
+      if (block_at_ + kBlock > window_end && !window.ends_text) return std::nullopt;
+      load(window);
+    }
     const std::size_t end = block_at_ + kBlock;
     const auto closing = static_cast<std::size_t>(std::popcount(closes_));
     if (end <= at_least && depth_ > closing) {

@@ -15,8 +15,15 @@ namespace ledger::detail {
 // is no object.
 std::optional<std::size_t> find_member_array(std::string_view text, std::string_view name);
 
+// Some of a text's bytes: those from offset `at` on, and whether the text ends with them.
+struct TextWindow {
+  std::string_view bytes;
+  std::size_t at = 0;
+  bool ends_text = false;
+};
+
 // Walks an array from just after its '[', a block of 64 bytes at a time, counting levels only
-// where a cut could fall.
+// where a cut could fall. The text may be given a window at a time.
 class ArrayCuts {
  public:
   struct Cut {
@@ -24,18 +31,19 @@ class ArrayCuts {
     bool closes = false;
   };
 
-  ArrayCuts(std::string_view text, std::size_t open);
+  explicit ArrayCuts(std::size_t open) : block_at_(open + 1) {}
 
   // The first ',' between elements at or after offset `at_least`, or the array's closing ']'
-  // when that comes first; none when the text ends inside the array. Offsets only grow from
-  // call to call; after the ']' there is nothing more.
-  std::optional<Cut> next(std::size_t at_least);
+  // when that comes first; none when the window ends first (and with it the text, when the
+  // window says so: the array is never closed). The window holds the text from the offset
+  // after the last cut on, or the first block after it that the window did not hold whole.
+  // Offsets only grow from call to call; after the ']' there is nothing more.
+  std::optional<Cut> next(const TextWindow& window, std::size_t at_least);
 
  private:
-  void load(std::size_t at);
+  void load(const TextWindow& window);
 
-  std::string_view text_;
-  std::size_t block_at_;  // the block whose events are still to be used
+  std::size_t block_at_;  // offset of the block whose events are still to be used
   bool loaded_ = false;
   bool closed_ = false;
   std::uint64_t opens_ = 0, closes_ = 0, commas_ = 0;  // outside strings, not yet used
