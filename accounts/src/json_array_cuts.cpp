@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LEDGER_WIDE_SCAN 1
+#endif
 
 namespace ledger::detail {
 
@@ -76,10 +80,66 @@ std::uint64_t escaped_bytes(std::uint64_t backslashes, std::uint64_t& escaped_be
 
 // Bit i set when an odd number of the bits up to and including i are set: from an opening
 // quote up to its closing quote, exclusive.
-std::uint64_t prefix_xor(std::uint64_t bits) {
+std::uint64_t prefix_xor_by_shifts(std::uint64_t bits) {
   for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
   return bits;
 }
+
+// What a scan takes from its processor: the masks of a block, and which bytes are in strings.
+struct PortableScan {
+  static BlockMasks masks(const char* p) { return masks_of(p); }
+  static std::uint64_t prefix_xor(std::uint64_t bits) { return prefix_xor_by_shifts(bits); }
+};
+
+#if defined(LEDGER_WIDE_SCAN)
+// The wide scan: 32 bytes at a compare, and the string mask in one carry-less multiplication.
+#define LEDGER_WIDE_TARGET __attribute__((target("avx2,popcnt,bmi,pclmul")))
+
+LEDGER_WIDE_TARGET BlockMasks wide_masks_of(const char* p) {
+  BlockMasks m;
+  for (int half = 0; half < 2; ++half) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
+    const __m256i folded = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+    const int shift = 32 * half;
+    m.quotes |= std::uint64_t{static_cast<std::uint32_t>(
+                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"'))))}
+                << shift;
+    m.backslashes |= std::uint64_t{static_cast<std::uint32_t>(
+                         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\\'))))}
+                     << shift;
+    m.opens |= std::uint64_t{static_cast<std::uint32_t>(
+                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('{'))))}
+               << shift;
+    m.closes |= std::uint64_t{static_cast<std::uint32_t>(
+                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('}'))))}
+                << shift;
+    m.commas |= std::uint64_t{static_cast<std::uint32_t>(
+                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(','))))}
+                << shift;
+  }
+  return m;
+}
+
+LEDGER_WIDE_TARGET std::uint64_t wide_prefix_xor(std::uint64_t bits) {
+  const __m128i all_ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), all_ones, 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+struct WideScan {
+  LEDGER_WIDE_TARGET static BlockMasks masks(const char* p) { return wide_masks_of(p); }
+  LEDGER_WIDE_TARGET static std::uint64_t prefix_xor(std::uint64_t bits) {
+    return wide_prefix_xor(bits);
+  }
+};
+
+bool wide_scan_runs_here() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+         __builtin_cpu_supports("bmi") && __builtin_cpu_supports("pclmul");
+}
+#endif
 
 }  // namespace
 
@@ -118,34 +178,32 @@ std::optional<std::size_t> find_member_array(std::string_view text, std::string_
   return std::nullopt;
 }
 
-void ArrayCuts::load(const TextWindow& window) {
-  const char* bytes = window.bytes.data() + (block_at_ - window.at);
-  const std::size_t left = window.at + window.bytes.size() - block_at_;
-  char tail[kBlock];
-  if (left < kBlock) {
-    // The text's last block, filled out with blanks: nothing past the text is read.
-    std::memset(tail, ' ', kBlock);
-    std::memcpy(tail, bytes, left);
-    bytes = tail;
-  }
-  const BlockMasks m = masks_of(bytes);
-  const std::uint64_t quotes = m.quotes & ~escaped_bytes(m.backslashes, escaped_before_);
-  const std::uint64_t in_string = prefix_xor(quotes) ^ in_string_before_;
-  in_string_before_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
-  opens_ = m.opens & ~in_string;
-  closes_ = m.closes & ~in_string;
-  commas_ = m.commas & ~in_string;
-  loaded_ = true;
-}
-
-std::optional<ArrayCuts::Cut> ArrayCuts::next(const TextWindow& window, std::size_t at_least) {
+// Inlined into each scan, so the counting is compiled for the processor the scan is for.
+template <class Scan>
+__attribute__((always_inline)) inline std::optional<ArrayCuts::Cut> ArrayCuts::next_with(
+    const TextWindow& window, std::size_t at_least, Scan) {
   if (closed_) return std::nullopt;
   const std::size_t window_end = window.at + window.bytes.size();
   while (block_at_ < window_end) {
     if (!loaded_) {
       // A block the window holds only in part is taken once the window holds it whole.
       if (block_at_ + kBlock > window_end && !window.ends_text) return std::nullopt;
-      load(window);
+      const char* bytes = window.bytes.data() + (block_at_ - window.at);
+      char tail[kBlock];
+      if (window_end - block_at_ < kBlock) {
+        // The text's last block, filled out with blanks: nothing past the text is read.
+        std::memset(tail, ' ', kBlock);
+        std::memcpy(tail, bytes, window_end - block_at_);
+        bytes = tail;
+      }
+      const BlockMasks m = Scan::masks(bytes);
+      const std::uint64_t quotes = m.quotes & ~escaped_bytes(m.backslashes, escaped_before_);
+      const std::uint64_t in_string = Scan::prefix_xor(quotes) ^ in_string_before_;
+      in_string_before_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
+      opens_ = m.opens & ~in_string;
+      closes_ = m.closes & ~in_string;
+      commas_ = m.commas & ~in_string;
+      loaded_ = true;
     }
     const std::size_t end = block_at_ + kBlock;
     const auto closing = static_cast<std::size_t>(std::popcount(closes_));
@@ -178,6 +236,21 @@ std::optional<ArrayCuts::Cut> ArrayCuts::next(const TextWindow& window, std::siz
     loaded_ = false;
   }
   return std::nullopt;
+}
+
+#if defined(LEDGER_WIDE_SCAN)
+LEDGER_WIDE_TARGET std::optional<ArrayCuts::Cut> ArrayCuts::next_wide(const TextWindow& window,
+                                                                      std::size_t at_least) {
+  return next_with(window, at_least, WideScan{});
+}
+#endif
+
+std::optional<ArrayCuts::Cut> ArrayCuts::next(const TextWindow& window, std::size_t at_least) {
+#if defined(LEDGER_WIDE_SCAN)
+  static const bool wide = wide_scan_runs_here();
+  if (wide && !portable_) return next_wide(window, at_least);
+#endif
+  return next_with(window, at_least, PortableScan{});
 }
 
 }  // namespace ledger::detail

@@ -31,7 +31,10 @@ class ArrayCuts {
     bool closes = false;
   };
 
-  explicit ArrayCuts(std::size_t open) : block_at_(open + 1) {}
+  // `portable`: the scan every x86-64 (or other) processor runs, where a wider one is chosen
+  // by default when the processor has it; tests run both.
+  explicit ArrayCuts(std::size_t open, bool portable = false)
+      : block_at_(open + 1), portable_(portable) {}
 
   // The first ',' between elements at or after offset `at_least`, or the array's closing ']'
   // when that comes first; none when the window ends first (and with it the text, when the
@@ -41,7 +44,9 @@ class ArrayCuts {
   std::optional<Cut> next(const TextWindow& window, std::size_t at_least);
 
  private:
-  void load(const TextWindow& window);
+  template <class Scan>
+  std::optional<Cut> next_with(const TextWindow& window, std::size_t at_least, Scan scan);
+  std::optional<Cut> next_wide(const TextWindow& window, std::size_t at_least);
 
   std::size_t block_at_;  // offset of the block whose events are still to be used
   bool loaded_ = false;
@@ -50,6 +55,7 @@ class ArrayCuts {
   std::uint64_t in_string_before_ = 0;  // all ones when the block before ended inside a string
   std::uint64_t escaped_before_ = 0;    // 1 when the block before ended on an open escape
   std::size_t depth_ = 1;               // 1: between the array's elements
+  bool portable_;
 };
 
 }  // namespace ledger::detail

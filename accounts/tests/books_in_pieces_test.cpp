@@ -64,7 +64,7 @@ Books books_with_awkward_text() {
   Books books = many_transactions(12);
   const std::string awkward[] = {
       "brackets ] } [ { inside", "commas, and \"quotes\"", "a backslash \\",
-      "\\\\\"],{\"id\":",         "tab\tand é and 😀",     std::string(400, ']')};
+      "\\\\\"],{\"id\":",        "tab\tand é and 😀",       std::string(400, ']')};
   for (std::size_t i = 0; i < books.transactions.size(); ++i) {
     books.transactions[i].entries[0].description = awkward[i % std::size(awkward)];
   }
@@ -262,7 +262,8 @@ TEST(BooksInPiecesTest, AgreesWithTheWholeTextReaderOnDamagedTexts) {
 }
 
 // The cuts, found a block at a time from windows of any size, are those a byte by byte walk
-// finds: the first comma between elements at or after the offset asked for, or the ']'.
+// finds: the first comma between elements at or after the offset asked for, or the ']'. Both
+// scans, the portable one and the one the processor chooses.
 TEST(BooksInPiecesTest, CutsAgreeWithAByteByByteWalk) {
   const auto reference = [](std::string_view text, std::size_t from, std::size_t at_least,
                             std::size_t& depth, bool& in_string,
@@ -298,7 +299,7 @@ TEST(BooksInPiecesTest, CutsAgreeWithAByteByByteWalk) {
     for (char& c : text) c = alphabet[next() % alphabet.size()];
     text[0] = '[';
     SCOPED_TRACE(text);
-    ArrayCuts cuts(0);
+    ArrayCuts cuts(0, /*portable=*/round % 2 == 1);
     std::size_t depth = 1, from = 1, held_to = 0;
     bool in_string = false, escaped = false;
     for (;;) {
