@@ -36,11 +36,20 @@ class TextFile : public files::ReadableFile {
     std::memcpy(into.data(), text_.data() + offset, n);
     return n;
   }
-  std::expected<files::FileInfo, files::FileError> current() override { return info_; }
+  std::expected<files::FileInfo, files::FileError> current() override {
+    files::FileInfo now = info_;
+    if (rewritten_) ++now.modified.tv_nsec;
+    return now;
+  }
+
+  // Another program writes to it while it is read: its bytes grow, or it is rewritten in place.
+  void grow(std::string_view more) { text_ += more; }
+  void rewrite() { rewritten_ = true; }
 
  private:
   std::string text_;
   files::FileInfo info_;
+  bool rewritten_ = false;
 };
 
 // Small enough that a few transactions make many pieces and windows.
@@ -186,6 +195,28 @@ TEST(BooksInPiecesTest, AFailureAnywhereKeepsTheWholeTextReadersWords) {
     const auto loaded = detail::load_books_strict(path, pieces_first);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_EQ(loaded.error().message, detail::load_books_strict(path, whole_only).error().message);
+  }
+}
+
+// A file another program changes while it is read is not one consistent document: it is left
+// to the whole-text reader, which reads it again.
+TEST(BooksInPiecesTest, AFileChangedWhileReadIsNotReadInPieces) {
+  const std::string text = to_json(many_transactions(20));
+  ASSERT_TRUE(in_pieces(text).has_value());
+  const struct {
+    const char* name;
+    void (*change)(TextFile&);
+  } cases[] = {
+      {"grown", [](TextFile& file) { file.grow(" "); }},
+      {"rewritten in place", [](TextFile& file) { file.rewrite(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile file(text);
+    c.change(file);
+    const auto books = detail::read_books_in_pieces(file, kTiny);
+    ASSERT_FALSE(books.has_value());
+    EXPECT_EQ(books.error(), NotInPieces::Failed);
   }
 }
 
