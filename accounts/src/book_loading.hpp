@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "books_in_pieces.hpp"
 #include "file_text.hpp"
 #include "files/file_system.hpp"
 #include "ledger/book_repo.hpp"
@@ -21,11 +22,13 @@ namespace ledger::detail {
 // A mapped text costs nothing to hand back (its pages are the system's cache, read again
 // should anything need them), so from `mapped_from` bytes on it is handed back too.
 // A file of at least `map_from` bytes is mapped rather than read (FileText).
+// A large text's transactions are read in pieces (books_in_pieces.hpp) as `pieces` says.
 struct TextRelease {
   std::size_t from = std::size_t{128} << 20;
   std::size_t step = std::size_t{16} << 20;
   std::size_t mapped_from = std::size_t{16} << 20;
   std::size_t map_from = kMapFrom;
+  PieceSizes pieces{};
 };
 
 // load_books and load_books_strict with that choice.

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "book_loading.hpp"
+#include "books_in_pieces.hpp"
 #include "file_text.hpp"
 #include "files/atomic_file.hpp"
 #include "files/file_system.hpp"
@@ -64,6 +65,18 @@ std::expected<void, std::string> stream_books(
   return put(buffer);
 }
 
+// Large books read a piece at a time; none when they are not, and the file is then read whole,
+// which words any failure.
+std::optional<Books> read_in_pieces(const std::filesystem::path& path,
+                                    const detail::PieceSizes& sizes,
+                                    files::FileSystem& file_system) {
+  auto file = file_system.open_regular(path);
+  if (!file) return std::nullopt;
+  auto books = detail::read_books_in_pieces(**file, sizes);
+  if (!books) return std::nullopt;
+  return std::move(*books);
+}
+
 }  // namespace
 
 namespace detail {
@@ -71,6 +84,7 @@ namespace detail {
 std::expected<Books, std::string> load_books(const std::filesystem::path& path,
                                              std::ostream& console, const TextRelease& release,
                                              files::FileSystem& file_system) {
+  if (auto books = read_in_pieces(path, release.pieces, file_system)) return std::move(*books);
   auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) {
     // Only a file that is not there may become new books: anything else that stops the read
@@ -102,6 +116,7 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
                                                   const TextRelease& release,
                                                   files::FileSystem& file_system) {
+  if (auto books = read_in_pieces(path, release.pieces, file_system)) return std::move(*books);
   auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) return std::unexpected(std::move(file.error()));
   return parse_file(*file, path, release, file_system);

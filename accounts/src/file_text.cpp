@@ -36,6 +36,8 @@ LoadError open_error(const files::FileError& error, const std::filesystem::path&
   return LoadError{kind, "Open file failed : " + error.text()};
 }
 
+}  // namespace
+
 // A file that grew, or was rewritten in place, since it was measured as `before` is not one
 // consistent document either.
 std::expected<void, LoadError> check_unchanged(files::ReadableFile& file) {
@@ -48,8 +50,6 @@ std::expected<void, LoadError> check_unchanged(files::ReadableFile& file) {
   if (*more > 0 || !same_stamp(before, *after)) return std::unexpected(changed());
   return {};
 }
-
-}  // namespace
 
 std::expected<FileText, LoadError> FileText::read(const std::filesystem::path& path,
                                                   const BeforeRead& before_read,

@@ -23,6 +23,10 @@ namespace ledger::detail {
 // and tearing down a mapping.
 constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 
+// Whether `file` is as it was when opened: the same size and time of change, and nothing past
+// its end. Failures: CannotRead ("file changed while reading", or why the check failed).
+std::expected<void, LoadError> check_unchanged(files::ReadableFile& file);
+
 class FileText {
  public:
   // Runs once the file is open and its size known, before its bytes are read: the moment

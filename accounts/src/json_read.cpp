@@ -42,6 +42,10 @@ struct Reader {
   std::size_t released_line = 1;
   const char* released_line_start = nullptr;
 
+  // Levels of the whole text around this one that the parser does not see: a piece of a books
+  // text is parsed apart from the books around it.
+  std::size_t levels_outside = 0;
+
   void release_passed_text();
 
   bool fail(std::string text_of_failure, const char* at) {
@@ -406,7 +410,8 @@ bool shallow_enough(Reader& r, od::value v) {
   // The document's depth at a member's value counts the wrapping array, the members' object and
   // the value's own level; of these, the levels around the value in the caller's text are all
   // but the wrapper and the value.
-  const auto around = static_cast<std::size_t>(std::max(r.doc->current_depth() - 2, 0));
+  const auto around =
+      static_cast<std::size_t>(std::max(r.doc->current_depth() - 2, 0)) + r.levels_outside;
   std::string_view raw;
   if (token.front() == '[') {
     od::array array;
@@ -792,15 +797,10 @@ bool read_value(Reader& r, od::value& v, Budget& out) {
   });
 }
 
-// A books file's transactions take room for as many as the rest of the text could hold, at a
-// size below any real transaction's, so the list is not grown (and moved) a dozen times on the way
-// to a hundred thousand. Room that is never filled is never touched, so it costs no memory.
-constexpr std::size_t kTransactionBytesAtLeast = 256;
-
 bool read_transactions(Reader& r, od::value& v, std::vector<Transaction>& out) {
   const char* position = nullptr;
   if (r.doc->current_location().get(position) == simdjson::SUCCESS && position < r.text_end) {
-    out.reserve(static_cast<std::size_t>(r.text_end - position) / kTransactionBytesAtLeast);
+    out.reserve(static_cast<std::size_t>(r.text_end - position) / detail::kTransactionBytesAtLeast);
   }
   return read_array(r, v, out);
 }
@@ -920,6 +920,29 @@ std::expected<T, std::string> parse_wrapped(simdjson::padded_string_view wrapped
 }  // namespace
 
 namespace detail {
+
+bool read_transaction_piece(od::parser& parser, simdjson::padded_string_view piece,
+                            std::vector<Transaction>& out) {
+  Reader r;
+  r.text = piece.data() + 1;
+  r.text_end = piece.data() + piece.size() - 1;
+  // In the books text this array is the transactions member's (one level deeper than the
+  // wrapper the parser is given here would be), inside the books object.
+  r.levels_outside = 2;
+  od::document doc;
+  if (parser.iterate(piece).get(doc) != simdjson::SUCCESS) return false;
+  r.doc = &doc;
+  od::array array;
+  if (doc.get_array().get(array) != simdjson::SUCCESS) return false;
+  for (auto element : array) {
+    if (element.error()) return false;
+    od::value&& item = std::move(element).value_unsafe();
+    if (!read_value(r, item, out.emplace_back())) return false;
+  }
+  // Read to its end: the parser has no place left to stand on.
+  const char* next = nullptr;
+  return doc.current_location().get(next) == simdjson::OUT_OF_BOUNDS;
+}
 
 simdjson::padded_string wrap(std::string_view text) {
   simdjson::padded_string wrapped(text.size() + 2);
