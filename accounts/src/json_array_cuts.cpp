@@ -3,9 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "json_block_masks.hpp"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define LEDGER_WIDE_SCAN 1
@@ -15,50 +14,11 @@ namespace ledger::detail {
 
 namespace {
 
-constexpr std::size_t kBlock = 64;
+constexpr std::size_t kBlock = kJsonBlock;
 
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// Where in a block of 64 bytes the quotes, backslashes, brackets and commas are: bit i for
-// byte i.
-struct BlockMasks {
-  std::uint64_t quotes = 0, backslashes = 0, opens = 0, closes = 0, commas = 0;
-};
-
-BlockMasks masks_of(const char* p) {
-  BlockMasks m;
-#if defined(__SSE2__)
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    // '[' and '{' differ only in bit 5, as do ']' and '}'.
-    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-    const auto bits = [&](__m128i found) {
-      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(found)))
-             << (16 * part);
-    };
-    m.quotes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
-    m.backslashes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-    m.opens |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')));
-    m.closes |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
-    m.commas |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
-  }
-#else
-  for (std::size_t i = 0; i < kBlock; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    switch (p[i]) {
-      case '"': m.quotes |= bit; break;
-      case '\\': m.backslashes |= bit; break;
-      case '[':
-      case '{': m.opens |= bit; break;
-      case ']':
-      case '}': m.closes |= bit; break;
-      case ',': m.commas |= bit; break;
-      default: break;
-    }
-  }
-#endif
-  return m;
-}
+using BlockMasks = JsonBlockMasks;
 
 // The bytes that a backslash escapes: the one after each backslash that is not itself escaped.
 // `escaped_before` carries an escape over from the block before (simdjson's way of counting
@@ -87,7 +47,7 @@ std::uint64_t prefix_xor_by_shifts(std::uint64_t bits) {
 
 // What a scan takes from its processor: the masks of a block, and which bytes are in strings.
 struct PortableScan {
-  static BlockMasks masks(const char* p) { return masks_of(p); }
+  static BlockMasks masks(const char* p) { return json_block_masks(p); }
   static std::uint64_t prefix_xor(std::uint64_t bits) { return prefix_xor_by_shifts(bits); }
 };
 

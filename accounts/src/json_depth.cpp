@@ -3,9 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "json_block_masks.hpp"
 
 namespace ledger {
 
@@ -111,30 +109,9 @@ bool is_special(char c) {
 }
 
 #if defined(__SSE2__)
-constexpr std::size_t kBlock = 64;
-
-// Where in a block of 64 bytes the quotes, backslashes and brackets are: bit i for byte i.
-struct BlockMasks {
-  std::uint64_t quotes = 0, backslashes = 0, opens = 0, closes = 0;
-};
-
-BlockMasks masks_of(const char* p) {
-  BlockMasks m;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    // '[' and '{' differ only in bit 5, as do ']' and '}'.
-    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-    const auto bits = [&](__m128i found) {
-      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(found)))
-             << (16 * part);
-    };
-    m.quotes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
-    m.backslashes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-    m.opens |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')));
-    m.closes |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
-  }
-  return m;
-}
+using detail::json_block_masks;
+using detail::JsonBlockMasks;
+constexpr std::size_t kBlock = detail::kJsonBlock;
 #endif
 
 }  // namespace
@@ -149,7 +126,7 @@ std::optional<TooDeep> too_deep(std::string_view text, std::size_t limit) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   for (; i + kBlock <= text.size(); i += kBlock) {
-    const BlockMasks m = masks_of(text.data() + i);
+    const JsonBlockMasks m = json_block_masks(text.data() + i);
     if (m.backslashes == 0 && !count.escape_pending(i)) {
       if (!count.on_plain_block(i, m.quotes, m.opens, m.closes)) return found();
       continue;
