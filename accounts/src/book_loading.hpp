@@ -29,6 +29,7 @@ struct TextRelease {
   std::size_t mapped_from = std::size_t{16} << 20;
   std::size_t map_from = kMapFrom;
   PieceSizes pieces{};
+  LoadKeeps keeps{};
 };
 
 // load_books and load_books_strict with that choice.

@@ -68,11 +68,11 @@ std::expected<void, std::string> stream_books(
 // Large books read a piece at a time; none when they are not, and the file is then read whole,
 // which words any failure.
 std::optional<Books> read_in_pieces(const std::filesystem::path& path,
-                                    const detail::PieceSizes& sizes,
+                                    const detail::PieceSizes& sizes, LoadKeeps keeps,
                                     files::FileSystem& file_system) {
   auto file = file_system.open_regular(path);
   if (!file) return std::nullopt;
-  auto books = detail::read_books_in_pieces(**file, sizes);
+  auto books = detail::read_books_in_pieces(**file, sizes, keeps);
   if (!books) return std::nullopt;
   return std::move(*books);
 }
@@ -84,7 +84,7 @@ namespace detail {
 std::expected<Books, std::string> load_books(const std::filesystem::path& path,
                                              std::ostream& console, const TextRelease& release,
                                              files::FileSystem& file_system) {
-  if (auto books = read_in_pieces(path, release.pieces, file_system)) return std::move(*books);
+  if (auto books = read_in_pieces(path, release.pieces, {}, file_system)) return std::move(*books);
   auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) {
     // Only a file that is not there may become new books: anything else that stops the read
@@ -116,10 +116,14 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
                                                   const TextRelease& release,
                                                   files::FileSystem& file_system) {
-  if (auto books = read_in_pieces(path, release.pieces, file_system)) return std::move(*books);
+  if (auto books = read_in_pieces(path, release.pieces, release.keeps, file_system)) {
+    return std::move(*books);
+  }
   auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) return std::unexpected(std::move(file.error()));
-  return parse_file(*file, path, release, file_system);
+  auto books = parse_file(*file, path, release, file_system);
+  if (books && !release.keeps.transactions) books->transactions = {};
+  return books;
 }
 
 }  // namespace detail
@@ -133,6 +137,11 @@ std::expected<Books, std::string> load_books(const std::filesystem::path& path,
 std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
                                                   files::FileSystem& file_system) {
   return detail::load_books_strict(path, {}, file_system);
+}
+
+std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& path,
+                                                  LoadKeeps keeps, files::FileSystem& file_system) {
+  return detail::load_books_strict(path, {.keeps = keeps}, file_system);
 }
 
 std::expected<void, std::string> save_books(const std::filesystem::path& path, const Books& books,

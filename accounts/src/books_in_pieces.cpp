@@ -80,7 +80,7 @@ std::expected<Books, NotInPieces> read_rest(std::string& rest,
 }  // namespace
 
 std::expected<Books, NotInPieces> read_books_in_pieces(files::ReadableFile& file,
-                                                       const PieceSizes& sizes) {
+                                                       const PieceSizes& sizes, LoadKeeps keeps) {
   const auto size = static_cast<std::size_t>(file.opened().size);
   // A text past what one parse may take is refused by the whole-text reader, as it always was.
   if (size == 0 || size < sizes.from || size + 2 > simdjson::SIMDJSON_MAXSIZE_BYTES) {
@@ -99,7 +99,7 @@ std::expected<Books, NotInPieces> read_books_in_pieces(files::ReadableFile& file
   rest.append(window.view().bytes.substr(0, *open + 1));
 
   std::vector<Transaction> transactions;
-  transactions.reserve((size - *open) / kTransactionBytesAtLeast);
+  if (keeps.transactions) transactions.reserve((size - *open) / kTransactionBytesAtLeast);
   simdjson::ondemand::parser parser;
   ArrayCuts cuts(*open);
   std::size_t start = *open + 1;  // of the piece's first element
@@ -126,6 +126,8 @@ std::expected<Books, NotInPieces> read_books_in_pieces(files::ReadableFile& file
       if (!read_transaction_piece(parser, text, transactions)) {
         return std::unexpected(NotInPieces::Failed);
       }
+      // The next piece is read into the same records' room, which stays warm.
+      if (!keeps.transactions) transactions.clear();
     }
     if (cut->closes) {
       start = cut->at;

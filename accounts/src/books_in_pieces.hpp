@@ -11,6 +11,7 @@
 #include <expected>
 
 #include "files/file_system.hpp"
+#include "ledger/book_repo.hpp"
 #include "ledger/books.hpp"
 
 namespace ledger::detail {
@@ -30,7 +31,9 @@ enum class NotInPieces {
 };
 
 // The books in `file`, opened and not yet read. Either way the caller reads the file whole next.
+// Without `keeps.transactions` each piece is read and checked, then let go of.
 std::expected<Books, NotInPieces> read_books_in_pieces(files::ReadableFile& file,
-                                                       const PieceSizes& sizes);
+                                                       const PieceSizes& sizes,
+                                                       LoadKeeps keeps = {});
 
 }  // namespace ledger::detail

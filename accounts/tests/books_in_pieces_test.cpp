@@ -195,6 +195,35 @@ TEST(BooksInPiecesTest, AFailureAnywhereKeepsTheWholeTextReadersWords) {
     const auto loaded = detail::load_books_strict(path, pieces_first);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_EQ(loaded.error().message, detail::load_books_strict(path, whole_only).error().message);
+    // Transactions that are not kept are checked all the same.
+    const detail::TextRelease unkept{.pieces = kTiny, .keeps = {.transactions = false}};
+    const auto checked = detail::load_books_strict(path, unkept);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error().message, loaded.error().message);
+  }
+}
+
+// A load that does not keep the transactions gives the books as they are less those, whether it
+// reads in pieces or whole.
+TEST(BooksInPiecesTest, TransactionsNotKeptAreLeftOutOfTheBooksAlone) {
+  TempDir dir;
+  const auto path = dir / "books.json";
+  Books expected = books_with_awkward_text();
+  write_file(path, spread_out(to_json(expected)));
+  expected.transactions.clear();
+  const struct {
+    const char* name;
+    PieceSizes pieces;
+  } cases[] = {
+      {"in pieces", kTiny},
+      {"whole", {.from = std::size_t{1} << 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto books =
+        detail::load_books_strict(path, {.pieces = c.pieces, .keeps = {.transactions = false}});
+    ASSERT_TRUE(books.has_value()) << books.error().message;
+    EXPECT_EQ(*books, expected);
   }
 }
 

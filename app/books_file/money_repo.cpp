@@ -85,9 +85,10 @@ struct LastBooksReader {
   std::ostream& console;
   std::string failure;
   std::string copy;
+  ledger::LoadKeeps keeps{};
 
   std::expected<ledger::Books, std::string> operator()(const std::filesystem::path& path) {
-    auto books = ledger::load_books_strict(path);
+    auto books = ledger::load_books_strict(path, keeps);
     if (books) return std::move(*books);
     const ledger::LoadError& error = books.error();
     if (error.kind == ledger::LoadFailure::Missing) {
@@ -167,7 +168,8 @@ std::expected<Repo, ledger::BooksError> Repo::load_startup(std::ostream& console
   // A books file that is there but cannot be read is still the user's: the application starts
   // as if no books file were known, so no save can replace it, and says why. settings.json is
   // not rewritten here, so the next start tries the file again.
-  LastBooksReader reader{console, {}, {}};
+  LastBooksReader reader{
+      console, {}, {}, {.transactions = policy.keep_transactions || policy.lock_at_start}};
   const auto start_without_books = [&] {
     repo.start_notice = "Could not load the books file " + debug_quoted(path.string()) + ": " +
                         reader.failure + ". Starting without books; the file is left as it is.";

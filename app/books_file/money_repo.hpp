@@ -33,6 +33,10 @@ struct LockPolicy {
   // Called with the books file's path once the configuration names it, before the file is
   // locked or read: the command line chooses there how its memory suits the books' size.
   std::function<void(const std::filesystem::path& books)> before_reading;
+  // False for a read that looks at nothing but the accounts, schedules and settings: the
+  // transactions are checked as they are read but not kept. A start that locks, to change the
+  // books, always keeps them.
+  bool keep_transactions = true;
 };
 
 // "The books file <path> was changed outside Quorvale; your change is kept here but not saved.

@@ -52,7 +52,16 @@ struct EffectOf {
   constexpr EffectOf(Effect of, std::string_view label) : effect(of), undo_label(label) {}
   Effect effect;
   std::string_view undo_label;
+  bool reads_transactions = true;
 };
+
+// A read whose answer never looks at the transactions: a command line that runs it alone need
+// not keep them (they are still read and checked).
+consteval EffectOf reads_without_transactions() {
+  EffectOf of(Effect::Reads);
+  of.reads_transactions = false;
+  return of;
+}
 
 // A label reads as a short capitalised phrase in plain ASCII (it travels in an HTTP header and
 // the page adds the full stop); a table entry that breaks this does not compile.
@@ -298,13 +307,14 @@ consteval Command command(std::string_view name,
   if ((effect == Effect::ChangesBooks) != !of.undo_label.empty()) {
     throw "a change of the books is declared with changes(\"Its undo label\")";
   }
-  return Command{{name, argument_keys, Sig::types,
-                  effect == Effect::ChangesBooks || effect == Effect::RestoresBooks,
-                  effect != Effect::Stateless,
-                  effect == Effect::Reads || effect == Effect::Stateless, of.undo_label},
-                 effect,
-                 failure,
-                 &run<Handler, StartLine>};
+  return Command{
+      {name, argument_keys, Sig::types,
+       effect == Effect::ChangesBooks || effect == Effect::RestoresBooks,
+       effect != Effect::Stateless, effect == Effect::Reads || effect == Effect::Stateless,
+       of.undo_label, of.reads_transactions},
+      effect,
+      failure,
+      &run<Handler, StartLine>};
 }
 
 namespace account = handlers::account;
@@ -337,8 +347,8 @@ constexpr auto Printed = Failure::PrintedAndAnswered;
 CommandResult command_list();
 
 constexpr std::array<Command, 68> kCommands{
-    command<&account::accounts, [] { return std::string("Fetching accounts"); }>("accounts", keys<>,
-                                                                                 Effect::Reads),
+    command<&account::accounts, [] { return std::string("Fetching accounts"); }>(
+        "accounts", keys<>, reads_without_transactions()),
     command<&account::add_account, [](const NewAccount& a) { return "Adding account " + a.name; }>(
         "add_account", keys<"account">, changes("Account added")),
     command<&account::update_account,

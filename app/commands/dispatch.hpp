@@ -44,6 +44,7 @@ struct CommandInfo {
   bool needs_state = true;  // false: answered without the configuration or the books (`about`)
   bool only_reads = true;   // false: may change the books, the undo history or the files
   std::string_view undo_label = {};  // what a recorded change did: "Transaction deleted"
+  bool reads_transactions = true;    // false: the answer never looks at them (`accounts`)
 };
 std::span<const CommandInfo> commands();  // the commands in table order
 

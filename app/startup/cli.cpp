@@ -130,9 +130,12 @@ int run_call(int all_argc, char** all_argv, char** program_argv) {
   // that is done before anything is read that a second start could not read again.
   const LockPolicy policy{.lock_at_start = command->changes_books,
                           .wait = kLockWait,
-                          .before_reading = [&](const std::filesystem::path& books) {
-                            start_again_with_huge_pages_if_they_pay(books, program_argv, console);
-                          }};
+                          .before_reading =
+                              [&](const std::filesystem::path& books) {
+                                start_again_with_huge_pages_if_they_pay(books, program_argv,
+                                                                        console);
+                              },
+                          .keep_transactions = command->reads_transactions};
 
   auto repo = Repo::load_startup(console, policy);
   if (!repo) {

@@ -42,6 +42,17 @@ struct LoadError {
 std::expected<Books, LoadError> load_books_strict(
     const std::filesystem::path& path, files::FileSystem& file_system = files::posix_file_system());
 
+// What a load keeps. A caller that looks at nothing but the accounts, schedules and settings may
+// leave the transactions out: they are still read and checked, so the books load or fail exactly
+// as with them, but none is kept (large books then need room for a piece of them at a time). Books
+// loaded without them must never be saved.
+struct LoadKeeps {
+  bool transactions = true;
+};
+std::expected<Books, LoadError> load_books_strict(
+    const std::filesystem::path& path, LoadKeeps keeps,
+    files::FileSystem& file_system = files::posix_file_system());
+
 // Rewrites the whole file atomically (temporary file in the same folder, flush, rename);
 // a failure leaves the previous file intact. A symbolic link is saved through: its target is
 // replaced and the link stays. The error is the I/O error's text.

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "commands/dispatch.hpp"
+#include "ledger/book_repo.hpp"
+#include "ledger/books.hpp"
 #include "ledger/json.hpp"
 #include "startup/huge_pages.hpp"
 #include "testing/test_home.hpp"
@@ -247,7 +249,31 @@ TEST_F(CliTest, LargeBooksAnswerWhateverTheMemoryLayout) {
   };
   EXPECT_EQ(occurrences(R"("description":"Rent")"), 2u);
   EXPECT_EQ(occurrences(R"("transaction_id")"), 2u * count + 2u);
-  EXPECT_EQ(quorvale({"accounts"}).status, 0);
+
+  // `accounts` alone leaves the transactions out of what it keeps; its answer is the same.
+  const Finished listed = quorvale({"accounts"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const auto books_read = ledger::load_books_strict(file);
+  ASSERT_TRUE(books_read.has_value());
+  EXPECT_EQ(ledger::from_json<std::vector<ledger::Account>>(listed.out),
+            ledger::accounts(*books_read));
+
+  // It still reads every transaction: one damaged far into the file keeps the books from
+  // loading, in the same words as for a command that keeps them.
+  std::string damaged = saved;
+  const auto amount = damaged.find(R"("amount":"12.50")", damaged.size() * 3 / 4);
+  ASSERT_NE(amount, std::string::npos);
+  damaged.replace(amount, 16, R"("amount":"12.5x")");
+  write_file(file, damaged);
+  const auto refusal = [&](const char* command) {
+    const Finished run = quorvale({"--verbose", command});
+    const auto at = run.err.find("Could not load the books file");
+    return at == std::string::npos ? run.err : run.err.substr(at, run.err.find('\n', at) - at);
+  };
+  const std::string by_accounts = refusal("accounts");
+  EXPECT_TRUE(by_accounts.starts_with("Could not load the books file")) << by_accounts;
+  EXPECT_NE(by_accounts.find("12.5x"), std::string::npos) << by_accounts;
+  EXPECT_EQ(by_accounts, refusal("schedules"));
 }
 
 // A script reads standard output and standard error as they are: without --verbose, a call
