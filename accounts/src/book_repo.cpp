@@ -34,7 +34,10 @@ std::expected<Books, LoadError> parse_file(detail::FileText& file,
   // A mapped file is read as the parser goes: one cut short or rewritten meanwhile gave the
   // parser a text that is not the file, whatever the parser made of it.
   if (auto same = file.still_unchanged(); !same) return std::unexpected(std::move(same.error()));
-  if (books) return std::move(*books);
+  if (books) {
+    if (!release.keeps.transactions) books->transactions = {};
+    return std::move(*books);
+  }
   if (handed_back) {
     auto again = detail::FileText::read(path, {}, file_system, release.map_from);
     if (!again) return std::unexpected(std::move(again.error()));
@@ -84,7 +87,9 @@ namespace detail {
 std::expected<Books, std::string> load_books(const std::filesystem::path& path,
                                              std::ostream& console, const TextRelease& release,
                                              files::FileSystem& file_system) {
-  if (auto books = read_in_pieces(path, release.pieces, {}, file_system)) return std::move(*books);
+  if (auto books = read_in_pieces(path, release.pieces, release.keeps, file_system)) {
+    return std::move(*books);
+  }
   auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) {
     // Only a file that is not there may become new books: anything else that stops the read
@@ -121,9 +126,7 @@ std::expected<Books, LoadError> load_books_strict(const std::filesystem::path& p
   }
   auto file = FileText::read(path, {}, file_system, release.map_from);
   if (!file) return std::unexpected(std::move(file.error()));
-  auto books = parse_file(*file, path, release, file_system);
-  if (books && !release.keeps.transactions) books->transactions = {};
-  return books;
+  return parse_file(*file, path, release, file_system);
 }
 
 }  // namespace detail
