@@ -3,39 +3,17 @@
 // order in the file follows the hash table, so accounts are compared in list order.) A large
 // file's transactions are read in pieces: on the same text, with pieces of a few bytes, that
 // reader must read what the whole-text reader reads and refuse what it refuses.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "books_in_pieces.hpp"
 #include "ledger/json.hpp"
+#include "test_support/text_file.hpp"
 
 namespace {
-
-// The text as a file the pieces reader reads at offsets.
-class TextFile : public files::ReadableFile {
- public:
-  explicit TextFile(std::string_view text) : text_(text) {
-    info_.size = static_cast<off_t>(text_.size());
-    info_.regular = true;
-  }
-  const files::FileInfo& opened() const override { return info_; }
-  std::expected<std::size_t, files::FileError> read_at(std::uint64_t offset,
-                                                       std::span<char> into) override {
-    if (offset >= text_.size()) return 0;
-    const std::size_t n = std::min<std::size_t>(into.size(), text_.size() - offset);
-    std::memcpy(into.data(), text_.data() + offset, n);
-    return n;
-  }
-  std::expected<files::FileInfo, files::FileError> current() override { return info_; }
-
- private:
-  std::string_view text_;
-  files::FileInfo info_;
-};
 
 // Everything the books hold, as text that keeps each amount's scale.
 std::string exact_text(const ledger::Books& books) {
@@ -49,7 +27,7 @@ std::string exact_text(const ledger::Books& books) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto books = ledger::from_json<ledger::Books>(text);
-  TextFile file(text);
+  test_support::TextFile file{std::string(text)};
   const auto pieces = ledger::detail::read_books_in_pieces(
       file, {.from = 0, .piece = 1 + size % 97, .window = 64 + size % 131});
   if (pieces && !(books && *pieces == *books)) std::abort();  // read differently in pieces

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "book_loading.hpp"
 #include "json_array_cuts.hpp"
 #include "ledger/json.hpp"
 #include "ledger/json_depth.hpp"
 #include "ledger_test_support.hpp"
+#include "test_support/text_file.hpp"
 
 namespace ledger {
 namespace {
@@ -21,36 +21,7 @@ using detail::ArrayCuts;
 using detail::NotInPieces;
 using detail::PieceSizes;
 
-// A file held in memory: the reader only reads at offsets and asks how the file is now.
-class TextFile : public files::ReadableFile {
- public:
-  explicit TextFile(std::string text) : text_(std::move(text)) {
-    info_.size = static_cast<off_t>(text_.size());
-    info_.regular = true;
-  }
-  const files::FileInfo& opened() const override { return info_; }
-  std::expected<std::size_t, files::FileError> read_at(std::uint64_t offset,
-                                                       std::span<char> into) override {
-    if (offset >= text_.size()) return 0;
-    const std::size_t n = std::min(into.size(), text_.size() - offset);
-    std::memcpy(into.data(), text_.data() + offset, n);
-    return n;
-  }
-  std::expected<files::FileInfo, files::FileError> current() override {
-    files::FileInfo now = info_;
-    if (rewritten_) ++now.modified.tv_nsec;
-    return now;
-  }
-
-  // Another program writes to it while it is read: its bytes grow, or it is rewritten in place.
-  void grow(std::string_view more) { text_ += more; }
-  void rewrite() { rewritten_ = true; }
-
- private:
-  std::string text_;
-  files::FileInfo info_;
-  bool rewritten_ = false;
-};
+using test_support::TextFile;
 
 // Small enough that a few transactions make many pieces and windows.
 constexpr PieceSizes kTiny{.from = 0, .piece = 300, .window = 700};
