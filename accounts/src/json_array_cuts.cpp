@@ -55,27 +55,24 @@ struct PortableScan {
 // The wide scan: 32 bytes at a compare, and the string mask in one carry-less multiplication.
 #define LEDGER_WIDE_TARGET __attribute__((target("avx2,popcnt,bmi,pclmul")))
 
+// Bit i (from `shift` on) for each of the 32 bytes that is `c`.
+LEDGER_WIDE_TARGET std::uint64_t wide_bits(__m256i bytes, char c, int shift) {
+  const auto found = _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)));
+  return std::uint64_t{static_cast<std::uint32_t>(found)} << shift;
+}
+
 LEDGER_WIDE_TARGET BlockMasks wide_masks_of(const char* p) {
   BlockMasks m;
   for (int half = 0; half < 2; ++half) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
+    // '[' and '{' differ only in bit 5, as do ']' and '}'.
     const __m256i folded = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
     const int shift = 32 * half;
-    m.quotes |= std::uint64_t{static_cast<std::uint32_t>(
-                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"'))))}
-                << shift;
-    m.backslashes |= std::uint64_t{static_cast<std::uint32_t>(
-                         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\\'))))}
-                     << shift;
-    m.opens |= std::uint64_t{static_cast<std::uint32_t>(
-                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('{'))))}
-               << shift;
-    m.closes |= std::uint64_t{static_cast<std::uint32_t>(
-                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('}'))))}
-                << shift;
-    m.commas |= std::uint64_t{static_cast<std::uint32_t>(
-                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(','))))}
-                << shift;
+    m.quotes |= wide_bits(bytes, '"', shift);
+    m.backslashes |= wide_bits(bytes, '\\', shift);
+    m.opens |= wide_bits(folded, '{', shift);
+    m.closes |= wide_bits(folded, '}', shift);
+    m.commas |= wide_bits(bytes, ',', shift);
   }
   return m;
 }
